@@ -1,0 +1,119 @@
+#pragma once
+// The director runs the frame loop. One frame, in this order:
+//   1. input events queued since the last frame are delivered (touch, keys);
+//   2. actions step by the frame time, in the order in which they were started;
+//   3. per-frame callbacks run, in the order in which they were scheduled;
+//   4. tasks queued with runOnMainThread run;
+//   5. scene replacement and fades advance; nodes released this frame are destroyed;
+//   6. the frame is drawn (when a renderer is attached).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/action_manager.h"
+#include "engine/events.h"
+#include "engine/scene.h"
+#include "engine/scheduler.h"
+#include "engine/view.h"
+
+namespace engine {
+
+// One input event for the start of a frame; positions in design units.
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Cancel, Key };
+    Kind kind = Kind::Down;
+    int id = 0;
+    Vec2 position;
+    int keyCode = 0;
+};
+
+class Director {
+public:
+    static Director* getInstance();
+
+    GLView* getOpenGLView() const { return view_.get(); }
+    void setOpenGLView(GLView* view);
+
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    // Seconds per frame.
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setContentScaleFactor(float f) { contentScale_ = f; }
+    float getContentScaleFactor() const { return contentScale_; }
+    // Design size, and the part of it that shows.
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+
+    void runWithScene(Scene* scene);
+    // Replaces the running scene at the end of this frame; with a fade (seconds > 0) through
+    // black: the outgoing scene fades out over the first half, the new one in over the second.
+    // While a fade runs the outgoing scene is frozen and no input reaches either scene; a
+    // second replacement during a fade replaces the fade's target.
+    void replaceScene(Scene* scene, double fadeSeconds = 0);
+    Scene* getRunningScene() const { return running_.get(); }
+    bool isFading() const { return fade_.active; }
+    // Opacity of the black veil of a fade, 0 to 1.
+    float fadeAmount() const;
+
+    // Stops the main loop for good.
+    void end() { ended_ = true; }
+    bool isEnded() const { return ended_; }
+    // The frame loop: no frames run while stopped (the app in the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    // Queues an input event for step 1 of the next frame.
+    void queueInput(const InputEvent& event);
+    // Runs one frame of dt seconds (nothing while stopped or ended); returns whether it ran.
+    bool mainLoop(double dt);
+    // Frames run so far; the first frame is frame 1.
+    uint64_t getTotalFrames() const { return frame_; }
+    // Called in step 6 of every frame.
+    void setFrameRenderer(std::function<void()> renderer) { renderer_ = std::move(renderer); }
+    // Draws the running scene and the fade veil.
+    void drawScene(Canvas& canvas) const;
+
+    ActionManager* getActionManager() { return &actions_; }
+    Scheduler* getScheduler() { return &scheduler_; }
+    EventDispatcher* getEventDispatcher() { return &events_; }
+
+    // Ends every scene, action, callback and listener and starts afresh (tests, restarts).
+    void reset();
+
+private:
+    Director() = default;
+    void deliverInput();
+    void advanceScenes(double dt);
+    void enterScene(Scene* scene);
+    void exitScene(std::shared_ptr<Scene>& scene);
+
+    std::unique_ptr<GLView> view_;
+    bool displayStats_ = false;
+    double interval_ = 1.0 / 60;
+    float contentScale_ = 1;
+    std::shared_ptr<Scene> running_;
+    std::shared_ptr<Scene> pending_;  // replacement without fade, at the end of this frame
+    struct Fade {
+        bool active = false;
+        std::shared_ptr<Scene> outgoing;
+        std::shared_ptr<Scene> target;
+        bool swapped = false;  // past the midpoint: target is running
+        double duration = 0;
+        double elapsed = 0;
+    } fade_;
+    bool ended_ = false;
+    bool animating_ = true;
+    uint64_t frame_ = 0;
+    std::vector<InputEvent> input_;
+    std::function<void()> renderer_;
+    ActionManager actions_;
+    Scheduler scheduler_;
+    EventDispatcher events_;
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// Driving the engine without a window: frames of exactly 1/60 s, input injected by frame.
+// Tests and the headless program use the same driver, so a scripted run is the same run
+// wherever it plays.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/input_script.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+class HeadlessDriver {
+public:
+    static constexpr double kFrameTime = 1.0 / 60.0;
+
+    // Events for a frame still to come (the next frame is getTotalFrames() + 1).
+    void schedule(const ScriptedInput& input);
+    void schedule(const std::vector<ScriptedInput>& inputs);
+    // Shortcuts that put an event into the next frame.
+    void touchDown(int id, Vec2 p) { next(InputEvent::Kind::Down, id, p); }
+    void touchMove(int id, Vec2 p) { next(InputEvent::Kind::Move, id, p); }
+    void touchUp(int id, Vec2 p) { next(InputEvent::Kind::Up, id, p); }
+    void touchCancel(int id, Vec2 p) { next(InputEvent::Kind::Cancel, id, p); }
+    void keyReleased(int code);
+    // A tap: down in the next frame, up in the one after (runs neither frame).
+    void tap(int id, Vec2 p);
+
+    // Runs n frames (fewer if the director ends); returns the frames run.
+    int runFrames(int n);
+    // Runs frames until pred() holds or `limit` frames passed; returns whether it held.
+    bool runUntil(const std::function<bool()>& pred, int limit);
+    uint64_t frame() const;
+
+private:
+    void next(InputEvent::Kind kind, int id, Vec2 p);
+    std::vector<ScriptedInput> pending_;
+};
+
+// Finding nodes in a tree (tests, tools).
+Node* findNodeByName(Node* root, const std::string& name);
+std::vector<Sprite*> findSpritesByPicture(Node* root, const std::string& picture);
+
+}  // namespace engine

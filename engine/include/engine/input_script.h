@@ -1,0 +1,35 @@
+#pragma once
+// Input scripts: one event a line, '#' starts a comment; events of frame F are delivered at
+// the start of frame F (frame 1 is the first); positions in design units.
+//   F down ID X Y   F move ID X Y   F up ID X Y   F cancel ID X Y   F key CODE
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+
+namespace engine {
+
+struct ScriptedInput {
+    uint64_t frame = 1;
+    InputEvent event;
+};
+
+class InputScriptError : public std::runtime_error {
+public:
+    InputScriptError(const std::string& source, int line, const std::string& reason)
+        : std::runtime_error(source + ":" + std::to_string(line) + ": " + reason), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
+// Events sorted by frame (stable); throws InputScriptError naming the line.
+std::vector<ScriptedInput> parseInputScript(const std::string& text, const std::string& sourceName);
+std::vector<ScriptedInput> loadInputScript(const std::string& path);
+std::string formatInputLine(const ScriptedInput& input);
+
+}  // namespace engine

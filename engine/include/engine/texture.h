@@ -1,0 +1,77 @@
+#pragma once
+// Pictures: decoded RGBA pixels (known without a window, so sizes are the same headless and
+// on screen) and the cache that loads each picture file once.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace engine {
+
+// Straight (not premultiplied) RGBA, 8 bits a channel, rows from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    Image() = default;
+    Image(int w, int h, Color4B fill = {0, 0, 0, 0});
+    // Decodes PNG (or any format SDL_image reads, TIFF included); throws AssetError naming
+    // `nameForErrors` when the bytes are not a picture.
+    static Image decode(const std::vector<unsigned char>& bytes, const std::string& nameForErrors);
+    static Image loadFile(const std::string& path);
+    // Writes a PNG; throws AssetError on failure.
+    void savePng(const std::string& path) const;
+
+    Color4B pixel(int x, int y) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void setPixel(int x, int y, Color4B c) {
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+};
+
+class Texture {
+public:
+    Texture(std::string name, Image image);
+    const std::string& name() const { return name_; }
+    const Image& image() const { return image_; }
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    Size size() const { return {static_cast<float>(image_.width), static_cast<float>(image_.height)}; }
+    // A number no other texture of this process has; drawing backends key their own copies
+    // of the pixels (GPU textures) by it.
+    uint64_t id() const { return id_; }
+    // Called when the pixels change (a label re-rendered), so backends refresh their copy.
+    void replaceImage(Image image);
+    uint64_t version() const { return version_; }
+
+private:
+    std::string name_;
+    Image image_;
+    uint64_t id_;
+    uint64_t version_ = 0;
+};
+
+// Loads each picture file (by asset name) once and keeps it for the life of the process.
+class TextureCache {
+public:
+    static TextureCache& instance();
+    // Throws AssetError when the file is missing or not a picture.
+    Texture* get(const std::string& assetName);
+    // Registers a picture made in memory (embedded particle textures, labels) under a key.
+    Texture* add(const std::string& key, Image image);
+    Texture* find(const std::string& key) const;
+    void clear();
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
+};
+
+}  // namespace engine
