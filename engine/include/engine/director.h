@@ -91,6 +91,7 @@ private:
     void advanceScenes(double dt);
     void enterScene(Scene* scene);
     void exitScene(std::shared_ptr<Scene>& scene);
+    void discard(std::shared_ptr<Scene>& scene);
 
     std::unique_ptr<GLView> view_;
     bool displayStats_ = false;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/canvas.h"
 #include "engine/types.h"
 
@@ -99,8 +100,9 @@ public:
     Vec2 convertToWorldSpace(Vec2 local) const { return toWorld(local); }
     Vec2 convertToNodeSpace(Vec2 world) const { return nodeToWorldTransform().inverse().apply(world); }
 
-    // Actions (see actions.h). The node keeps the action alive while it runs.
-    Action* runAction(Action* action);
+    // Actions (see actions.h). The action manager owns the action while it runs; the pointer
+    // returned is valid until the action ends.
+    Action* runAction(ActionPtr action);
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     void stopAllActions();

@@ -1,0 +1,63 @@
+#pragma once
+// The software renderer: draws the scene graph's quads into an Image on the CPU. Headless runs
+// use it for screenshots; tests use it to look at what a scene shows.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/canvas.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+class Director;
+
+class SoftwareCanvas : public Canvas {
+public:
+    // A picture of width x height pixels (row 0 at the top) showing the design rectangle
+    // `area` (design units, y up). The default shows the whole 1280 x 720 design area one
+    // pixel per unit. Pixels start opaque black.
+    explicit SoftwareCanvas(int width = 1280, int height = 720, Rect area = {0, 0, 1280, 720});
+    ~SoftwareCanvas() override;
+
+    // Fills every pixel with `color` (alpha included).
+    void clear(Color4B color);
+
+    // Corners are mapped to pixels, then each quad is filled as the two triangles
+    // (pos[0], pos[1], pos[2]) and (pos[1], pos[3], pos[2]) (one pass when the quad is a
+    // parallelogram). A pixel is covered when its centre lies inside. Texels are sampled
+    // nearest, multiplied by the quad colour and blended like GL: result = src * srcFactor
+    // + dst * dstFactor per channel (alpha too), clamped. Textures hold straight alpha.
+    void drawQuads(const Texture* texture, const Quad* quads, size_t count, BlendFunc blend) override;
+
+    // The design rectangle mapped onto the picture; nodes may skip what lies outside it.
+    Rect visibleArea() const override { return area_; }
+    void setVisibleArea(Rect area);
+
+    const Image& image() const { return image_; }
+    // Hands the picture over (the canvas is left with an empty picture of the same size).
+    Image takeImage();
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+
+    // Forgets the per-texture row summaries kept to speed up drawing. Entries are keyed by
+    // Texture::id() and checked against Texture::version(), so this is only about memory.
+    void clearTextureCache();
+
+private:
+    struct TextureRows;
+    void drawQuad(const Texture* texture, const Quad& quad, BlendFunc blend);
+
+    Image image_;
+    Rect area_;
+    // Per texture (by id): each row split into runs of transparent, opaque and partly
+    // transparent texels, so that drawing skips and copies whole runs.
+    std::unordered_map<uint64_t, std::unique_ptr<TextureRows>> rows_;
+};
+
+// Draws the director's running scene (and any fade veil) into a fresh width x height picture of
+// the design area, the way a window shows it: cleared to opaque black, alpha forced to 255.
+Image renderScreenshot(const Director& director, int width = 1280, int height = 720);
+
+}  // namespace engine

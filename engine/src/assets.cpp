@@ -1,0 +1,66 @@
+#include "engine/assets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string& rootDir() {
+    static std::string root = "assets";
+    return root;
+}
+
+// Normalises an asset name; returns false when it is absolute or climbs out of the root.
+bool normalise(const std::string& name, std::string& out) {
+    fs::path p(name);
+    if (p.is_absolute() || p.has_root_name()) return false;
+    fs::path n = p.lexically_normal();
+    if (n.empty()) return false;
+    auto first = n.begin();
+    if (first != n.end() && *first == "..") return false;
+    out = n.generic_string();
+    return true;
+}
+}  // namespace
+
+void Assets::setRoot(const std::string& dir) { rootDir() = dir; }
+const std::string& Assets::root() { return rootDir(); }
+
+std::string Assets::resolve(const std::string& name) {
+    std::string normal;
+    if (!normalise(name, normal)) throw AssetError(name, "path leaves the assets folder");
+    return (fs::path(rootDir()) / normal).string();
+}
+
+std::string Assets::resolveBeside(const std::string& referrer, const std::string& relative) {
+    fs::path dir = fs::path(referrer).parent_path();
+    std::string normal;
+    if (!normalise((dir / relative).generic_string(), normal))
+        throw AssetError(referrer, "'" + relative + "' leaves the assets folder");
+    return normal;
+}
+
+bool Assets::exists(const std::string& name) {
+    std::string normal;
+    if (!normalise(name, normal)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(rootDir()) / normal, ec);
+}
+
+std::vector<unsigned char> Assets::readBytes(const std::string& name) {
+    std::string path = resolve(name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw AssetError(name, "file not found (looked in " + rootDir() + ")");
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Assets::readText(const std::string& name) {
+    auto bytes = readBytes(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+#include "engine/director.h"
+
+#include <algorithm>
+
+#include "release_pool.h"
+
+namespace engine {
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes that outlive main() still find their director.
+    static Director* director = new Director;
+    return director;
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view_.get() != view) view_.reset(view);
+}
+
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size{1280, 720}; }
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2{}; }
+
+namespace {
+std::shared_ptr<Scene> share(Scene* scene) {
+    return scene ? std::static_pointer_cast<Scene>(scene->shared_from_this()) : nullptr;
+}
+}  // namespace
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (running_) return replaceScene(scene);
+    running_ = share(scene);
+    enterScene(running_.get());
+}
+
+void Director::replaceScene(Scene* scene, double fadeSeconds) {
+    if (!scene) return;
+    if (!running_) return runWithScene(scene);
+    if (fade_.active) {
+        // A second replacement during a fade replaces the fade's target.
+        if (fade_.swapped) {
+            exitScene(running_);
+            running_ = share(scene);
+            enterScene(running_.get());
+        } else {
+            discard(fade_.target);
+        }
+        fade_.target = share(scene);
+        return;
+    }
+    if (fadeSeconds <= 0) {
+        discard(pending_);
+        pending_ = share(scene);
+        return;
+    }
+    pending_.reset();
+    fade_ = {};
+    fade_.active = true;
+    fade_.outgoing = running_;
+    fade_.target = share(scene);
+    fade_.duration = fadeSeconds;
+    running_->setFrozen(true);
+    events_.cancelAllTouches();
+}
+
+float Director::fadeAmount() const {
+    if (!fade_.active || fade_.duration <= 0) return 0;
+    double half = fade_.duration / 2;
+    double a = fade_.elapsed < half ? fade_.elapsed / half : 1 - (fade_.elapsed - half) / half;
+    return static_cast<float>(std::clamp(a, 0.0, 1.0));
+}
+
+void Director::queueInput(const InputEvent& event) { input_.push_back(event); }
+
+void Director::deliverInput() {
+    std::vector<InputEvent> events;
+    events.swap(input_);
+    // No input reaches either scene while a fade runs.
+    if (fade_.active || !running_) return;
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+            case InputEvent::Kind::Down: events_.dispatchTouch(TouchPhase::Began, e.id, e.position); break;
+            case InputEvent::Kind::Move: events_.dispatchTouch(TouchPhase::Moved, e.id, e.position); break;
+            case InputEvent::Kind::Up: events_.dispatchTouch(TouchPhase::Ended, e.id, e.position); break;
+            case InputEvent::Kind::Cancel: events_.dispatchTouch(TouchPhase::Cancelled, e.id, e.position); break;
+            case InputEvent::Kind::Key: events_.dispatchKey(static_cast<KeyCode>(e.keyCode), false); break;
+        }
+        if (fade_.active) break;  // a handler started a scene change
+    }
+}
+
+// A scene that was asked for but is no longer wanted: cleaned up, destroyed at frame end.
+void Director::discard(std::shared_ptr<Scene>& scene) {
+    if (!scene) return;
+    scene->cleanup();
+    ReleasePool::instance().add(std::move(scene));
+    scene.reset();
+}
+
+void Director::enterScene(Scene* scene) {
+    scene->setFrozen(false);
+    scene->onEnter();
+}
+
+void Director::exitScene(std::shared_ptr<Scene>& scene) {
+    if (!scene) return;
+    if (scene->isRunning()) scene->onExit();
+    scene->cleanup();
+    ReleasePool::instance().add(std::move(scene));
+    scene.reset();
+}
+
+void Director::advanceScenes(double dt) {
+    if (pending_) {
+        exitScene(running_);
+        running_ = std::move(pending_);
+        enterScene(running_.get());
+    }
+    if (!fade_.active) return;
+    fade_.elapsed += dt;
+    if (!fade_.swapped && fade_.elapsed >= fade_.duration / 2 - Action::kTolerance) {
+        exitScene(fade_.outgoing);
+        running_ = fade_.target;
+        enterScene(running_.get());
+        fade_.swapped = true;
+    }
+    if (fade_.elapsed >= fade_.duration - Action::kTolerance) fade_ = {};
+}
+
+bool Director::mainLoop(double dt) {
+    if (ended_ || !animating_) return false;
+    ++frame_;
+    deliverInput();
+    actions_.update(dt, frame_);
+    scheduler_.update(dt, frame_);
+    scheduler_.runMainThreadTasks();
+    advanceScenes(dt);
+    ReleasePool::instance().drain();
+    if (renderer_) renderer_();
+    return true;
+}
+
+void Director::drawScene(Canvas& canvas) const {
+    if (running_) running_->visit(canvas, Affine{});
+    float veil = fadeAmount();
+    if (veil > 0) {
+        Size s = getWinSize();
+        Quad q;
+        q.pos[0] = {0, 0};
+        q.pos[1] = {s.width, 0};
+        q.pos[2] = {0, s.height};
+        q.pos[3] = {s.width, s.height};
+        q.color = {0, 0, 0, static_cast<uint8_t>(veil * 255 + 0.5f)};
+        canvas.drawQuads(nullptr, &q, 1, BlendFunc::ALPHA);
+    }
+}
+
+void Director::reset() {
+    discard(fade_.target);
+    exitScene(fade_.outgoing);
+    fade_ = {};
+    discard(pending_);
+    exitScene(running_);
+    actions_.clear();
+    scheduler_.clear();
+    events_.cancelAllTouches();
+    input_.clear();
+    ReleasePool::instance().drain();
+    frame_ = 0;
+    ended_ = false;
+    animating_ = true;
+    renderer_ = nullptr;
+}
+
+}  // namespace engine

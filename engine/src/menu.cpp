@@ -1,0 +1,75 @@
+#include "engine/menu.h"
+
+#include "engine/director.h"
+
+namespace engine {
+
+MenuItem* MenuItem::createWithLabel(Node* label, Callback callback) {
+    MenuItem* item = makeNode<MenuItem>(std::move(callback));
+    item->setAnchorPoint({0.5f, 0.5f});
+    if (label) {
+        Size s = label->getContentSize();
+        item->setContentSize(s);
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setPosition(s.width / 2, s.height / 2);
+        item->addChild(label);
+        item->label_ = label;
+    }
+    return item;
+}
+
+Menu* Menu::create(const std::vector<MenuItem*>& items) {
+    Menu* menu = makeNode<Menu>();
+    for (MenuItem* item : items) menu->addItem(item);
+    return menu;
+}
+
+void Menu::addItem(MenuItem* item) { addChild(item); }
+
+void Menu::alignItemsVerticallyWithPadding(float padding) {
+    float total = 0;
+    for (const auto& c : getChildren()) total += c->getContentSize().height * c->getScaleY() + padding;
+    total -= padding;
+    float y = total / 2;
+    for (const auto& c : getChildren()) {
+        float h = c->getContentSize().height * c->getScaleY();
+        c->setPosition(0, y - h / 2);
+        y -= h + padding;
+    }
+}
+
+MenuItem* Menu::itemAt(Vec2 world) const {
+    for (auto it = getChildren().rbegin(); it != getChildren().rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(it->get());
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        Vec2 local = item->convertToNodeSpace(world);
+        Size s = item->getContentSize();
+        if (local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height) return item;
+    }
+    return nullptr;
+}
+
+void Menu::onEnter() {
+    Node::onEnter();
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    if (listener_) events->removeEventListener(listener_.get());
+    listener_ = EventListenerTouchOneByOne::create();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](Touch* t, Event*) {
+        for (const Node* n = this; n; n = n->getParent())
+            if (!n->isVisible()) return false;
+        if (!enabled_) return false;
+        selected_ = itemAt(t->getLocation());
+        return selected_ != nullptr;
+    };
+    listener_->onTouchEnded = [this](Touch* t, Event*) {
+        MenuItem* item = itemAt(t->getLocation());
+        MenuItem* chosen = selected_;
+        selected_ = nullptr;
+        if (item && item == chosen) item->activate();
+    };
+    listener_->onTouchCancelled = [this](Touch*, Event*) { selected_ = nullptr; };
+    events->addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets.h"
+
+namespace engine {
+
+Image::Image(int w, int h, Color4B fill) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4) {
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = fill.r, rgba[i + 1] = fill.g, rgba[i + 2] = fill.b, rgba[i + 3] = fill.a;
+    }
+}
+
+Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& nameForErrors) {
+    if (bytes.empty()) throw AssetError(nameForErrors, "empty picture file");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!loaded) throw AssetError(nameForErrors, std::string("not a picture: ") + IMG_GetError());
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) throw AssetError(nameForErrors, std::string("cannot convert picture: ") + SDL_GetError());
+    Image image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(&image.rgba[static_cast<size_t>(y) * rgba->w * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return image;
+}
+
+Image Image::loadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw AssetError(path, "file not found");
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(bytes, path);
+}
+
+void Image::savePng(const std::string& path) const {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) throw AssetError(path, std::string("cannot make picture: ") + SDL_GetError());
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) throw AssetError(path, std::string("cannot write PNG: ") + IMG_GetError());
+}
+
+namespace {
+std::atomic<uint64_t> nextTextureId{1};
+}
+
+Texture::Texture(std::string name, Image image)
+    : name_(std::move(name)), image_(std::move(image)), id_(nextTextureId++) {}
+
+void Texture::replaceImage(Image image) {
+    image_ = std::move(image);
+    ++version_;
+}
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::get(const std::string& assetName) {
+    if (Texture* t = find(assetName)) return t;
+    Image image = Image::decode(Assets::readBytes(assetName), assetName);
+    return add(assetName, std::move(image));
+}
+
+Texture* TextureCache::add(const std::string& key, Image image) {
+    auto& slot = textures_[key];
+    if (slot) {
+        slot->replaceImage(std::move(image));
+    } else {
+        slot = std::make_unique<Texture>(key, std::move(image));
+    }
+    return slot.get();
+}
+
+Texture* TextureCache::find(const std::string& key) const {
+    auto it = textures_.find(key);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::clear() { textures_.clear(); }
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+// The map node and its tile layers, built from a cached TmxDocument.
+
+#include <cmath>
+
+#include "engine/assets.h"
+#include "engine/tmx_map.h"
+
+namespace engine {
+
+namespace {
+
+const ValueMap kEmptyMap;
+
+Texture* loadImage(const TmxDocument& doc, const tmx::Tileset& ts, const std::string& image) {
+    try {
+        return TextureCache::instance().get(image);
+    } catch (const AssetError& e) {
+        throw AssetError(doc.file, "image '" + image + "' of tileset '" + ts.name + "' cannot be loaded (" + e.reason() + ")");
+    }
+}
+
+// Looks of every tile of the tilesets that the layers use; loads their images.
+std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
+    auto table = std::make_shared<tmx::TileLookTable>(doc.tilesets.size());
+    for (size_t i = 0; i < doc.tilesets.size(); ++i) {
+        const tmx::Tileset& ts = doc.tilesets[i];
+        if (!ts.usedByLayers) continue;
+        std::vector<tmx::TileLook>& looks = (*table)[i];
+        if (!ts.image.empty()) {
+            Texture* tex = loadImage(doc, ts, ts.image);
+            // Tiles that fit in the image as it really is (its declared size may be stale).
+            int cols = ts.tileWidth + ts.spacing > 0 ? (tex->width() - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing) : 0;
+            int rows = ts.tileHeight + ts.spacing > 0 ? (tex->height() - 2 * ts.margin + ts.spacing) / (ts.tileHeight + ts.spacing) : 0;
+            int columns = ts.columns > 0 ? std::min(ts.columns, std::max(cols, 0)) : std::max(cols, 0);
+            size_t count = static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0));
+            if (ts.tileCount > 0) count = std::min(count, static_cast<size_t>(ts.tileCount));
+            looks.resize(count);
+            tmx::Tileset grid = ts;
+            grid.columns = columns;
+            for (size_t id = 0; id < count; ++id) {
+                looks[id] = {tex, grid.gridRect(static_cast<uint32_t>(id)), ts.tileOffset};
+            }
+        }
+        for (const auto& [id, ti] : ts.tileImages) {
+            Texture* tex = loadImage(doc, ts, ti.image);
+            Rect r = ti.rect;
+            if (r.size.width <= 0 || r.size.height <= 0) r = Rect(r.origin.x, r.origin.y, tex->size().width - r.origin.x, tex->size().height - r.origin.y);
+            if (r.origin.x < 0 || r.origin.y < 0 || r.getMaxX() > tex->size().width || r.getMaxY() > tex->size().height) {
+                throw AssetError(doc.file, "tile " + std::to_string(id) + " of tileset '" + ts.name + "' lies outside its image '" + ti.image + "'");
+            }
+            if (id >= looks.size()) looks.resize(static_cast<size_t>(id) + 1);
+            looks[id] = {tex, r, ts.tileOffset};
+        }
+    }
+    // Every tile a layer shows must have a picture.
+    for (const tmx::Layer& layer : doc.layers) {
+        for (uint32_t gid : layer.gids) {
+            uint32_t id = gid & ~tmx::kFlagMask;
+            if (!id) continue;
+            const tmx::Tileset* ts = doc.tilesetFor(id);
+            const auto& looks = (*table)[static_cast<size_t>(ts - doc.tilesets.data())];
+            uint32_t local = id - ts->firstGid;
+            if (local >= looks.size() || !looks[local].texture) {
+                throw AssetError(doc.file, "layer '" + layer.name + "' uses tile " + std::to_string(local) + " of tileset '" +
+                                               ts->name + "', which has no such tile");
+            }
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
+ValueMap TMXObjectGroup::getObject(const std::string& name) const {
+    auto it = group_->byName.find(name);
+    if (it == group_->byName.end()) return {};
+    return group_->objects[it->second].asValueMap();
+}
+
+Value TMXObjectGroup::getProperty(const std::string& name) const {
+    auto it = group_->properties.find(name);
+    return it == group_->properties.end() ? Value() : it->second;
+}
+
+TMXLayer::TMXLayer(std::shared_ptr<const TmxDocument> doc, const tmx::Layer* layer,
+                   std::shared_ptr<const tmx::TileLookTable> looks)
+    : doc_(std::move(doc)), layer_(layer), looks_(std::move(looks)) {}
+
+bool TMXLayer::init() {
+    setName(layer_->name);
+    setAnchorPoint({0, 0});
+    setContentSize({static_cast<float>(layer_->width * doc_->tileWidth), static_cast<float>(layer_->height * doc_->tileHeight)});
+    setPosition(layer_->offset);
+    setVisible(layer_->visible);
+    setOpacity(static_cast<uint8_t>(std::lround(layer_->opacity * 255)));
+    for (const auto& looks : *looks_) {
+        for (const tmx::TileLook& l : looks) {
+            maxTileWidth_ = std::max(maxTileWidth_, l.uv.size.width);
+            maxTileHeight_ = std::max(maxTileHeight_, l.uv.size.height);
+        }
+    }
+    return true;
+}
+
+uint32_t TMXLayer::getTileGIDAt(int column, int row) const {
+    if (column < 0 || row < 0 || column >= layer_->width || row >= layer_->height) return 0;
+    return layer_->gids[static_cast<size_t>(row) * static_cast<size_t>(layer_->width) + static_cast<size_t>(column)];
+}
+
+const tmx::TileLook* TMXLayer::look(uint32_t gid) const {
+    const tmx::Tileset* ts = doc_->tilesetFor(gid);
+    if (!ts) return nullptr;
+    const auto& looks = (*looks_)[static_cast<size_t>(ts - doc_->tilesets.data())];
+    uint32_t local = (gid & ~tmx::kFlagMask) - ts->firstGid;
+    return local < looks.size() && looks[local].texture ? &looks[local] : nullptr;
+}
+
+void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
+    lastDrawn_ = 0;
+    const float tw = static_cast<float>(doc_->tileWidth), th = static_cast<float>(doc_->tileHeight);
+    const int w = layer_->width, h = layer_->height;
+    // The visible area in this layer's own space; tiles taller or wider than a cell reach up
+    // and to the right of their cell, so the range grows by that overhang.
+    Rect view = toWorld.inverse().applyToRect(canvas.visibleArea());
+    float overX = std::max(0.0f, maxTileWidth_ - tw), overY = std::max(0.0f, maxTileHeight_ - th);
+    int colMin = static_cast<int>(std::floor((view.getMinX() - overX) / tw));
+    int colMax = static_cast<int>(std::floor(view.getMaxX() / tw));
+    // Row 0 is the top row: it spans y from (h - 1) * th to h * th.
+    int rowMin = static_cast<int>(std::floor(static_cast<float>(h) - view.getMaxY() / th));
+    int rowMax = static_cast<int>(std::floor(static_cast<float>(h) - (view.getMinY() - overY) / th));
+    colMin = std::max(colMin, 0), rowMin = std::max(rowMin, 0);
+    colMax = std::min(colMax, w - 1), rowMax = std::min(rowMax, h - 1);
+    if (colMin > colMax || rowMin > rowMax) return;
+
+    Color3B c = getColor();
+    Color4B color{c.r, c.g, c.b, getOpacity()};
+    scratch_.clear();
+    const Texture* current = nullptr;
+    for (int row = rowMin; row <= rowMax; ++row) {
+        const uint32_t* cells = &layer_->gids[static_cast<size_t>(row) * static_cast<size_t>(w)];
+        float y0 = static_cast<float>(h - 1 - row) * th;
+        for (int col = colMin; col <= colMax; ++col) {
+            uint32_t gid = cells[col];
+            if ((gid & ~tmx::kFlagMask) == 0) continue;
+            const tmx::TileLook* l = look(gid);
+            if (!l) continue;
+            if (l->texture != current && !scratch_.empty()) {
+                canvas.drawQuads(current, scratch_.data(), scratch_.size(), BlendFunc::ALPHA);
+                scratch_.clear();
+            }
+            current = l->texture;
+            bool flipD = gid & tmx::kFlipDiagonal, flipH = gid & tmx::kFlipHorizontal, flipV = gid & tmx::kFlipVertical;
+            float qw = flipD ? l->uv.size.height : l->uv.size.width;
+            float qh = flipD ? l->uv.size.width : l->uv.size.height;
+            float x0 = static_cast<float>(col) * tw + l->offset.x, yb = y0 + l->offset.y;
+            Quad q;
+            q.color = color;
+            const Vec2 corners[4] = {{x0, yb}, {x0 + qw, yb}, {x0, yb + qh}, {x0 + qw, yb + qh}};
+            // Each corner's place in the tile (s right, t down), then undo the flips to find
+            // the texture point it shows: vertical, horizontal, then the diagonal (applied first).
+            const float st[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+            for (int k = 0; k < 4; ++k) {
+                float s = st[k][0], t = st[k][1];
+                if (flipV) t = 1 - t;
+                if (flipH) s = 1 - s;
+                if (flipD) std::swap(s, t);
+                q.pos[k] = toWorld.apply(corners[k]);
+                q.uv[k] = {l->uv.origin.x + s * l->uv.size.width, l->uv.origin.y + t * l->uv.size.height};
+            }
+            scratch_.push_back(q);
+            ++lastDrawn_;
+        }
+    }
+    if (!scratch_.empty()) canvas.drawQuads(current, scratch_.data(), scratch_.size(), BlendFunc::ALPHA);
+}
+
+TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
+    TMXTiledMap* map = makeNode<TMXTiledMap>(TmxDocument::load(tmxFile));
+    if (!map) throw AssetError(tmxFile, "map node could not be built");
+    return map;
+}
+
+TMXTiledMap::TMXTiledMap(std::shared_ptr<const TmxDocument> doc) : doc_(std::move(doc)) {}
+
+bool TMXTiledMap::init() {
+    setAnchorPoint({0, 0});
+    setContentSize({doc_->pixelWidth(), doc_->pixelHeight()});
+    setName(doc_->file);
+    std::shared_ptr<const tmx::TileLookTable> looks = buildLooks(*doc_);
+    int z = 0;
+    for (const tmx::Layer& layer : doc_->layers) {
+        TMXLayer* node = makeNode<TMXLayer>(doc_, &layer, looks);
+        if (!node) return false;
+        addChild(node, z++);
+        layers_.push_back(node);
+    }
+    groups_.reserve(doc_->groups.size());
+    for (const tmx::ObjectGroup& g : doc_->groups) groups_.push_back(std::make_unique<TMXObjectGroup>(&g));
+    return true;
+}
+
+TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& name) const {
+    for (const auto& g : groups_) {
+        if (g->getGroupName() == name) return g.get();
+    }
+    return nullptr;
+}
+
+TMXLayer* TMXTiledMap::getLayer(const std::string& name) const {
+    for (TMXLayer* l : layers_) {
+        if (l->getLayerName() == name) return l;
+    }
+    return nullptr;
+}
+
+Size TMXTiledMap::getMapSize() const { return {static_cast<float>(doc_->width), static_cast<float>(doc_->height)}; }
+Size TMXTiledMap::getTileSize() const { return {static_cast<float>(doc_->tileWidth), static_cast<float>(doc_->tileHeight)}; }
+
+Value TMXTiledMap::getProperty(const std::string& name) const {
+    auto it = doc_->properties.find(name);
+    return it == doc_->properties.end() ? Value() : it->second;
+}
+
+}  // namespace engine
