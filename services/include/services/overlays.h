@@ -1,0 +1,26 @@
+#pragma once
+// What the services show above the game: the advertising placeholders (banner, interstitial)
+// and the local Play Games screens (achievements, leaderboard, the "signed in as" notice).
+// The renderer calls drawServiceOverlays after the running scene every drawn frame; the
+// desktop offers every touch-down to handleServiceOverlayTouch before the scene gets it.
+// Both run on the main thread.
+
+#include "engine/canvas.h"
+#include "engine/types.h"
+
+namespace services {
+
+// Draws every overlay that shows, lowest first: banner, interstitial, Play Games screens,
+// notices. Layout follows canvas.visibleArea(). A notice counts its time in calls of this
+// function (frames drawn).
+void drawServiceOverlays(engine::Canvas& canvas);
+
+// A touch-down at a point in design units. Returns true when an overlay took it (the scene
+// must not get this touch, nor its move/up): a close button, anything on a full-screen
+// overlay, or a tap on a banner.
+bool handleServiceOverlayTouch(engine::Vec2 designPoint);
+
+// Whether any overlay covers the whole screen now (an interstitial or a Play Games screen).
+bool serviceOverlayCoversScreen();
+
+}  // namespace services

@@ -1,0 +1,158 @@
+// Start-up of the advertising service, the call record and the behaviour settings.
+
+#include <map>
+#include <mutex>
+
+#include "admob_internal.h"
+#include "engine/director.h"
+#include "firebase/admob.h"
+
+namespace firebase {
+namespace admob {
+namespace detail {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::vector<testing::Call> calls;
+    std::map<std::string, int> instances;
+    testing::Behaviour behaviour;
+    bool placeholdersVisible = true;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// Runs `task` in step 4 of the frame `frames` frames from now (a task queued during step 4
+// runs in the next frame's step 4, so each re-queue is one frame).
+void runAfterFrames(int frames, std::function<void()> task) {
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([frames, task = std::move(task)]() mutable {
+        if (frames <= 1) {
+            task();
+        } else {
+            runAfterFrames(frames - 1, std::move(task));
+        }
+    });
+}
+
+}  // namespace
+
+void record(const char* object, int instance, const char* method, std::string args,
+            std::vector<const void*> handles) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.calls.push_back({object, instance, method, std::move(args), std::move(handles)});
+}
+
+int nextInstance(const char* object) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return ++s.instances[object];
+}
+
+Future<void> startOperation(int error, std::string message, std::function<void(int)> onComplete) {
+    auto shared = std::make_shared<firebase::detail::FutureState>();
+    auto finish = [shared, error, message = std::move(message), onComplete = std::move(onComplete)]() mutable {
+        if (onComplete) onComplete(error);
+        shared->complete(error, std::move(message));
+    };
+    int frames = testing::behaviour().completionFrames;
+    if (frames == 0) {
+        finish();
+    } else if (frames > 0) {
+        runAfterFrames(frames, std::move(finish));
+    }
+    return Future<void>(shared);
+}
+
+Future<void> completed(int error, std::string message) {
+    auto shared = std::make_shared<firebase::detail::FutureState>();
+    shared->complete(error, std::move(message));
+    return Future<void>(shared);
+}
+
+}  // namespace detail
+
+Future<void> Initialize(const App& app, const char* admob_app_id) {
+    detail::record("admob", 0, "Initialize", std::string("app_id=") + (admob_app_id ? admob_app_id : ""), {&app});
+    return detail::startOperation(kAdMobErrorNone, {});
+}
+
+Future<void> Initialize(const App& app) {
+    detail::record("admob", 0, "Initialize", {}, {&app});
+    return detail::startOperation(kAdMobErrorNone, {});
+}
+
+namespace testing {
+
+std::vector<Call> calls() {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.calls;
+}
+
+size_t count(const std::string& object, const std::string& method) {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    size_t n = 0;
+    for (const Call& c : s.calls) n += (c.object == object && c.method == method) ? 1 : 0;
+    return n;
+}
+
+void clearCalls() {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.calls.clear();
+}
+
+void setBehaviour(const Behaviour& behaviour) {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.behaviour = behaviour;
+}
+
+Behaviour behaviour() {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.behaviour;
+}
+
+void setPlaceholdersVisible(bool visible) {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.placeholdersVisible = visible;
+}
+
+bool placeholdersVisible() {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.placeholdersVisible;
+}
+
+void reset() {
+    detail::State& s = detail::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.calls.clear();
+    s.instances.clear();
+    s.behaviour = Behaviour{};
+    s.placeholdersVisible = true;
+}
+
+}  // namespace testing
+}  // namespace admob
+
+App* App::Create(const AppOptions& options, JNIEnv* env, jobject activity) {
+    (void)options;
+    admob::detail::record("App", admob::detail::nextInstance("App"), "Create", {}, {env, activity});
+    if (admob::testing::behaviour().appCreateFails) return nullptr;
+    // Applications live until the process ends, as the game expects.
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<App>> apps;
+    std::lock_guard<std::mutex> lock(mutex);
+    apps.push_back(std::unique_ptr<App>(new App(env, activity)));
+    return apps.back().get();
+}
+
+}  // namespace firebase
