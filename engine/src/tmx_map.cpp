@@ -1,5 +1,6 @@
 // The map node and its tile layers, built from a cached TmxDocument.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets.h"
@@ -123,11 +124,16 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
     // and to the right of their cell, so the range grows by that overhang.
     Rect view = toWorld.inverse().applyToRect(canvas.visibleArea());
     float overX = std::max(0.0f, maxTileWidth_ - tw), overY = std::max(0.0f, maxTileHeight_ - th);
-    int colMin = static_cast<int>(std::floor((view.getMinX() - overX) / tw));
-    int colMax = static_cast<int>(std::floor(view.getMaxX() / tw));
-    // Row 0 is the top row: it spans y from (h - 1) * th to h * th.
-    int rowMin = static_cast<int>(std::floor(static_cast<float>(h) - view.getMaxY() / th));
-    int rowMax = static_cast<int>(std::floor(static_cast<float>(h) - (view.getMinY() - overY) / th));
+    // A cell is drawn when it overlaps the view by more than an edge. Indices are clamped
+    // as floats first, so a huge or degenerate view never overflows an int.
+    auto index = [](float v, int hi) {
+        return std::isnan(v) ? -1 : static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(hi) + 1));
+    };
+    int colMin = index(std::floor((view.getMinX() - overX) / tw), w);
+    int colMax = index(std::ceil(view.getMaxX() / tw), w) - 1;
+    // Row 0 is the top row: row r spans y from (h - 1 - r) * th to (h - r) * th.
+    int rowMin = index(std::floor(static_cast<float>(h) - view.getMaxY() / th), h);
+    int rowMax = index(std::ceil(static_cast<float>(h) - (view.getMinY() - overY) / th), h) - 1;
     colMin = std::max(colMin, 0), rowMin = std::max(rowMin, 0);
     colMax = std::min(colMax, w - 1), rowMax = std::min(rowMax, h - 1);
     if (colMin > colMax || rowMin > rowMax) return;
@@ -153,6 +159,8 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
             float qw = flipD ? l->uv.size.height : l->uv.size.width;
             float qh = flipD ? l->uv.size.width : l->uv.size.height;
             float x0 = static_cast<float>(col) * tw + l->offset.x, yb = y0 + l->offset.y;
+            // Only tiles that overhang their cells may be out of view here.
+            if (x0 >= view.getMaxX() || x0 + qw <= view.getMinX() || yb >= view.getMaxY() || yb + qh <= view.getMinY()) continue;
             Quad q;
             q.color = color;
             const Vec2 corners[4] = {{x0, yb}, {x0 + qw, yb}, {x0, yb + qh}, {x0 + qw, yb + qh}};

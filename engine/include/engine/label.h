@@ -1,0 +1,64 @@
+#pragma once
+// Text labels from TrueType font files (SDL2_ttf). The text is rendered into a texture of
+// its own; the content size is the rendered text's size (or the given dimensions), known
+// without a window. Anchor (0.5, 0.5) by default. Fonts (file and size) and rendered text
+// are cached, so labels showing the same text at the same size share the work.
+//
+// Text colour and the node's colour and opacity tint the rendered (white) text when drawn,
+// so changing them never renders again.
+
+#include <memory>
+#include <string>
+
+#include "engine/node.h"
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+public:
+    // fontFile: asset name of a .ttf file; size in design units (pixels of the texture).
+    // dimensions (0, 0): the box is the text's own size; a non-zero width wraps lines at
+    // that width and aligns them in it; a non-zero height fixes the box height (vAlign).
+    // Throws AssetError when the font cannot be opened.
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float size,
+                                Size dimensions = Size(0, 0), TextHAlignment hAlign = TextHAlignment::LEFT,
+                                TextVAlignment vAlign = TextVAlignment::TOP);
+
+    Label(std::string text, std::string fontFile, float size, Size dimensions, TextHAlignment h, TextVAlignment v);
+    ~Label() override;
+    bool init() override;
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setTextColor(Color4B color) { textColor_ = color; }
+    Color4B getTextColor() const { return textColor_; }
+    void setHorizontalAlignment(TextHAlignment a);
+    void setVerticalAlignment(TextVAlignment a);
+    TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+    TextVAlignment getVerticalAlignment() const { return vAlign_; }
+    void setDimensions(Size dimensions);
+    Size getDimensions() const { return dimensions_; }
+    float getFontSize() const { return size_; }
+    const std::string& getFontFile() const { return fontFile_; }
+    // The texture holding the rendered text (white on transparent); owned by the texture cache.
+    const Texture* getTexture() const { return texture_; }
+
+    void draw(Canvas& canvas, const Affine& toWorld) const override;
+
+private:
+    void render();
+
+    std::string text_;
+    std::string fontFile_;
+    float size_;
+    Size dimensions_;
+    TextHAlignment hAlign_;
+    TextVAlignment vAlign_;
+    Color4B textColor_{255, 255, 255, 255};
+    Texture* texture_ = nullptr;
+};
+
+}  // namespace engine

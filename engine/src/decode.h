@@ -1,0 +1,31 @@
+#pragma once
+// Byte decoders shared by the map, sheet and particle loaders. Each throws AssetError naming
+// `file` and the reason when the input is bad; none reads outside its input.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::decode {
+
+// Standard base64; white space anywhere is skipped; padding is optional at the end.
+std::vector<uint8_t> base64(std::string_view text, const std::string& file);
+
+// zlib stream (RFC 1950). expectedSize: exact output size, or 0 for "whatever it holds"
+// (then at most maxSize bytes).
+std::vector<uint8_t> zlib(const std::vector<uint8_t>& in, size_t expectedSize, const std::string& file,
+                          size_t maxSize = 64u << 20);
+// gzip member (RFC 1952).
+std::vector<uint8_t> gzip(const std::vector<uint8_t>& in, size_t expectedSize, const std::string& file,
+                          size_t maxSize = 64u << 20);
+// One or more zstd frames.
+std::vector<uint8_t> zstd(const std::vector<uint8_t>& in, size_t expectedSize, const std::string& file,
+                          size_t maxSize = 64u << 20);
+
+inline bool looksGzip(const std::vector<uint8_t>& in) {
+    return in.size() >= 2 && in[0] == 0x1f && in[1] == 0x8b;
+}
+
+}  // namespace engine::decode

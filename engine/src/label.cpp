@@ -1,0 +1,255 @@
+// Labels rendered with SDL2_ttf into engine images (no window needed).
+
+#include "engine/label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets.h"
+
+namespace engine {
+
+namespace {
+
+class FontCache {
+public:
+    static FontCache& instance() {
+        static FontCache cache;
+        return cache;
+    }
+    ~FontCache() {
+        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+        if (initialised_) TTF_Quit();
+    }
+    TTF_Font* get(const std::string& fontFile, int points) {
+        std::string path = Assets::resolve(fontFile);
+        std::string key = path + "|" + std::to_string(points);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        if (!initialised_) {
+            if (TTF_Init() != 0) throw AssetError(fontFile, std::string("cannot start the font renderer: ") + TTF_GetError());
+            initialised_ = true;
+        }
+        if (!Assets::exists(fontFile)) throw AssetError(fontFile, "file not found");
+        TTF_Font* font = TTF_OpenFont(path.c_str(), points);
+        if (!font) throw AssetError(fontFile, std::string("not a usable TrueType font: ") + TTF_GetError());
+        fonts_.emplace(key, font);
+        return font;
+    }
+
+private:
+    bool initialised_ = false;
+    std::unordered_map<std::string, TTF_Font*> fonts_;
+};
+
+// Rendered text by font, size, text, box and alignment. Bounded: when full it starts over,
+// which keeps a label that counts up every frame from growing memory without end.
+class RenderCache {
+public:
+    static RenderCache& instance() {
+        static RenderCache cache;
+        return cache;
+    }
+    const Image* find(const std::string& key) const {
+        auto it = images_.find(key);
+        return it == images_.end() ? nullptr : &it->second;
+    }
+    const Image& put(const std::string& key, Image image) {
+        if (images_.size() >= kCapacity) images_.clear();
+        return images_[key] = std::move(image);
+    }
+
+private:
+    static constexpr size_t kCapacity = 256;
+    std::unordered_map<std::string, Image> images_;
+};
+
+// Textures of destroyed labels, reused by new ones so the texture cache stays small.
+std::vector<Texture*>& freeTextures() {
+    // Never destroyed: labels may outlive static objects at program exit.
+    static auto* pool = new std::vector<Texture*>;
+    return *pool;
+}
+
+int textWidth(TTF_Font* font, const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+// Lines of the text: split at '\n' and, with a wrap width, greedily at spaces.
+std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, int wrapWidth) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (wrapWidth <= 0 || textWidth(font, para) <= wrapWidth) {
+            lines.push_back(para);
+        } else {
+            std::string line;
+            size_t pos = 0;
+            while (pos <= para.size()) {
+                size_t sp = para.find(' ', pos);
+                std::string word = para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
+                std::string candidate = line.empty() ? word : line + " " + word;
+                if (!line.empty() && textWidth(font, candidate) > wrapWidth) {
+                    lines.push_back(line);
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+                if (sp == std::string::npos) break;
+                pos = sp + 1;
+            }
+            lines.push_back(line);
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// Copies the alpha of a rendered line into `dst` (white text) at (x, y), clipped.
+void blitLine(SDL_Surface* line, Image& dst, int x, int y) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return;
+    SDL_LockSurface(rgba);
+    for (int row = 0; row < rgba->h; ++row) {
+        int dy = y + row;
+        if (dy < 0 || dy >= dst.height) continue;
+        const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * static_cast<size_t>(rgba->pitch);
+        for (int col = 0; col < rgba->w; ++col) {
+            int dx = x + col;
+            if (dx < 0 || dx >= dst.width) continue;
+            uint8_t a = src[col * 4 + 3];
+            Color4B old = dst.pixel(dx, dy);
+            if (a > old.a) dst.setPixel(dx, dy, {255, 255, 255, a});
+        }
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+}
+
+Image renderText(TTF_Font* font, const std::string& text, Size dims, TextHAlignment h, TextVAlignment v) {
+    int wrap = dims.width > 0 ? static_cast<int>(std::ceil(dims.width)) : 0;
+    std::vector<std::string> lines = layoutLines(font, text, wrap);
+    int lineSkip = TTF_FontLineSkip(font);
+    int fontHeight = TTF_FontHeight(font);
+    int textW = 0;
+    for (const std::string& l : lines) textW = std::max(textW, textWidth(font, l));
+    int textH = text.empty() ? 0 : static_cast<int>(lines.size() - 1) * lineSkip + fontHeight;
+    int boxW = dims.width > 0 ? static_cast<int>(std::ceil(dims.width)) : textW;
+    int boxH = dims.height > 0 ? static_cast<int>(std::ceil(dims.height)) : textH;
+    Image img(boxW, boxH, {255, 255, 255, 0});
+    if (boxW == 0 || boxH == 0) return img;
+    int top = v == TextVAlignment::TOP ? 0 : v == TextVAlignment::CENTER ? (boxH - textH) / 2 : boxH - textH;
+    SDL_Color white{255, 255, 255, 255};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].c_str(), white);
+        if (!s) continue;
+        int w = s->w;
+        int x = h == TextHAlignment::LEFT ? 0 : h == TextHAlignment::CENTER ? (boxW - w) / 2 : boxW - w;
+        blitLine(s, img, x, top + static_cast<int>(i) * lineSkip);
+        SDL_FreeSurface(s);
+    }
+    return img;
+}
+
+}  // namespace
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size, Size dimensions,
+                            TextHAlignment hAlign, TextVAlignment vAlign) {
+    if (!(size > 0 && size < 2000)) throw AssetError(fontFile, "bad font size " + std::to_string(size));
+    // Opening the font here lets a missing font throw instead of failing init().
+    FontCache::instance().get(fontFile, static_cast<int>(std::lround(size)));
+    Label* label = makeNode<Label>(text, fontFile, size, dimensions, hAlign, vAlign);
+    if (!label) throw AssetError(fontFile, "label could not be built");
+    return label;
+}
+
+Label::Label(std::string text, std::string fontFile, float size, Size dimensions, TextHAlignment h, TextVAlignment v)
+    : text_(std::move(text)), fontFile_(std::move(fontFile)), size_(size), dimensions_(dimensions), hAlign_(h), vAlign_(v) {}
+
+Label::~Label() {
+    if (texture_) {
+        texture_->replaceImage(Image());
+        freeTextures().push_back(texture_);
+    }
+}
+
+bool Label::init() {
+    setAnchorPoint({0.5f, 0.5f});
+    if (!freeTextures().empty()) {
+        texture_ = freeTextures().back();
+        freeTextures().pop_back();
+    } else {
+        static uint64_t counter = 0;
+        texture_ = TextureCache::instance().add("label#" + std::to_string(++counter), Image());
+    }
+    render();
+    return true;
+}
+
+void Label::render() {
+    int points = static_cast<int>(std::lround(size_));
+    std::string key = Assets::resolve(fontFile_) + "|" + std::to_string(points) + "|" + std::to_string(dimensions_.width) +
+                      "x" + std::to_string(dimensions_.height) + "|" + std::to_string(static_cast<int>(hAlign_)) +
+                      std::to_string(static_cast<int>(vAlign_)) + "|" + text_;
+    const Image* img = RenderCache::instance().find(key);
+    if (!img) {
+        TTF_Font* font = FontCache::instance().get(fontFile_, points);
+        img = &RenderCache::instance().put(key, renderText(font, text_, dimensions_, hAlign_, vAlign_));
+    }
+    texture_->replaceImage(*img);
+    setContentSize({static_cast<float>(img->width), static_cast<float>(img->height)});
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    render();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment a) {
+    if (a == hAlign_) return;
+    hAlign_ = a;
+    render();
+}
+
+void Label::setVerticalAlignment(TextVAlignment a) {
+    if (a == vAlign_) return;
+    vAlign_ = a;
+    render();
+}
+
+void Label::setDimensions(Size dimensions) {
+    if (dimensions == dimensions_) return;
+    dimensions_ = dimensions;
+    render();
+}
+
+void Label::draw(Canvas& canvas, const Affine& toWorld) const {
+    if (!texture_ || texture_->width() == 0 || texture_->height() == 0) return;
+    float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+    Quad q;
+    q.pos[0] = toWorld.apply({0, 0});
+    q.pos[1] = toWorld.apply({w, 0});
+    q.pos[2] = toWorld.apply({0, h});
+    q.pos[3] = toWorld.apply({w, h});
+    q.uv[0] = {0, h};
+    q.uv[1] = {w, h};
+    q.uv[2] = {0, 0};
+    q.uv[3] = {w, 0};
+    Color3B c = getColor();
+    auto mul = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+    q.color = {mul(textColor_.r, c.r), mul(textColor_.g, c.g), mul(textColor_.b, c.b), mul(textColor_.a, getOpacity())};
+    canvas.drawQuads(texture_, &q, 1, BlendFunc::ALPHA);
+}
+
+}  // namespace engine
