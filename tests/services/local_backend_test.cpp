@@ -1,0 +1,132 @@
+// The desktop's Play Games backend, called directly (the service thread is tested in
+// threading/): its file in the data folder and its screens.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "gpg/backend.h"
+#include "recording_canvas.h"
+#include "services/android_log.h"
+#include "services/deployment.h"
+#include "services/overlays.h"
+#include "temp_dir.h"
+
+using gpg::LocalBackend;
+using services::test::RecordingCanvas;
+using services::test::TempDir;
+
+namespace {
+
+TEST(LocalBackendTest, UnlocksAndBestScoresSurviveARestart) {
+    TempDir dir;
+    {
+        LocalBackend first(dir.str());
+        first.unlockAchievement(ACH_MILES_200);
+        first.submitScore(LEADERBOARD_MILES, 250);
+        first.submitScore(LEADERBOARD_MILES, 120);  // not a best
+        EXPECT_EQ(first.bestScore(LEADERBOARD_MILES), 250u);
+    }
+    LocalBackend second(dir.str());
+    EXPECT_TRUE(second.isUnlocked(ACH_MILES_200));
+    EXPECT_FALSE(second.isUnlocked(ACH_MILES_1000));
+    EXPECT_EQ(second.bestScore(LEADERBOARD_MILES), 250u);
+    EXPECT_EQ(second.bestScore("other"), std::nullopt);
+    EXPECT_EQ(second.filePath(), (dir.path() / LocalBackend::kFileName).string());
+
+    second.submitScore(LEADERBOARD_MILES, 4000);
+    LocalBackend third(dir.str());
+    EXPECT_EQ(third.bestScore(LEADERBOARD_MILES), 4000u);
+}
+
+TEST(LocalBackendTest, UnreadableLinesAreSkippedWithAWarningNamingTheLine) {
+    TempDir dir;
+    {
+        std::ofstream out(dir.path() / LocalBackend::kFileName);
+        out << "# comment\nachievement A1\nscore LB notanumber\nbogus line\n\nscore LB 77\n";
+    }
+    services::clearAndroidLog();
+    LocalBackend backend(dir.str());
+    EXPECT_TRUE(backend.isUnlocked("A1"));
+    EXPECT_EQ(backend.bestScore("LB"), 77u);
+    std::string file = (dir.path() / LocalBackend::kFileName).string();
+    EXPECT_EQ(services::androidLogCount("PlayGames", file + ":3: unreadable line skipped"), 1u);
+    EXPECT_EQ(services::androidLogCount("PlayGames", file + ":4: unreadable line skipped"), 1u);
+    EXPECT_EQ(services::androidLogLines().size(), 2u);
+}
+
+TEST(LocalBackendTest, LocalPlayerSignsInAtOnce) {
+    TempDir dir;
+    LocalBackend backend(dir.str(), "Kim");
+    std::vector<gpg::AuthStatus> statuses;
+    backend.signIn([&](gpg::AuthStatus s) { statuses.push_back(s); });
+    backend.signOut([&](gpg::AuthStatus s) { statuses.push_back(s); });
+    EXPECT_EQ(statuses, (std::vector<gpg::AuthStatus>{gpg::AuthStatus::VALID, gpg::AuthStatus::ERROR_NOT_AUTHORIZED}));
+    gpg::Player player;
+    backend.fetchSelf([&](gpg::ResponseStatus s, gpg::Player p) {
+        EXPECT_EQ(s, gpg::ResponseStatus::VALID);
+        player = p;
+    });
+    EXPECT_EQ(player.Id(), LocalBackend::kPlayerId);
+    EXPECT_EQ(player.Name(), "Kim");
+}
+
+TEST(LocalBackendTest, SignInNoticeShowsForThreeSecondsOfFrames) {
+    TempDir dir;
+    LocalBackend backend(dir.str());
+    backend.signIn([](gpg::AuthStatus) {});
+    RecordingCanvas canvas;
+    int drawn = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        canvas.clear();
+        services::drawServiceOverlays(canvas);
+        drawn += canvas.quads().empty() ? 0 : 1;
+    }
+    EXPECT_EQ(drawn, 180);
+}
+
+TEST(LocalBackendTest, ScreensCoverTheGameUntilTheirCloseButtonIsTapped) {
+    struct Case {
+        const char* name;
+        std::function<void(LocalBackend&, gpg::ServiceBackend::UIDone)> open;
+    };
+    const Case cases[] = {
+        {"achievements", [](LocalBackend& b, auto done) { b.showAchievements(std::move(done)); }},
+        {"one leaderboard", [](LocalBackend& b, auto done) { b.showLeaderboard(LEADERBOARD_MILES, std::move(done)); }},
+        {"all leaderboards", [](LocalBackend& b, auto done) { b.showLeaderboard("", std::move(done)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        LocalBackend backend(dir.str());
+        backend.unlockAchievement(ACH_RABBITS_150);
+        backend.submitScore(LEADERBOARD_MILES, 321);
+        std::vector<gpg::UIStatus> closed;
+        c.open(backend, [&](gpg::UIStatus s) { closed.push_back(s); });
+        EXPECT_TRUE(services::serviceOverlayCoversScreen());
+
+        RecordingCanvas canvas;
+        services::drawServiceOverlays(canvas);
+        EXPECT_EQ(canvas.bounds(), engine::Rect(0, 0, 1280, 720));
+
+        EXPECT_TRUE(services::handleServiceOverlayTouch({640, 360}));
+        EXPECT_TRUE(closed.empty());
+        // The close button sits in the top-right corner.
+        EXPECT_TRUE(services::handleServiceOverlayTouch({1280 - 24 - 32, 720 - 24 - 32}));
+        EXPECT_EQ(closed, std::vector<gpg::UIStatus>{gpg::UIStatus::VALID});
+        EXPECT_FALSE(services::serviceOverlayCoversScreen());
+        EXPECT_FALSE(services::handleServiceOverlayTouch({640, 360}));
+    }
+}
+
+TEST(LocalBackendTest, ASecondScreenReplacesTheFirst) {
+    TempDir dir;
+    LocalBackend backend(dir.str());
+    std::vector<gpg::UIStatus> first, second;
+    backend.showAchievements([&](gpg::UIStatus s) { first.push_back(s); });
+    backend.showLeaderboard(LEADERBOARD_MILES, [&](gpg::UIStatus s) { second.push_back(s); });
+    EXPECT_EQ(first, std::vector<gpg::UIStatus>{gpg::UIStatus::ERROR_CANCELED});
+    EXPECT_TRUE(second.empty());
+}
+
+}  // namespace
