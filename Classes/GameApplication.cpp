@@ -1,0 +1,100 @@
+#include "GameApplication.h"
+
+#include <android/log.h>
+
+#include "Gameplay.h"
+#include "engine/director.h"
+#include "engine/view.h"
+#include "firebase/admob.h"
+#include "firebase/app.h"
+#include "services/deployment.h"
+#include "services/jni_helper.h"
+
+using namespace engine;
+
+namespace {
+// The start-up code's four sizes (width x height in design units).
+struct Resolution {
+    float width, height;
+};
+constexpr Resolution kDesignResolution{1280, 720};
+constexpr Resolution kSmallResolution{1280, 720};
+constexpr Resolution kMediumResolution{1280, 720};
+constexpr Resolution kLargeResolution{1280, 720};
+
+// The smaller of two ratios, as the start-up code takes it.
+float smaller(float heightRatio, float widthRatio) { return heightRatio > widthRatio ? widthRatio : heightRatio; }
+
+std::string& firstScene() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void applicationLaunchHook(JNIEnv* env) {
+    (void)env;
+    __android_log_print(ANDROID_LOG_DEBUG, "main", "applicationLaunchHook");
+    new GameApplication();  // reached through Application::getInstance() for the life of the process
+}
+
+void GameApplication::setFirstScene(const std::string& name) { firstScene() = name; }
+
+Scene* GameApplication::makeScene(const std::string& name) {
+    if (name == "runner") return Gameplay::createScene();
+    return nullptr;
+}
+
+void GameApplication::initGLContextAttrs() {
+    GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    GLView::setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = GLView::create("Kavaroo");
+        director->setOpenGLView(view);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0f / 60);
+    view->setDesignResolutionSize(kDesignResolution.width, kDesignResolution.height, ResolutionPolicy::NO_BORDER);
+
+    Size frame = view->getFrameSize();
+    float scale;
+    if (frame.height > kMediumResolution.height) {
+        scale = smaller(kLargeResolution.height / kDesignResolution.height,
+                        kLargeResolution.width / kDesignResolution.width);
+    } else if (frame.height > kSmallResolution.height) {
+        scale = smaller(kMediumResolution.height / kDesignResolution.height,
+                        kMediumResolution.width / kDesignResolution.width);
+    } else {
+        scale = smaller(kSmallResolution.height / kDesignResolution.height,
+                        kSmallResolution.width / kDesignResolution.width);
+    }
+    director->setContentScaleFactor(scale);
+
+    firebase::App* app =
+        firebase::App::Create(firebase::AppOptions(), services::JniHelper::getEnv(), services::JniHelper::getActivity());
+    // Without an application there are no ads; the rest of the launch does not need them.
+    if (app) {
+        firebase::admob::Initialize(*app, ADMOB_APP_ID);
+        firebase::admob::Initialize(*app);
+    }
+
+    // Until the splash screen and the home menu exist, the launch opens on the runner.
+    Scene* first = makeScene(firstScene().empty() ? "runner" : firstScene());
+    if (!first) first = Gameplay::createScene();
+    director->runWithScene(first);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }

@@ -1,0 +1,218 @@
+#include "Gameplay.h"
+
+#include <cstdio>
+
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "services/deployment.h"
+#include "services/jni_helper.h"
+
+using namespace engine;
+
+int32_t Gameplay::Miles = 0;
+int32_t Gameplay::gifts = 0;
+int32_t Gameplay::Rabbit_count = 0;
+
+namespace {
+std::string formatCount(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", value);
+    return text;
+}
+
+// The ad parent is the activity object of the Java bridge.
+firebase::admob::AdParent getAdParent() { return services::JniHelper::getActivity(); }
+}  // namespace
+
+Gameplay* Gameplay::create() {
+    std::shared_ptr<Gameplay> layer(new Gameplay());
+    if (!layer->init()) return nullptr;
+    autorelease(layer);
+    return layer.get();
+}
+
+Scene* Gameplay::createScene() {
+    Scene* scene = Scene::create();
+    if (Gameplay* layer = Gameplay::create()) scene->addChild(layer);
+    return scene;
+}
+
+Gameplay::~Gameplay() = default;
+
+bool Gameplay::init() {
+    if (!Layer::init()) return false;
+    Miles = 0;
+    bg_draw();
+    next_chunk_x = 0;
+    make_water_segment(kChunkWidth);
+
+    SpriteFrameCache::instance().addSpriteFramesWithFile("walk.plist", "walk.png");
+    hero = Sprite::createWithSpriteFrameName("1.png");
+    hero->setAnchorPoint({0.5f, 0});
+    hero->setPosition(500, 128);
+    addChild(hero, 3);
+    for (int i = 1; i <= 6; ++i) {
+        walk_frames.push_back(SpriteFrameCache::instance().getSpriteFrameByName(std::to_string(i) + ".png"));
+        log("frames %d ", i);
+    }
+    // The first picture of the intro that the first touch plays; from now on the hero's box
+    // always has the size of its current picture.
+    hero->setTexture("taptotouch/11.png");
+
+    enemy_wake_marker = Sprite::create("1.png");
+    enemy_wake_marker->setPosition(1300, 256);
+    addChild(enemy_wake_marker, 0);
+
+    draw_images();
+
+    miles_label = make_counter_bar("milesbar.png", {120, 550}, Miles);
+    rabbit_store = UserDefault::getInstance();
+    Rabbit_count = rabbit_store->getIntegerForKey("Rabbitkilled", 0);
+    gifts_store = UserDefault::getInstance();
+    gifts = gifts_store->getIntegerForKey("cheerys", 0);
+    gifts_label = make_counter_bar("gifts_bar.png", {120, 650}, gifts);
+
+    jump_button = Button::create("jump.png");
+    jump_button->setPosition(100, 68);
+    addChild(jump_button, 4);
+    jump_button->addTouchEventListener([this](Button*, Button::TouchEventType t) { on_jump_touch(t); });
+
+    down_button = Button::create("down.png");
+    down_button->setPosition(270, 68);
+    addChild(down_button, 4);
+    down_button->addTouchEventListener([this](Button*, Button::TouchEventType t) { on_duck_touch(t); });
+
+    Button* replay = Button::create("replay.png");
+    replay->setPosition(1150, 640);
+    addChild(replay, 1);
+    replay->addClickEventListener([this](Button*) { restart_button(); });
+
+    start_overlay = Sprite::create("blacklayer.png");
+    start_overlay->setPosition(640, 360);
+    addChild(start_overlay, 5);
+    Sprite* tapHint = Sprite::create("touch.png");
+    tapHint->setPosition(640, 360);
+    start_overlay->addChild(tapHint, 5);
+
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    auto touch = EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [this](Touch* t, Event* e) { return on_touch_began(t, e); };
+    touch->onTouchMoved = [this](Touch* t, Event* e) { on_touch_move(t, e); };
+    touch->onTouchEnded = [this](Touch* t, Event* e) { on_touch_ended(t, e); };
+    touch->onTouchCancelled = [this](Touch* t, Event* e) { on_touch_cancelled(t, e); };
+    events->addEventListenerWithSceneGraphPriority(touch, this);
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
+    events->addEventListenerWithSceneGraphPriority(keys, this);
+
+    jump_button->setEnabled(false);
+    down_button->setEnabled(false);
+
+    Sprite* pedal = Sprite::create("forward.png");
+    pedal->setAnchorPoint({0, 0.5f});
+    pedal->setPosition(1100, 68);
+    addChild(pedal, 4);
+
+    banner = new firebase::admob::BannerView();
+    firebase::admob::AdSize size;
+    size.ad_size_type = firebase::admob::kAdSizeStandard;
+    size.width = 320;
+    size.height = 40;
+    banner->Initialize(getAdParent(), BANNER_AD_UNIT, size);
+    return true;
+}
+
+void Gameplay::make_water_segment(float x) {
+    water_segment = Sprite::create("water.png");
+    water_segment->setAnchorPoint({0, 0});
+    water_segment->setPosition(x, 0);
+    addChild(water_segment, 0);
+
+    water_floor = Sprite::create("base.png");
+    water_floor->setAnchorPoint({0, 1});
+    water_floor->setOpacity(0);
+    water_floor->setScaleX(6.5f);
+    water_floor->setPosition(0, 128);
+    water_segment->addChild(water_floor, 0);
+
+    chunk_trigger = Sprite::create("obs.png");
+    chunk_trigger->setAnchorPoint({0, 0});
+    chunk_trigger->setOpacity(0);
+    chunk_trigger->setPosition(640, 128);
+    water_segment->addChild(chunk_trigger, 0);
+
+    for (int i = 1; i <= 10; ++i) {
+        Sprite* coin = Sprite::create("coin.png");
+        coin->setPosition(static_cast<float>(i * 256), 192);
+        water_segment->addChild(coin, 0);
+        water_coins.push_back(coin);
+    }
+}
+
+Label* Gameplay::make_counter_bar(const char* picture, Vec2 position, int32_t value) {
+    Sprite* bar = Sprite::create(picture);
+    bar->setPosition(position);
+    addChild(bar, 0);
+    Label* label = Label::createWithTTF("0", "MidCaseBlackLine.ttf", 30, Size(0, 0), TextHAlignment::LEFT,
+                                        TextVAlignment::TOP);
+    Size barSize = bar->getContentSize();
+    label->setPosition(barSize.width / 1.8f, barSize.height / 2);
+    bar->addChild(label, 3);
+    label->setString(formatCount(value));
+    return label;
+}
+
+void Gameplay::on_jump_touch(Button::TouchEventType type) {
+    if (type != Button::TouchEventType::BEGAN) return;
+    log("preeeeeeee");
+    if (hero->isRunningAction(kBounceTag)) return;
+    if (hero->isRunningAction(kJumpTag) || is_falling) return;
+    is_jumping = true;
+    is_ducking = false;
+    if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
+    hero->setTexture("JumpFrame.png");
+    auto jump = Sequence::create(MoveBy::create(0.3, {0, 224}), CallFunc::create([this] { is_falling = true; }),
+                                 DelayTime::create(0.06), MoveBy::create(0.3, {0, -224}), CallFunc::create([this] {
+                                     is_falling = false;
+                                     is_jumping = false;
+                                     hero->setTexture("hero.png");
+                                 }));
+    jump->setTag(kJumpTag);
+    hero->runAction(std::move(jump));
+}
+
+void Gameplay::on_duck_touch(Button::TouchEventType type) {
+    switch (type) {
+        case Button::TouchEventType::BEGAN:
+            is_ducking = true;
+            if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
+            hero->setTexture("hero_down.png");
+            if (is_powered && hero_glow) hero_glow->setTexture("glow_down.png");
+            break;
+        case Button::TouchEventType::ENDED:
+            hero->setTexture("hero.png");
+            if (is_powered && hero_glow) hero_glow->setTexture("glow.png");
+            is_ducking = false;
+            break;
+        case Button::TouchEventType::CANCELED:
+            is_ducking = false;
+            hero->setTexture("hero.png");
+            if (is_powered && hero_glow) hero_glow->setTexture("glow.png");
+            break;
+        case Button::TouchEventType::MOVED:
+            break;
+    }
+}
+
+void Gameplay::restart_button() { Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3); }
+
+void Gameplay::gameover_done() {
+    // Filled in with the death sequences.
+}
+
+Vec2 Gameplay::scene_position(const Node* entity) {
+    const Node* parent = entity->getParent();
+    return parent ? parent->toWorld(entity->getPosition()) : entity->getPosition();
+}

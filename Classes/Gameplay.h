@@ -1,0 +1,168 @@
+#pragma once
+// The runner scene: the hero stands at x = 500 while the world scrolls past as long as the
+// pedal is held. One Gameplay object holds everything a run needs; its member functions are
+// spread over a few sources by concern:
+//   Gameplay.cpp            set-up, the jump and duck closures, replay, destruction
+//   Gameplay_chunks.cpp     the level chunk builder (draw_images, clear_lists)
+//   Gameplay_background.cpp the scrolling background rows
+//   Gameplay_step.cpp       the per-frame step, the main loop of a run
+//   Gameplay_touch.cpp      the pedal, the intro and the back key
+//
+// The scene graph owns every sprite, button, label and map; the fields only point at them.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/events.h"
+#include "engine/label.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/tmx_map.h"
+#include "engine/user_default.h"
+#include "firebase/admob.h"
+
+class Gameplay : public engine::Layer {
+public:
+    // Counters that outlive the scene; the result screen reads all three.
+    static int32_t Miles;         // distance of the current run, 0 at every set-up
+    static int32_t gifts;         // all-time coins taken (stored as "cheerys")
+    static int32_t Rabbit_count;  // all-time rabbits stomped (stored as "Rabbitkilled")
+
+    // Hero action tags.
+    static constexpr int kJumpTag = 105;
+    static constexpr int kRunTag = 999;
+    static constexpr int kBounceTag = 555;
+
+    // A set-up Gameplay in the release pool, or null when set-up fails.
+    static Gameplay* create();
+    // An empty scene holding a new Gameplay as its only child.
+    static engine::Scene* createScene();
+
+    Gameplay() = default;
+    ~Gameplay() override;
+    void update(float dt) override;
+    bool init() override;
+    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
+
+    void draw_images();
+    void clear_lists();
+    void bg_draw();
+    void restart_button();
+    void gameover_done();
+    bool on_touch_began(engine::Touch* touch, engine::Event* event);
+    void on_touch_move(engine::Touch* touch, engine::Event* event);
+    void on_touch_ended(engine::Touch* touch, engine::Event* event);
+    void on_touch_cancelled(engine::Touch* touch, engine::Event* event);
+
+    // Fields, in the order of the game's design. Pointers start null, flags false, numbers 0.
+    engine::Button* jump_button = nullptr;
+    engine::Button* down_button = nullptr;
+    engine::Button* bridge_button = nullptr;
+    engine::Sprite* hero = nullptr;
+    engine::Sprite* enemy_wake_marker = nullptr;
+    engine::Sprite* water_segment = nullptr;
+    engine::Sprite* water_floor = nullptr;
+    engine::Sprite* chunk_trigger = nullptr;
+    engine::Sprite* bridge_stick = nullptr;
+    engine::Sprite* heart_pickup = nullptr;
+    engine::Sprite* start_overlay = nullptr;
+    engine::Sprite* bridge_popup = nullptr;
+    engine::Sprite* hero_glow = nullptr;
+    engine::Sprite* bg_tiles[6][3] = {};
+    engine::Sprite* front_tiles[3] = {};
+    engine::TMXTiledMap* chunk_map = nullptr;
+    bool is_falling = false;
+    bool is_jumping = false;
+    bool chunk_switch_done = false;
+    bool water_recycled = false;
+    bool is_game_over = false;
+    bool in_stick_zone = false;
+    bool bridge_held = false;
+    bool stick_too_short = false;
+    bool is_powered = false;
+    bool is_ducking = false;
+    bool intro_started = false;
+    bool is_running = false;
+    bool bridge_hint_shown = false;
+    firebase::admob::BannerView* banner = nullptr;  // never released: the ad outlives the scene
+    std::vector<engine::Sprite*> rabbits;
+    std::vector<int32_t> rabbit_awake;
+    std::vector<engine::Sprite*> birds;
+    std::vector<int32_t> bird_awake;
+    std::vector<engine::Sprite*> fires;
+    std::vector<engine::Sprite*> spikes;
+    std::vector<engine::Sprite*> jump_restore_markers;
+    std::vector<engine::Sprite*> firesticks;
+    std::vector<engine::Sprite*> water_coins;
+    std::vector<engine::Sprite*> coins;
+    std::vector<int32_t> ground_x, ground_y, ground_width;
+    std::vector<int32_t> upper_x, upper_y, upper_width;
+    std::vector<int32_t> stick_zone_x, stick_zone_y, stick_zone_width;
+    std::vector<engine::SpriteFramePtr> fire_frames;
+    std::vector<engine::SpriteFramePtr> walk_frames;
+    std::vector<engine::SpriteFramePtr> bird_frames;
+    std::vector<engine::SpriteFramePtr> rabbit_frames;
+    bool update_started = false;
+    int32_t stick_length = 0;
+    float next_chunk_x = 0;
+    float distance = 0;
+    float stick_base_x = 0, stick_base_y = 0;
+    engine::Label* miles_label = nullptr;
+    engine::Label* gifts_label = nullptr;
+    engine::UserDefault* gifts_store = nullptr;
+    engine::UserDefault* rabbit_store = nullptr;
+    int32_t chunk_index = 0;
+
+    // The pedal: a screen area, not a button (all four bounds inclusive).
+    static constexpr float kPedalMinX = 970, kPedalMaxX = 1230, kPedalMinY = 0, kPedalMaxY = 200;
+    // Each chunk map is this wide; the water segment that follows is 2560 wide.
+    static constexpr float kChunkWidth = 38400;
+    static constexpr float kWaterWidth = 2560;
+
+private:
+    // Set-up pieces.
+    void make_water_segment(float x);
+    engine::Label* make_counter_bar(const char* picture, engine::Vec2 position, int32_t value);
+    void on_jump_touch(engine::Button::TouchEventType type);
+    void on_duck_touch(engine::Button::TouchEventType type);
+
+    // Chunk pieces.
+    void gather_frames(std::vector<engine::SpriteFramePtr>& frames, const char* sheet, int first, int last);
+    void make_heart();
+
+    // The per-frame step, in its order.
+    void step_idle_pose();
+    void step_running();
+    void scroll_background();
+    void wake_enemies(std::vector<engine::Sprite*>& enemies, std::vector<int32_t>& awake, float boxLeft,
+                      float boxWidth, float boxHeight, double walkSeconds);
+    void step_rabbit_contact();
+    void step_coin_pickup();
+    void step_hero_support();
+    void step_spikes();
+    void step_fires();
+    void step_firestick_clearing();
+    void step_birds();
+    void step_jump_restore_markers();
+    void step_water_slide();
+    void step_chunk_trigger();
+    void step_water_remake();
+    void step_water_coin_pickup();
+    void step_head_bump();
+    void step_falling_out();
+    void step_stick_zones();
+    void step_stick_growth();
+    void step_stick_burn();
+    void step_heart_pickup();
+    void step_banner_load();
+
+    // Pedal and intro.
+    bool pedal_may_switch_on() const;
+    static bool in_pedal_area(engine::Vec2 p);
+    void play_intro();
+    void intro_end();
+
+    // The scene position of an entity of the chunk map or the water segment.
+    static engine::Vec2 scene_position(const engine::Node* entity);
+};

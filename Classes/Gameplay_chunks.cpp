@@ -1,0 +1,176 @@
+// The level chunk builder: one tiled map per chunk, its heart, and the entities and
+// rectangles read from its ten object groups.
+
+#include "Gameplay.h"
+
+#include "engine/actions.h"
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+using namespace engine;
+
+namespace {
+const char* const kRabbitSheet = "rabbit.plist";
+const char* const kFireSheet = "fires.plist";
+const char* const kBirdSheet = "bird.plist";
+
+std::string sheetTexture(const char* plist) {
+    std::string name(plist);
+    return name.substr(0, name.size() - 6) + ".png";
+}
+
+// An object's property as an integer (fractions dropped); a missing one reads as 0.
+int32_t readInt(const ValueMap& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? 0 : it->second.asInt();
+}
+
+std::unique_ptr<Action> loopFrames(const std::vector<SpriteFramePtr>& frames, double delay) {
+    return RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, delay)));
+}
+}  // namespace
+
+void Gameplay::clear_lists() {
+    stick_too_short = false;
+    in_stick_zone = false;
+    bridge_stick = nullptr;  // a child of the old map: it leaves with it
+    rabbits.clear();
+    rabbit_awake.clear();
+    birds.clear();
+    bird_awake.clear();
+    fires.clear();
+    spikes.clear();
+    coins.clear();
+    ground_x.clear(), ground_y.clear(), ground_width.clear();
+    upper_x.clear(), upper_y.clear(), upper_width.clear();
+    stick_zone_x.clear(), stick_zone_y.clear(), stick_zone_width.clear();
+    jump_restore_markers.clear();
+    fire_frames.clear();
+    firesticks.clear();
+}
+
+// Loads the sheet (once) and gathers its frames first..last into `frames` unless they are
+// there already: the rabbit and bird lists live as long as the scene, so they are filled
+// once rather than growing with every chunk.
+void Gameplay::gather_frames(std::vector<SpriteFramePtr>& frames, const char* sheet, int first, int last) {
+    SpriteFrameCache& cache = SpriteFrameCache::instance();
+    cache.addSpriteFramesWithFile(sheet, sheetTexture(sheet));
+    if (!frames.empty()) return;
+    for (int i = first; i <= last; ++i) {
+        std::string name = std::to_string(i) + ".png";
+        SpriteFramePtr frame = cache.getSpriteFrameByName(name);
+        if (!frame) throw AssetError(sheet, "has no frame '" + name + "'");
+        frames.push_back(std::move(frame));
+        log("frames %d ", i);
+    }
+}
+
+void Gameplay::make_heart() {
+    heart_pickup = Sprite::create("heart1.png");
+    heart_pickup->setAnchorPoint({0, 0});
+    Vec2 place = chunk_index == 1 ? Vec2{10240, 448} : chunk_index == 2 ? Vec2{11520, 448} : Vec2{10624, 448};
+    heart_pickup->setPosition(place);
+    chunk_map->addChild(heart_pickup, 0);
+    auto show = [this](const char* picture) {
+        return CallFunc::create([this, picture] {
+            if (heart_pickup) heart_pickup->setTexture(picture);
+        });
+    };
+    heart_pickup->runAction(RepeatForever::create(
+        Sequence::create(show("heart2.png"), DelayTime::create(0.2), show("heart3.png"), DelayTime::create(0.2),
+                         show("heart4.png"), DelayTime::create(0.2), show("heart1.png"), DelayTime::create(0.2))));
+}
+
+void Gameplay::draw_images() {
+    clear_lists();
+    if (Miles < 600) {
+        chunk_index = randomInt(1, 3);
+    } else if (Miles < 1600) {
+        chunk_index = 4;
+    } else {
+        chunk_index = randomInt(2, 4);
+    }
+    const std::string mapFile = "platform" + std::to_string(chunk_index) + ".tmx";
+    chunk_map = TMXTiledMap::create(mapFile);
+    chunk_map->setPosition(next_chunk_x, 0);
+    addChild(chunk_map, 2);
+    make_heart();
+
+    // Each group's objects are named "1" to "n"; a missing one reads as all zeros.
+    auto eachObject = [&](const char* group, const auto& make) {
+        TMXObjectGroup* objects = chunk_map->getObjectGroup(group);
+        if (!objects) throw AssetError(mapFile, std::string("has no object group '") + group + "'");
+        const int count = static_cast<int>(objects->getObjects().size());
+        for (int n = 1; n <= count; ++n) {
+            ValueMap object = objects->getObject(std::to_string(n));
+            make(n, object);
+        }
+    };
+    auto place = [&](Sprite* s, const ValueMap& object, Vec2 anchor, int z) {
+        s->setAnchorPoint(anchor);
+        s->setPosition(static_cast<float>(readInt(object, "x")), static_cast<float>(readInt(object, "y")));
+        chunk_map->addChild(s, z);
+        return s;
+    };
+    auto rectangle = [](const ValueMap& object, std::vector<int32_t>& xs, std::vector<int32_t>& ys,
+                        std::vector<int32_t>& widths) {
+        xs.push_back(readInt(object, "x"));
+        ys.push_back(readInt(object, "y"));
+        widths.push_back(readInt(object, "width"));
+    };
+
+    eachObject("rabbits", [&](int n, const ValueMap& object) {
+        log("3333 %d ", n);
+        gather_frames(rabbit_frames, kRabbitSheet, 41, 46);
+        Sprite* rabbit = place(Sprite::createWithSpriteFrameName("41.png"), object, {0.5f, 0}, 0);
+        rabbit->runAction(loopFrames(rabbit_frames, 0.1));
+        rabbits.push_back(rabbit);
+        rabbit_awake.push_back(0);
+    });
+    eachObject("fire", [&](int n, const ValueMap& object) {
+        log("2222 %d ", n);
+        log("3333 %d ", n);
+        gather_frames(fire_frames, kFireSheet, 21, 29);
+        Sprite* fire = place(Sprite::createWithSpriteFrameName("21.png"), object, {0.5f, 0}, -1);
+        fire->runAction(loopFrames(fire_frames, 0.05));
+        fires.push_back(fire);
+    });
+    eachObject("coins", [&](int n, const ValueMap& object) {
+        Sprite* coin = place(Sprite::create("coin.png"), object, {0.5f, 0.5f}, 0);
+        coin->setTag(n);
+        coins.push_back(coin);
+    });
+    eachObject("collisionlayer", [&](int, const ValueMap& object) { rectangle(object, ground_x, ground_y, ground_width); });
+    eachObject("birds", [&](int, const ValueMap& object) {
+        (void)readInt(object, "width");  // read, not used
+        gather_frames(bird_frames, kBirdSheet, 31, 35);
+        Sprite* bird = place(Sprite::createWithSpriteFrameName("31.png"), object, {0.5f, 0}, 3);
+        bird->runAction(loopFrames(bird_frames, 0.1));
+        birds.push_back(bird);
+        bird_awake.push_back(0);
+    });
+    eachObject("spikes", [&](int, const ValueMap& object) {
+        Sprite* spike = place(Sprite::create("spikes.png"), object, {0.5f, 0}, -1);
+        spike->runAction(RepeatForever::create(Sequence::create(DelayTime::create(2), MoveBy::create(1, {0, -30}),
+                                                                DelayTime::create(0.5), MoveBy::create(1, {0, 30}),
+                                                                DelayTime::create(1))));
+        spikes.push_back(spike);
+    });
+    eachObject("upper", [&](int, const ValueMap& object) { rectangle(object, upper_x, upper_y, upper_width); });
+    eachObject("sticklayer",
+               [&](int, const ValueMap& object) { rectangle(object, stick_zone_x, stick_zone_y, stick_zone_width); });
+    eachObject("jumptrue", [&](int, const ValueMap& object) {
+        Sprite* marker = place(Sprite::create("spikes.png"), object, {0.5f, 0}, 1);
+        marker->setOpacity(0);
+        jump_restore_markers.push_back(marker);
+    });
+    eachObject("firestick", [&](int n, const ValueMap& object) {
+        log("2222 %d ", n);
+        log("3333 %d ", n);
+        gather_frames(fire_frames, kFireSheet, 21, 29);
+        Sprite* stick = place(Sprite::createWithSpriteFrameName("21.png"), object, {0.5f, 0}, -1);
+        stick->runAction(loopFrames(fire_frames, 0.05));
+        firesticks.push_back(stick);
+    });
+}

@@ -1,0 +1,83 @@
+// The runner's touch handlers: the pedal area at the lower right, the intro that the first
+// touch plays, and the back key.
+
+#include "Gameplay.h"
+
+#include "Homepage.h"
+#include "engine/actions.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+
+using namespace engine;
+
+bool Gameplay::in_pedal_area(Vec2 p) {
+    return p.x >= kPedalMinX && p.x <= kPedalMaxX && p.y >= kPedalMinY && p.y <= kPedalMaxY;
+}
+
+bool Gameplay::pedal_may_switch_on() const { return intro_started && !bridge_held && !is_game_over && update_started; }
+
+bool Gameplay::on_touch_began(Touch* touch, Event*) {
+    log("touch");
+    Vec2 p = touch->getLocation();
+    if (pedal_may_switch_on() && in_pedal_area(p)) is_running = true;
+    if (!intro_started) {
+        intro_started = true;
+        start_overlay->removeFromParentAndCleanup(true);
+        play_intro();
+    }
+    return true;
+}
+
+void Gameplay::on_touch_move(Touch* touch, Event*) {
+    if (in_pedal_area(touch->getLocation())) {
+        if (pedal_may_switch_on()) is_running = true;
+    } else {
+        is_running = false;
+    }
+}
+
+void Gameplay::on_touch_ended(Touch* touch, Event*) {
+    if (in_pedal_area(touch->getLocation())) is_running = false;
+}
+
+void Gameplay::on_touch_cancelled(Touch* touch, Event*) {
+    (void)touch->getLocation();  // a cancelled touch leaves the pedal as it was
+}
+
+void Gameplay::play_intro() {
+    auto picture = [this](const char* file, const char* logLine) {
+        return CallFunc::create([this, file, logLine] {
+            if (logLine) log("%s", logLine);
+            hero->setTexture(file);
+        });
+    };
+    hero->runAction(Sequence::create(
+        picture("taptotouch/11.png", "touch111"), DelayTime::create(0.1), picture("taptotouch/12.png", "touch222"),
+        DelayTime::create(0.1), picture("taptotouch/13.png", "touch333"), DelayTime::create(0.1),
+        picture("taptotouch/14.png", "touch444"), DelayTime::create(0.1), picture("taptotouch/15.png", nullptr),
+        DelayTime::create(0.1), picture("taptotouch/16.png", nullptr), DelayTime::create(0.1),
+        picture("taptotouch/17.png", "touch177777777"), DelayTime::create(0.1),
+        CallFunc::create([this] { intro_end(); })));
+}
+
+void Gameplay::intro_end() {
+    if (Homepage::sound_flag == 0) {
+        AudioEngine::getInstance()->playBackgroundMusic("sound/Jungle_theme.mp3", true);
+        AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
+    }
+    log("touchlastttttttt");
+    jump_button->setEnabled(true);
+    down_button->setEnabled(true);
+    scheduleUpdate();
+    update_started = true;
+}
+
+void Gameplay::onKeyReleased(KeyCode code, Event*) {
+    if (code != KeyCode::KEY_BACK) return;
+    AudioEngine::getInstance()->stopBackgroundMusic(true);
+    banner->Hide();
+    // Until the home menu is built, leaving the run ends the program; the home menu then
+    // replaces this scene through a fade of 1.0 s.
+    Director::getInstance()->end();
+}

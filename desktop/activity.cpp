@@ -1,0 +1,83 @@
+#include "activity.h"
+
+#include <android/log.h>
+#include <jni.h>
+
+#include "GameApplication.h"
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/view.h"
+#include "services/jni_helper.h"
+
+// The activity's native methods, as the Java side would call them.
+extern "C" {
+void Java_com_kavaroo_game_AppActivity_nativeOnActivityCreated(JNIEnv*, jobject, jobject, jobject);
+void Java_com_kavaroo_game_AppActivity_nativeOnActivityStarted(JNIEnv*, jobject, jobject);
+void Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(JNIEnv*, jobject, jobject);
+void Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(JNIEnv*, jobject, jobject);
+void Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(JNIEnv*, jobject, jobject);
+void Java_com_kavaroo_game_AppActivity_nativeOnActivityDestroyed(JNIEnv*, jobject, jobject);
+}
+
+namespace desktop {
+
+namespace {
+JNIEnv* env() { return services::JniHelper::getEnv(); }
+jobject activity() { return services::JniHelper::getActivity(); }
+}  // namespace
+
+void DesktopActivity::launch(engine::Size frameSize) {
+    if (launched_) return;
+    launched_ = true;
+    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "callShare", [] {
+        __android_log_print(ANDROID_LOG_INFO, "AppActivity", "share: Kavaroo, the jungle runner");
+    });
+    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "rateMe", [] {
+        __android_log_print(ANDROID_LOG_INFO, "AppActivity", "rate: thank you for playing Kavaroo");
+    });
+
+    applicationLaunchHook(env());
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityCreated(env(), activity(), activity(), nullptr);
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityStarted(env(), activity(), activity());
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(env(), activity(), activity());
+
+    engine::Application* app = engine::Application::getInstance();
+    app->initGLContextAttrs();
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = engine::GLView::create("Kavaroo");
+    view->setFrameSize(frameSize.width, frameSize.height);
+    director->setOpenGLView(view);
+    GameApplication::setFirstScene(options_.start);
+    app->applicationDidFinishLaunching();
+}
+
+void DesktopActivity::enterBackground() {
+    if (background_ || !launched_) return;
+    background_ = true;
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(env(), activity(), activity());
+    engine::AudioEngine::getInstance()->pauseAll();
+    engine::Application::getInstance()->applicationDidEnterBackground();
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(env(), activity(), activity());
+}
+
+void DesktopActivity::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityStarted(env(), activity(), activity());
+    engine::Application::getInstance()->applicationWillEnterForeground();
+    engine::AudioEngine::getInstance()->resumeAll();
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(env(), activity(), activity());
+}
+
+void DesktopActivity::finish() {
+    if (finished_ || !launched_) return;
+    finished_ = true;
+    if (!background_) {
+        Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(env(), activity(), activity());
+        Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(env(), activity(), activity());
+    }
+    Java_com_kavaroo_game_AppActivity_nativeOnActivityDestroyed(env(), activity(), activity());
+}
+
+}  // namespace desktop

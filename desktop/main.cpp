@@ -1,0 +1,103 @@
+// kavaroo: the desktop program. See --help.
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "activity.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/sdl_audio.h"
+#include "engine/user_default.h"
+#include "firebase/admob/testing.h"
+#include "options.h"
+#include "run.h"
+#include "services/android_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "kavaroo").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "kavaroo").string();
+    return "kavaroo-data";
+}
+
+// The assets folder beside the program (installed) or in the source tree (a build folder).
+std::string defaultAssetsDir(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "assets" / "hero.png", ec)) return (dir / "assets").string();
+        if (dir == dir.parent_path()) break;
+    }
+    return KAVAROO_ASSETS_DIR;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    desktop::Options options;
+    std::vector<engine::ScriptedInput> script;
+    try {
+        options = desktop::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(desktop::usageText(), stdout);
+            return 0;
+        }
+        if (!options.inputFile.empty()) script = engine::loadInputScript(options.inputFile);
+    } catch (const desktop::UsageError& e) {
+        std::fprintf(stderr, "kavaroo: %s\n%s", e.what(), desktop::usageText());
+        return 2;
+    } catch (const engine::InputScriptError& e) {
+        std::fprintf(stderr, "kavaroo: %s\n", e.what());
+        return 2;
+    }
+
+    engine::Log::instance().setEcho(options.log);
+    services::setAndroidLogEcho(options.log);
+    engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
+    engine::UserDefault::setDataDir(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
+    engine::setRandomSeed(options.seed);
+    firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
+
+    if (!options.headless) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+            std::fprintf(stderr, "kavaroo: no display (%s); try --headless\n", SDL_GetError());
+            return 1;
+        }
+        std::string why;
+        if (auto mixer = engine::SdlMixerAudio::open(&why)) {
+            engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
+        } else {
+            engine::log("audio: no sound device (%s); playing silently", why.c_str());
+        }
+    }
+
+    desktop::DesktopActivity activity(options);
+    unsigned long long frames = 0;
+    int status = 0;
+    try {
+        if (options.headless) {
+            activity.launch({1280, 720});
+            frames = desktop::runHeadless(options, activity, script);
+        } else {
+            frames = desktop::runWindowed(options, activity, script);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavaroo: %s\n", e.what());
+        status = 1;
+    }
+    activity.finish();
+    if (options.summary && status == 0) std::printf("%s\n", desktop::summaryLine(frames).c_str());
+    std::fflush(stdout);
+    if (!options.headless) SDL_Quit();
+    return status;
+}

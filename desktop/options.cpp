@@ -1,0 +1,75 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace desktop {
+
+namespace {
+unsigned long long parseCount(const std::string& option, const std::string& value) {
+    if (value.empty() || value[0] == '-') throw UsageError(option + " needs a whole number, not '" + value + "'");
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE) throw UsageError(option + " needs a whole number, not '" + value + "'");
+    return n;
+}
+}  // namespace
+
+const char* usageText() {
+    return "usage: kavaroo [options]\n"
+           "  --headless              no window and no audio device; frames run as fast as they can\n"
+           "  --frames N              quit after N frames\n"
+           "  --start SCENE           first scene: splash, home, runner or result\n"
+           "  --input FILE            play a script of timed input events\n"
+           "  --record FILE           write the live input as such a script\n"
+           "  --screenshot F:FILE.png draw frame F into a 1280 x 720 PNG (repeatable)\n"
+           "  --data-dir DIR          stored settings and local service data\n"
+           "  --assets DIR            the assets folder\n"
+           "  --seed N                seed of the random generator\n"
+           "  --log                   engine and Android log lines to standard error\n"
+           "  --summary               one JSON line at exit: frames, scene, counters, sound, sign-in\n"
+           "  --no-ads                hide the advertising placeholders\n";
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--frames") o.frames = static_cast<long long>(parseCount(a, value()));
+        else if (a == "--start") {
+            o.start = value();
+            if (o.start != "splash" && o.start != "home" && o.start != "runner" && o.start != "result")
+                throw UsageError("--start takes splash, home, runner or result, not '" + o.start + "'");
+        } else if (a == "--input") o.inputFile = value();
+        else if (a == "--record") o.recordFile = value();
+        else if (a == "--screenshot") {
+            const std::string& v = value();
+            size_t colon = v.find(':');
+            if (colon == std::string::npos || colon + 1 >= v.size())
+                throw UsageError("--screenshot takes FRAME:FILE.png, not '" + v + "'");
+            Screenshot s;
+            s.frame = parseCount(a, v.substr(0, colon));
+            if (s.frame == 0) throw UsageError("--screenshot frames count from 1");
+            s.file = v.substr(colon + 1);
+            o.screenshots.push_back(s);
+        } else if (a == "--data-dir") o.dataDir = value();
+        else if (a == "--assets") o.assetsDir = value();
+        else if (a == "--seed") {
+            o.seed = parseCount(a, value());
+            o.seedGiven = true;
+        } else if (a == "--log") o.log = true;
+        else if (a == "--summary") o.summary = true;
+        else if (a == "--no-ads") o.noAds = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else throw UsageError("unknown option '" + a + "'");
+    }
+    return o;
+}
+
+}  // namespace desktop

@@ -1,0 +1,41 @@
+#pragma once
+// The kavaroo program's command line.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Screenshot {
+    unsigned long long frame = 0;
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    long long frames = -1;  // -1: until the game ends (or the window closes)
+    std::string start;      // splash, home, runner, result; empty: as the launch does
+    std::string inputFile;
+    std::string recordFile;
+    std::vector<Screenshot> screenshots;
+    std::string dataDir;
+    std::string assetsDir;
+    unsigned long long seed = 1;
+    bool seedGiven = false;
+    bool log = false;
+    bool summary = false;
+    bool noAds = false;
+    bool help = false;
+};
+
+// A wrong command line; the program prints the message and exits with code 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+const char* usageText();
+
+}  // namespace desktop
