@@ -1,6 +1,7 @@
 #include "engine/software_canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -44,37 +45,68 @@ inline uint32_t factor(BlendFactor f, int ch, const uint8_t* s, const uint8_t* d
     return 0;
 }
 
+// Pixels as 32-bit words, R in the lowest byte (the byte order of Image on little-endian
+// machines). Two channels are worked on at once, one in each 16-bit half: R and B, then G and A.
+static_assert(std::endian::native == std::endian::little, "pixel words assume little-endian bytes");
+constexpr uint32_t kLanes = 0x00FF00FF;
+inline uint32_t load(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+// round(x / 255) in both halves, for halves up to 255 * 255.
+inline uint32_t div255Lanes(uint32_t x) {
+    x += 0x00800080;
+    return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
+}
+// Halves above 255 become 255.
+inline uint32_t saturateLanes(uint32_t x) {
+    uint32_t over = x & 0x01000100;
+    return (x | (over - (over >> 8))) & kLanes;
+}
+
+template <bool Tinted>
+inline uint32_t sourceTexel(const uint8_t* texel, const Shade& sh) {
+    const uint32_t t = load(texel);
+    if constexpr (Tinted) {
+        // Channel by channel texel * tint / 255, two channels a multiply-and-round.
+        const uint32_t rb = (t & 0xFF) * sh.tint[0] | ((t >> 16) & 0xFF) * sh.tint[2] << 16;
+        const uint32_t ga = ((t >> 8) & 0xFF) * sh.tint[1] | (t >> 24) * sh.tint[3] << 16;
+        return div255Lanes(rb) | div255Lanes(ga) << 8;
+    } else {
+        return t;
+    }
+}
+
 template <Mode M, bool Tinted>
 inline void blendPixel(uint8_t* d, const uint8_t* texel, const Shade& sh) {
-    uint8_t s[4];
-    if constexpr (Tinted) {
-        for (int c = 0; c < 4; ++c) s[c] = static_cast<uint8_t>(mul255(texel[c], sh.tint[c]));
-    } else {
-        std::memcpy(s, texel, 4);
-    }
+    const uint32_t s = sourceTexel<Tinted>(texel, sh);
     if constexpr (M == Mode::Over) {
-        uint32_t a = s[3];
+        // GL's src alpha / one minus src alpha on all four channels, so alpha becomes
+        // a * a + dstAlpha * (1 - a).
+        const uint32_t a = s >> 24;
         if (a == 0) return;
         if (a == 255) {
-            std::memcpy(d, s, 4);
+            store(d, s);
             return;
         }
-        uint32_t ia = 255 - a;
-        d[0] = sat(mul255(s[0], a) + mul255(d[0], ia));
-        d[1] = sat(mul255(s[1], a) + mul255(d[1], ia));
-        d[2] = sat(mul255(s[2], a) + mul255(d[2], ia));
-        d[3] = sat(mul255(a, a) + mul255(d[3], ia));
+        const uint32_t ia = 255 - a, t = load(d);
+        const uint32_t rb = div255Lanes((s & kLanes) * a + (t & kLanes) * ia);
+        const uint32_t ga = div255Lanes(((s >> 8) & kLanes) * a + ((t >> 8) & kLanes) * ia);
+        store(d, rb | ga << 8);
     } else if constexpr (M == Mode::Add) {
-        uint32_t a = s[3];
+        const uint32_t a = s >> 24;
         if (a == 0) return;
-        d[0] = sat(d[0] + mul255(s[0], a));
-        d[1] = sat(d[1] + mul255(s[1], a));
-        d[2] = sat(d[2] + mul255(s[2], a));
-        d[3] = sat(d[3] + mul255(a, a));
+        const uint32_t t = load(d);
+        const uint32_t rb = saturateLanes(div255Lanes((s & kLanes) * a) + (t & kLanes));
+        const uint32_t ga = saturateLanes(div255Lanes(((s >> 8) & kLanes) * a) + ((t >> 8) & kLanes));
+        store(d, rb | ga << 8);
     } else {
-        uint8_t out[4];
+        uint8_t src[4], out[4];
+        store(src, s);
         for (int c = 0; c < 4; ++c) {
-            out[c] = sat(mul255(s[c], factor(sh.src, c, s, d)) + mul255(d[c], factor(sh.dst, c, s, d)));
+            out[c] = sat(mul255(src[c], factor(sh.src, c, src, d)) + mul255(d[c], factor(sh.dst, c, src, d)));
         }
         std::memcpy(d, out, 4);
     }
@@ -85,6 +117,12 @@ struct TexelBox {
     int uMin, uMax, vMin, vMax;
 };
 
+// floor() without a library call, for values already known to fit (callers clamp first).
+inline int64_t floorToInt64(double v) {
+    int64_t i = static_cast<int64_t>(v);
+    return i - (static_cast<double>(i) > v);
+}
+
 inline int clampToInt(double v, int lo, int hi) {
     if (!(v > lo)) return lo;  // NaN lands here too
     if (v > hi) return hi;
@@ -94,8 +132,7 @@ inline int clampToInt(double v, int lo, int hi) {
 // Fixed point with 16 fraction bits for stepping texel coordinates along a row.
 constexpr double kFix = 65536.0;
 inline int64_t toFix(double v) {
-    v = std::clamp(v, -1e12, 1e12);
-    return static_cast<int64_t>(std::floor(v * kFix));
+    return floorToInt64(std::clamp(v, -1e12, 1e12) * kFix);
 }
 inline int fixToTexel(int64_t f, int lo, int hi) {
     int64_t t = f >> 16;  // arithmetic shift: floor
@@ -174,14 +211,14 @@ inline bool insideShape(Shape shape, double s, double t) {
     return false;
 }
 
-// Narrows [lo, hi] to the x where min <= a * x + b <= max.
-inline bool narrow(double a, double b, double min, double max, double& lo, double& hi) {
+// Narrows [lo, hi] to the x where min <= a * x + b <= max; inv is 1 / a.
+inline bool narrow(double a, double inv, double b, double min, double max, double& lo, double& hi) {
     if (a > 0) {
-        lo = std::max(lo, (min - b) / a);
-        hi = std::min(hi, (max - b) / a);
+        lo = std::max(lo, (min - b) * inv);
+        hi = std::min(hi, (max - b) * inv);
     } else if (a < 0) {
-        lo = std::max(lo, (max - b) / a);
-        hi = std::min(hi, (min - b) / a);
+        lo = std::max(lo, (max - b) * inv);
+        hi = std::min(hi, (min - b) * inv);
     } else if (b < min || b > max) {
         return false;
     }
@@ -234,6 +271,8 @@ SoftwareCanvas::SoftwareCanvas(int width, int height, Rect area)
     : image_(std::max(width, 0), std::max(height, 0), Color4B{0, 0, 0, 255}), area_(area) {}
 
 SoftwareCanvas::~SoftwareCanvas() = default;
+SoftwareCanvas::SoftwareCanvas(SoftwareCanvas&&) noexcept = default;
+SoftwareCanvas& SoftwareCanvas::operator=(SoftwareCanvas&&) noexcept = default;
 
 void SoftwareCanvas::clearTextureCache() { rows_.clear(); }
 
@@ -349,7 +388,7 @@ void SoftwareCanvas::drawQuad(const Texture* texture, const Quad& quad, BlendFun
 
         for (int py = py0; py < py1; ++py) {
             const double v = uv[0].y + (py + 0.5 - q[0].y) * dv;
-            const int ty = clampToInt(std::floor(v), box.vMin, box.vMax);
+            const int ty = clampToInt(v, box.vMin, box.vMax);  // truncation is floor here: vMin >= 0
             const uint8_t* texRow = tex.rgba.data() + ty * texStride;
             uint8_t* d = pixels + py * stride + static_cast<size_t>(px0) * 4;
             if (!unit) {
@@ -420,15 +459,18 @@ void SoftwareCanvas::drawQuad(const Texture* texture, const Quad& quad, BlendFun
         }
         const int py0 = clampToInt(std::floor(yLo), 0, H - 1);
         const int py1 = clampToInt(std::ceil(yHi), 0, H - 1);
+        const double invSx = sx != 0 ? 1 / sx : 0, invTx = tx != 0 ? 1 / tx : 0;
+        const double invSum = sx + tx != 0 ? 1 / (sx + tx) : 0;
 
         for (int py = py0; py <= py1; ++py) {
             const double yc = py + 0.5;
             const double sRow = s0 + sy * yc, tRow = t0 + ty * yc;
             double lo = -1e18, hi = 1e18;
-            if (!narrow(sx, sRow, 0, 1, lo, hi) || !narrow(tx, tRow, 0, 1, lo, hi)) continue;
-            if (pc.shape != Shape::Parallelogram && !narrow(sx + tx, sRow + tRow, -1e18, 1, lo, hi)) continue;
-            int a = clampToInt(std::ceil(lo - 0.5) - 1, 0, W - 1);
-            int b = clampToInt(std::floor(hi - 0.5) + 1, 0, W - 1);
+            if (!narrow(sx, invSx, sRow, 0, 1, lo, hi) || !narrow(tx, invTx, tRow, 0, 1, lo, hi)) continue;
+            if (pc.shape != Shape::Parallelogram && !narrow(sx + tx, invSum, sRow + tRow, -1e18, 1, lo, hi)) continue;
+            // A pixel or so wider than the exact span; the ends are then checked one by one.
+            int a = clampToInt(lo - 1.5, 0, W - 1);
+            int b = clampToInt(hi + 0.5, 0, W - 1);
             auto inside = [&](int px) {
                 const double xc = px + 0.5;
                 return insideShape(pc.shape, sRow + sx * xc, tRow + tx * xc);

@@ -20,6 +20,8 @@ public:
     // pixel per unit. Pixels start opaque black.
     explicit SoftwareCanvas(int width = 1280, int height = 720, Rect area = {0, 0, 1280, 720});
     ~SoftwareCanvas() override;
+    SoftwareCanvas(SoftwareCanvas&&) noexcept;
+    SoftwareCanvas& operator=(SoftwareCanvas&&) noexcept;
 
     // Fills every pixel with `color` (alpha included).
     void clear(Color4B color);
