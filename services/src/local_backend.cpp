@@ -124,7 +124,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
         if (noticeFrames > 0) {
             --noticeFrames;
             float w = textWidth(notice, 3) + 32;
-            engine::Rect box{v.getMidX() - w / 2, v.getMaxY() - 150, w, 44};
+            engine::Rect box{v.getMidX() - w / 2, v.getMinY() + 100, w, 44};
             fillRect(canvas, box, {20, 70, 40, 230});
             drawTextCentred(canvas, notice, {box.getMidX(), box.getMidY()}, 3, {255, 255, 255, 255});
         }
@@ -132,7 +132,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
 
     void drawScreen(engine::Canvas& canvas, const engine::Rect& v) const {
         using namespace services::detail;
-        const engine::Color4B paper{30, 40, 50, 240}, ink{255, 255, 255, 255}, dim{170, 180, 190, 255},
+        const engine::Color4B paper{30, 40, 50, 255}, ink{255, 255, 255, 255}, dim{170, 180, 190, 255},
             green{90, 210, 120, 255};
         fillRect(canvas, v, paper);
         float x = v.getMinX() + 120, y = v.getMaxY() - 100;

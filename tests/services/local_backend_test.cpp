@@ -121,12 +121,23 @@ TEST(LocalBackendTest, ScreensCoverTheGameUntilTheirCloseButtonIsTapped) {
 
 TEST(LocalBackendTest, ASecondScreenReplacesTheFirst) {
     TempDir dir;
+    std::vector<gpg::UIStatus> first, second;  // outlive the backend, which cancels the open screen
     LocalBackend backend(dir.str());
-    std::vector<gpg::UIStatus> first, second;
     backend.showAchievements([&](gpg::UIStatus s) { first.push_back(s); });
     backend.showLeaderboard(LEADERBOARD_MILES, [&](gpg::UIStatus s) { second.push_back(s); });
     EXPECT_EQ(first, std::vector<gpg::UIStatus>{gpg::UIStatus::ERROR_CANCELED});
     EXPECT_TRUE(second.empty());
+}
+
+TEST(LocalBackendTest, AScreenOpenAtTheEndIsCancelled) {
+    TempDir dir;
+    std::vector<gpg::UIStatus> closed;
+    {
+        LocalBackend backend(dir.str());
+        backend.showAchievements([&](gpg::UIStatus s) { closed.push_back(s); });
+    }
+    EXPECT_EQ(closed, std::vector<gpg::UIStatus>{gpg::UIStatus::ERROR_CANCELED});
+    EXPECT_FALSE(services::serviceOverlayCoversScreen());
 }
 
 }  // namespace
