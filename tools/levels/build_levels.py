@@ -99,10 +99,10 @@ def parse(text):
             x += width
         else:
             raise LevelError(f"line {no}: unknown command {cmd!r}")
-    if x != MAP_W:
-        raise LevelError(f"the level is {x} long, not {MAP_W}")
     if pending_bridge:
         raise LevelError("a bridge must be followed by ground")
+    if x != MAP_W:
+        raise LevelError(f"the level is {x} long, not {MAP_W}")
     return lv
 
 
