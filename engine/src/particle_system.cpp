@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "decode.h"
+#include "engine/decode.h"
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/plist.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decode.h"
+#include "engine/decode.h"
 #include "engine/assets.h"
 
 namespace engine {

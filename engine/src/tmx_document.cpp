@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "decode.h"
+#include "engine/decode.h"
 #include "engine/assets.h"
 #include "engine/tmx_map.h"
 
