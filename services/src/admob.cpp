@@ -21,8 +21,8 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    static State* s = new State;  // never destroyed: ads may be used during exit
+    return *s;
 }
 
 // Runs `task` in step 4 of the frame `frames` frames from now (a task queued during step 4

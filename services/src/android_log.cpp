@@ -18,8 +18,8 @@ struct AndroidLog {
 };
 
 AndroidLog& androidLog() {
-    static AndroidLog log;
-    return log;
+    static AndroidLog* log = new AndroidLog;  // never destroyed: lines may come during exit
+    return *log;
 }
 
 char priorityLetter(int priority) {

@@ -16,9 +16,11 @@ struct Registry {
     engine::Rect visible{0, 0, 1280, 720};
 };
 
+// NOTE: never destroyed, so overlays that die during exit (a service object held in a
+// static) can still unregister.
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 // Lowest layer first; at equal layers, in registration order.
