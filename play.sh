@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds Kavaroo and plays it: in a window when there is a display, otherwise a short
+# scripted run headless that writes screenshots. Extra arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target kavaroo -j "$(nproc)"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/desktop/kavaroo "$@"
+fi
+echo "No display found: playing a short scripted run headless instead."
+mkdir -p out
+shots=()
+for f in 1 120 300 600; do shots+=(--screenshot "$f:out/frame-$f.png"); done
+./build/desktop/kavaroo --headless --frames 600 --input desktop/demo-run.txt --data-dir out/data \
+  --summary "${shots[@]}" "$@"
