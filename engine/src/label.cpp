@@ -68,10 +68,11 @@ private:
     std::unordered_map<std::string, Image> images_;
 };
 
-// Textures of destroyed labels, reused by new ones so the texture cache stays small.
-std::vector<Texture*>& freeTextures() {
+// Texture keys of destroyed labels, reused by new ones so the texture cache stays small.
+// Keys, not pointers: the texture cache may have been cleared since.
+std::vector<std::string>& freeTextureKeys() {
     // Never destroyed: labels may outlive static objects at program exit.
-    static auto* pool = new std::vector<Texture*>;
+    static auto* pool = new std::vector<std::string>;
     return *pool;
 }
 
@@ -177,20 +178,23 @@ Label::Label(std::string text, std::string fontFile, float size, Size dimensions
     : text_(std::move(text)), fontFile_(std::move(fontFile)), size_(size), dimensions_(dimensions), hAlign_(h), vAlign_(v) {}
 
 Label::~Label() {
-    if (texture_) {
+    if (texture_ && TextureCache::instance().find(textureKey_) == texture_) {
         texture_->replaceImage(Image());
-        freeTextures().push_back(texture_);
+        freeTextureKeys().push_back(textureKey_);
     }
 }
 
 bool Label::init() {
     setAnchorPoint({0.5f, 0.5f});
-    if (!freeTextures().empty()) {
-        texture_ = freeTextures().back();
-        freeTextures().pop_back();
-    } else {
+    while (!texture_ && !freeTextureKeys().empty()) {
+        textureKey_ = freeTextureKeys().back();
+        freeTextureKeys().pop_back();
+        texture_ = TextureCache::instance().find(textureKey_);
+    }
+    if (!texture_) {
         static uint64_t counter = 0;
-        texture_ = TextureCache::instance().add("label#" + std::to_string(++counter), Image());
+        textureKey_ = "label#" + std::to_string(++counter);
+        texture_ = TextureCache::instance().add(textureKey_, Image());
     }
     render();
     return true;

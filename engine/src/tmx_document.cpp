@@ -451,8 +451,9 @@ private:
             obj["y"] = Value(y);
             obj["width"] = Value(hasSize ? width : 0.0);
             obj["height"] = Value(hasSize ? height : 0.0);
-            obj["rotation"] = Value(r_.numAttr(o, "rotation", 0));
-            obj["visible"] = Value(Reader::boolAttr(o, "visible", true));
+            // Kept small: the chunk builder copies these maps in the middle of a run.
+            if (double rot = r_.numAttr(o, "rotation", 0); rot != 0) obj["rotation"] = Value(rot);
+            if (!Reader::boolAttr(o, "visible", true)) obj["visible"] = Value(false);
             if (gid) obj["gid"] = Value(static_cast<int64_t>(gid));
             if (shape == "point") obj["point"] = Value(true);
             if (shape == "ellipse") obj["ellipse"] = Value(true);

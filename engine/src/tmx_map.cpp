@@ -10,8 +10,6 @@ namespace engine {
 
 namespace {
 
-const ValueMap kEmptyMap;
-
 Texture* loadImage(const TmxDocument& doc, const tmx::Tileset& ts, const std::string& image) {
     try {
         return TextureCache::instance().get(image);
@@ -72,10 +70,10 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
 
 }  // namespace
 
-ValueMap TMXObjectGroup::getObject(const std::string& name) const {
+Value TMXObjectGroup::getObject(const std::string& name) const {
+    static const Value kEmpty{ValueMap{}};
     auto it = group_->byName.find(name);
-    if (it == group_->byName.end()) return {};
-    return group_->objects[it->second].asValueMap();
+    return it == group_->byName.end() ? kEmpty : group_->objects[it->second];
 }
 
 Value TMXObjectGroup::getProperty(const std::string& name) const {

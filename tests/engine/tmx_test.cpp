@@ -23,6 +23,8 @@ protected:
         savedRoot_ = Assets::root();
         Assets::setRoot(kFixtures + "/tmx");
         TmxDocument::clearCache();
+        // Pictures are cached by asset name; these tests switch between asset folders.
+        TextureCache::instance().clear();
     }
     void TearDown() override {
         Assets::setRoot(savedRoot_);
@@ -123,6 +125,29 @@ TEST_F(TmxTest, MissingGroupsObjectsAndPropertiesReadAsZero) {
     EXPECT_EQ(missing["x"].asInt(), 0);
     EXPECT_EQ(missing["width"].asInt(), 0);
     EXPECT_EQ(map->getObjectGroup("objects")->getObject("1")["nothing"].asInt(), 0);
+    EXPECT_EQ(map->getObjectGroup("objects")->getObject("99")["y"].asInt(), 0);
+    EXPECT_EQ(map->getObjectGroup("objects")->getObject("1")["y"].asInt(), 12);
+}
+
+TEST_F(TmxTest, GameChunkMapsCarryTheTenGroupsWithNumberedObjects) {
+    const std::string assets = KAVAROO_ASSETS_DIR;
+    if (!std::filesystem::exists(assets + "/platform1.tmx")) GTEST_SKIP() << "no chunk maps in " << assets;
+    Assets::setRoot(assets);
+    for (int chunk = 1; chunk <= 4; ++chunk) {
+        std::string file = "platform" + std::to_string(chunk) + ".tmx";
+        SCOPED_TRACE(file);
+        TMXTiledMap* map = TMXTiledMap::create(file);
+        for (const char* name : {"rabbits", "fire", "coins", "collisionlayer", "birds", "spikes", "upper", "sticklayer",
+                                 "jumptrue", "firestick"}) {
+            TMXObjectGroup* g = map->getObjectGroup(name);
+            ASSERT_NE(g, nullptr) << name;
+            for (size_t n = 1; n <= g->getObjects().size(); ++n) {
+                Value o = g->getObject(std::to_string(n));
+                EXPECT_FALSE(o.asValueMap().empty()) << name << " object " << n;
+                EXPECT_GE(o["y"].asInt(), 0) << name << " object " << n;
+            }
+        }
+    }
 }
 
 // The tileset picture encodes each texel: r = 32 * x, g = 32 * y within the tile, b by tile.

@@ -59,6 +59,7 @@ private:
     TextVAlignment vAlign_;
     Color4B textColor_{255, 255, 255, 255};
     Texture* texture_ = nullptr;
+    std::string textureKey_;
 };
 
 }  // namespace engine

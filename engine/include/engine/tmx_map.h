@@ -120,8 +120,11 @@ public:
     const std::string& getGroupName() const { return group_->name; }
     // Each entry holds a ValueMap (Value::asValueMap()).
     const ValueVector& getObjects() const { return group_->objects; }
-    // The first object of that name; an empty map when there is none.
-    ValueMap getObject(const std::string& name) const;
+    // The first object of that name, as a Value holding its map (an empty map when there is
+    // none). It shares the map with the document, so it is cheap to pass around; reads such
+    // as getObject("3")["x"].asInt() give 0 for a missing object or key, and
+    // `ValueMap m = getObject("3");` copies the map.
+    Value getObject(const std::string& name) const;
     const ValueMap& getProperties() const { return group_->properties; }
     Value getProperty(const std::string& name) const;
 

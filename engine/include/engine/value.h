@@ -51,6 +51,9 @@ public:
 
     // A key of a map value; a null value when missing or when this is not a map.
     const Value& operator[](const std::string& key) const;
+    // A map value reads as its map (an empty one when this is not a map), so
+    // `ValueMap m = value;` works where a map is held.
+    operator const ValueMap&() const { return asValueMap(); }
 
 private:
     Type type_ = Type::Null;
