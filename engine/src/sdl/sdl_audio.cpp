@@ -59,6 +59,7 @@ Mix_Chunk* SdlMixerAudio::chunk(const std::string& file) {
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* c = nullptr;
     try {
+        if (!Assets::exists(file)) throw AssetError(file, "file not found");
         c = Mix_LoadWAV(Assets::resolve(file).c_str());
         if (!c) reportOnce(file, std::string("cannot be played: ") + Mix_GetError());
     } catch (const AssetError& e) {
@@ -105,6 +106,7 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         music_ = nullptr;
         musicFile_.clear();
         try {
+            if (!Assets::exists(file)) throw AssetError(file, "file not found");
             music_ = Mix_LoadMUS(Assets::resolve(file).c_str());
             if (!music_) reportOnce(file, std::string("cannot be played: ") + Mix_GetError());
         } catch (const AssetError& e) {
