@@ -21,10 +21,7 @@ std::string sheetTexture(const char* plist) {
 }
 
 // An object's property as an integer (fractions dropped); a missing one reads as 0.
-int32_t readInt(const ValueMap& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? 0 : it->second.asInt();
-}
+int32_t readInt(const Value& object, const char* key) { return object[key].asInt(); }
 
 std::unique_ptr<Action> loopFrames(const std::vector<SpriteFramePtr>& frames, double delay) {
     return RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, delay)));
@@ -103,24 +100,24 @@ void Gameplay::draw_images() {
         if (!objects) throw AssetError(mapFile, std::string("has no object group '") + group + "'");
         const int count = static_cast<int>(objects->getObjects().size());
         for (int n = 1; n <= count; ++n) {
-            ValueMap object = objects->getObject(std::to_string(n));
+            Value object = objects->getObject(std::to_string(n));
             make(n, object);
         }
     };
-    auto place = [&](Sprite* s, const ValueMap& object, Vec2 anchor, int z) {
+    auto place = [&](Sprite* s, const Value& object, Vec2 anchor, int z) {
         s->setAnchorPoint(anchor);
         s->setPosition(static_cast<float>(readInt(object, "x")), static_cast<float>(readInt(object, "y")));
         chunk_map->addChild(s, z);
         return s;
     };
-    auto rectangle = [](const ValueMap& object, std::vector<int32_t>& xs, std::vector<int32_t>& ys,
+    auto rectangle = [](const Value& object, std::vector<int32_t>& xs, std::vector<int32_t>& ys,
                         std::vector<int32_t>& widths) {
         xs.push_back(readInt(object, "x"));
         ys.push_back(readInt(object, "y"));
         widths.push_back(readInt(object, "width"));
     };
 
-    eachObject("rabbits", [&](int n, const ValueMap& object) {
+    eachObject("rabbits", [&](int n, const Value& object) {
         log("3333 %d ", n);
         gather_frames(rabbit_frames, kRabbitSheet, 41, 46);
         Sprite* rabbit = place(Sprite::createWithSpriteFrameName("41.png"), object, {0.5f, 0}, 0);
@@ -128,7 +125,7 @@ void Gameplay::draw_images() {
         rabbits.push_back(rabbit);
         rabbit_awake.push_back(0);
     });
-    eachObject("fire", [&](int n, const ValueMap& object) {
+    eachObject("fire", [&](int n, const Value& object) {
         log("2222 %d ", n);
         log("3333 %d ", n);
         gather_frames(fire_frames, kFireSheet, 21, 29);
@@ -136,13 +133,13 @@ void Gameplay::draw_images() {
         fire->runAction(loopFrames(fire_frames, 0.05));
         fires.push_back(fire);
     });
-    eachObject("coins", [&](int n, const ValueMap& object) {
+    eachObject("coins", [&](int n, const Value& object) {
         Sprite* coin = place(Sprite::create("coin.png"), object, {0.5f, 0.5f}, 0);
         coin->setTag(n);
         coins.push_back(coin);
     });
-    eachObject("collisionlayer", [&](int, const ValueMap& object) { rectangle(object, ground_x, ground_y, ground_width); });
-    eachObject("birds", [&](int, const ValueMap& object) {
+    eachObject("collisionlayer", [&](int, const Value& object) { rectangle(object, ground_x, ground_y, ground_width); });
+    eachObject("birds", [&](int, const Value& object) {
         (void)readInt(object, "width");  // read, not used
         gather_frames(bird_frames, kBirdSheet, 31, 35);
         Sprite* bird = place(Sprite::createWithSpriteFrameName("31.png"), object, {0.5f, 0}, 3);
@@ -150,22 +147,22 @@ void Gameplay::draw_images() {
         birds.push_back(bird);
         bird_awake.push_back(0);
     });
-    eachObject("spikes", [&](int, const ValueMap& object) {
+    eachObject("spikes", [&](int, const Value& object) {
         Sprite* spike = place(Sprite::create("spikes.png"), object, {0.5f, 0}, -1);
         spike->runAction(RepeatForever::create(Sequence::create(DelayTime::create(2), MoveBy::create(1, {0, -30}),
                                                                 DelayTime::create(0.5), MoveBy::create(1, {0, 30}),
                                                                 DelayTime::create(1))));
         spikes.push_back(spike);
     });
-    eachObject("upper", [&](int, const ValueMap& object) { rectangle(object, upper_x, upper_y, upper_width); });
+    eachObject("upper", [&](int, const Value& object) { rectangle(object, upper_x, upper_y, upper_width); });
     eachObject("sticklayer",
-               [&](int, const ValueMap& object) { rectangle(object, stick_zone_x, stick_zone_y, stick_zone_width); });
-    eachObject("jumptrue", [&](int, const ValueMap& object) {
+               [&](int, const Value& object) { rectangle(object, stick_zone_x, stick_zone_y, stick_zone_width); });
+    eachObject("jumptrue", [&](int, const Value& object) {
         Sprite* marker = place(Sprite::create("spikes.png"), object, {0.5f, 0}, 1);
         marker->setOpacity(0);
         jump_restore_markers.push_back(marker);
     });
-    eachObject("firestick", [&](int n, const ValueMap& object) {
+    eachObject("firestick", [&](int n, const Value& object) {
         log("2222 %d ", n);
         log("3333 %d ", n);
         gather_frames(fire_frames, kFireSheet, 21, 29);

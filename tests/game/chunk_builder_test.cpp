@@ -55,7 +55,7 @@ TEST_F(RunnerTest, EveryChunkTurnsItsGroupsIntoEntitiesAndRectangles) {
         // Coins carry their object's number; entities sit where their objects say.
         for (size_t i = 0; i < game->coins.size(); ++i) {
             EXPECT_EQ(game->coins[i]->getTag(), static_cast<int>(i + 1));
-            ValueMap object = map->getObjectGroup("coins")->getObject(std::to_string(i + 1));
+            Value object = map->getObjectGroup("coins")->getObject(std::to_string(i + 1));
             EXPECT_EQ(game->coins[i]->getPositionX(), object["x"].asInt());
             EXPECT_EQ(game->coins[i]->getParent(), map);
         }
