@@ -21,6 +21,14 @@ std::string formatCount(int32_t value) {
     return text;
 }
 
+// Ads are created by their scenes and never released (the ad service keeps showing or hiding
+// them after the scene has gone); they stay reachable here for the life of the process.
+firebase::admob::BannerView* keepForProcess(std::unique_ptr<firebase::admob::BannerView> ad) {
+    static std::vector<std::unique_ptr<firebase::admob::BannerView>> kept;
+    kept.push_back(std::move(ad));
+    return kept.back().get();
+}
+
 // The ad parent is the activity object of the Java bridge.
 firebase::admob::AdParent getAdParent() { return services::JniHelper::getActivity(); }
 }  // namespace
@@ -115,7 +123,7 @@ bool Gameplay::init() {
     pedal->setPosition(1100, 68);
     addChild(pedal, 4);
 
-    banner = new firebase::admob::BannerView();
+    banner = keepForProcess(std::make_unique<firebase::admob::BannerView>());
     firebase::admob::AdSize size;
     size.ad_size_type = firebase::admob::kAdSizeStandard;
     size.width = 320;

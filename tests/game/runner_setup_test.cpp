@@ -57,7 +57,7 @@ TEST_F(RunnerTest, FirstTouchPlaysTheIntroAndTheStepStartsInFrame44) {
     frames(1);
     EXPECT_TRUE(game->intro_started);
     EXPECT_FALSE(game->is_running);
-    EXPECT_EQ(game->start_overlay->getParent(), nullptr);
+    EXPECT_TRUE(findSpritesByPicture(game, "blacklayer.png").empty());
     struct Frame {
         int frame;
         const char* picture;

@@ -178,7 +178,12 @@ TEST_F(RunnerTest, ChunkTriggerBuildsOneChunkAndTheWaterIsRemadeWithFreshCoins) 
     frames(1);
     ASSERT_TRUE(game->chunk_switch_done);
     EXPECT_NE(game->chunk_map, firstMap);
-    EXPECT_EQ(firstMap->getParent(), nullptr);
+    auto inScene = [&](const Node* n) {
+        for (const auto& c : game->getChildren())
+            if (c.get() == n) return true;
+        return false;
+    };
+    EXPECT_FALSE(inScene(firstMap));  // gone with everything on it
     EXPECT_FLOAT_EQ(game->next_chunk_x, -300 - 40 + 2560);
     EXPECT_FLOAT_EQ(game->chunk_map->getPositionX(), game->next_chunk_x);
     Node* secondMap = game->chunk_map;
@@ -195,7 +200,7 @@ TEST_F(RunnerTest, ChunkTriggerBuildsOneChunkAndTheWaterIsRemadeWithFreshCoins) 
     holdPedal();
     frames(1);  // the pedal moves the world 10: -3000, and the same frame re-makes the water
     EXPECT_NE(game->water_segment, oldWater);
-    EXPECT_EQ(oldWater->getParent(), nullptr);
+    EXPECT_FALSE(inScene(oldWater));
     EXPECT_FALSE(game->chunk_switch_done);
     EXPECT_FALSE(game->water_recycled);
     EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), game->chunk_map->getPositionX() + 38400);
