@@ -1,0 +1,186 @@
+// json98: the game's small JSON library.
+//
+// A Json holds one JSON value of one of seven kinds. It is built from plain values, read
+// with typed accessors (each also with a form that gives a default for a null value),
+// indexed by position and by key, looked up by a slash-separated path, written out as
+// compact text with dump() and read back with Json::parse().
+//
+// Every value carries all storages at once (number, text, items, members); its kind says
+// which one is meaningful. The accessors only test for null and otherwise read their own
+// storage whatever the kind, so int_value() of a string reads the number storage (zero)
+// and string_value() of a number returns its text storage.
+//
+// Choices where a plain reading would be undefined or wrong:
+// - int_value() and long_value() truncate toward zero and saturate: a number above the
+//   range of the result type gives its maximum, one below gives its minimum, NaN gives 0.
+// - float_value() narrows to single precision; a finite number beyond the largest float
+//   gives +/-FLT_MAX (never infinity), infinities and NaN stay what they are.
+// - operator[](index) with an index at or past the number of items gives nul_json (constant
+//   form) or a scratch null value (non-constant form) that is reset on every such access;
+//   whatever is written to it is lost.
+// - dump() of a real number that is infinite or NaN writes null, the only JSON text for
+//   it; member keys are escaped like string values, so every dump is JSON text again.
+// - Json::parse() reads an integer of up to 15 bytes as the integer kind only when it fits
+//   a signed 32-bit integer; a longer one, or one out of that range, becomes a real number
+//   (single precision) as every number with a fraction or an exponent does. A real number
+//   beyond the float range becomes +/-FLT_MAX; one too small for a float becomes zero of
+//   its sign.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace json98 {
+
+class Json {
+public:
+    // Kind codes, as returned by type().
+    enum Type : std::int32_t {
+        NUL = 0,
+        NUMBER_INT = 1,
+        NUMBER_REAL = 2,
+        BOOL = 3,
+        STRING = 4,
+        ARRAY = 5,
+        OBJECT = 6,
+    };
+
+    using array = std::vector<Json>;
+    using object = std::map<std::string, Json>;  // byte-wise ascending keys
+
+    // The shared null value that lookups return when they find nothing.
+    static const Json nul_json;
+
+    Json() noexcept;
+    Json(int value) noexcept;               // integer kind, stored as the floating-point number
+    Json(double value) noexcept;            // real kind
+    Json(bool value) noexcept;              // boolean kind, the truth value in the number's first byte
+    Json(std::string text) noexcept;        // string kind
+    Json(const char* text);                 // string kind (keeps a literal from becoming a bool)
+    Json(array items) noexcept;             // array kind
+    Json(object members) noexcept;          // object kind
+
+    // A copy starts as a fresh valid value and then takes the source by assignment.
+    Json(const Json& other);
+    Json(Json&& other) noexcept;
+    // Assignment takes the kind and the storage of that kind only (number, first byte of the
+    // number for a boolean, text, items or members). Every other storage of the target and
+    // its valid flag stay as they were.
+    Json& operator=(const Json& other);
+    Json& operator=(Json&& other) noexcept;
+    virtual ~Json();
+
+    std::int32_t type() const { return m_type; }
+    bool is_null() const { return m_type == NUL; }
+
+    int int_value() const;
+    int int_value(int def) const { return is_null() ? def : int_value(); }
+    long long_value() const;
+    long long_value(long def) const { return is_null() ? def : long_value(); }
+    bool bool_value() const;
+    bool bool_value(bool def) const { return is_null() ? def : bool_value(); }
+    float float_value() const;
+    float float_value(float def) const { return is_null() ? def : float_value(); }
+    double double_value() const { return m_number; }
+    double double_value(double def) const { return is_null() ? def : m_number; }
+    const std::string& string_value() const { return m_text; }
+    // Returns a reference to def itself for a null value, so def must outlive the result;
+    // a temporary default is refused at compile time.
+    const std::string& string_value(const std::string& def) const { return is_null() ? def : m_text; }
+    const std::string& string_value(std::string&& def) const = delete;
+    const array& array_items() const { return m_items; }
+    const object& object_items() const { return m_members; }
+
+    // The item at that position, whatever the kind (see the header comment for an index out
+    // of range).
+    Json& operator[](std::size_t index);
+    const Json& operator[](std::size_t index) const;
+    // The member with that key, or nul_json; never inserts.
+    const Json& operator[](const std::string& key) const;
+    // Turns a null into an object, inserts a null member when the key is missing and returns
+    // the member. On any kind other than null and object the member goes into the member
+    // storage without changing the kind, and dump() does not show it.
+    Json& operator[](const std::string& key);
+
+    // Member lookup along the segments of a path split at every '/' (empty segments look up
+    // the empty key); nul_json for an empty path, a missing member, or when a segment
+    // before the last leads to a null.
+    const Json& JsonAtPath(const std::string& path) const;
+
+    void set_valid(bool valid) { m_valid = valid; }
+    // False when Json::parse() found the text malformed or followed by more than white space.
+    bool is_valid() const { return m_valid; }
+
+    // Compact JSON text: integers with %d, reals narrowed to single precision with %f.
+    std::string dump() const;
+    void dump(std::string& out) const;  // appends
+
+    // Parses JSON text; malformed text gives a null marked invalid, a complete value followed
+    // by more than white space keeps that value but marks it invalid.
+    static Json parse(const std::string& text);
+
+private:
+    // A value taken over from other with the given valid flag.
+    Json(Json&& other, bool valid) noexcept : Json(std::move(other)) { m_valid = valid; }
+    void set_bool_byte(bool value);
+    // Makes the value a fresh null: zero number, no text, items or members, valid.
+    void reset();
+    friend class JsonParser;
+
+    double m_number = 0.0;
+    std::string m_text;
+    array m_items;
+    object m_members;
+    std::int32_t m_type = NUL;
+    bool m_valid = true;
+};
+
+// The text as a quoted JSON string: backslash, quote and control bytes escaped, the UTF-8
+// forms of U+2028 and U+2029 written as \u2028 and \u2029, every other byte unchanged.
+std::string encode(const std::string& text);
+void encode(const std::string& text, std::string& out);  // appends
+
+// Strict recursive-descent reader of JSON text; lives for one Json::parse() call. Only the
+// first error message is kept.
+class JsonParser {
+public:
+    explicit JsonParser(const std::string& text);
+
+    Json parse_json(int depth);
+    void consume_whitespace();
+    char get_next_token();
+
+    std::size_t position() const { return m_pos; }
+    std::size_t length() const { return m_text.size(); }
+    bool failed() const { return m_failed; }
+    const std::string& error() const { return m_error; }
+
+    // How a byte is shown in a message: 'c' (99) for 0x20-0x7F, else (n) with the byte as a
+    // signed 8-bit number.
+    static std::string esc(char c);
+    static bool in_range(long x, long low, long high) { return low <= x && x <= high; }
+    static void encode_utf8(long cp, std::string& out);
+
+    // Deeper values than this are refused.
+    static constexpr int max_depth = 100;
+
+private:
+    void fail(std::string message);
+    char fail(std::string message, char value);
+    char peek() const { return m_text[m_pos]; }  // NUL at the end
+    std::string parse_string();
+    Json parse_number();
+    Json expect(const char* literal, Json value);
+    Json parse_real(std::size_t start);
+
+    std::size_t m_pos = 0;
+    std::string m_text;
+    std::string m_error;
+    bool m_failed = false;
+};
+
+}  // namespace json98
