@@ -1,7 +1,7 @@
 // The native methods of the app's activity (com.kavaroo.game.AppActivity): each passes its
 // lifecycle event or activity result on to the Play Games support, arguments unchanged.
 
-#include <jni.h>
+#include "AppActivityBridge.h"
 
 #include "gpg/android_support.h"
 

@@ -125,14 +125,18 @@ void Gameplay::draw_images() {
         rabbits.push_back(rabbit);
         rabbit_awake.push_back(0);
     });
-    eachObject("fire", [&](int n, const Value& object) {
-        log("2222 %d ", n);
-        log("3333 %d ", n);
-        gather_frames(fire_frames, kFireSheet, 21, 29);
-        Sprite* fire = place(Sprite::createWithSpriteFrameName("21.png"), object, {0.5f, 0}, -1);
-        fire->runAction(loopFrames(fire_frames, 0.05));
-        fires.push_back(fire);
-    });
+    // Fires and fire sticks are the same animated flame, in their own lists.
+    auto flame = [&](std::vector<Sprite*>& list) {
+        return [&](int n, const Value& object) {
+            log("2222 %d ", n);
+            log("3333 %d ", n);
+            gather_frames(fire_frames, kFireSheet, 21, 29);
+            Sprite* fire = place(Sprite::createWithSpriteFrameName("21.png"), object, {0.5f, 0}, -1);
+            fire->runAction(loopFrames(fire_frames, 0.05));
+            list.push_back(fire);
+        };
+    };
+    eachObject("fire", flame(fires));
     eachObject("coins", [&](int n, const Value& object) {
         Sprite* coin = place(Sprite::create("coin.png"), object, {0.5f, 0.5f}, 0);
         coin->setTag(n);
@@ -162,12 +166,5 @@ void Gameplay::draw_images() {
         marker->setOpacity(0);
         jump_restore_markers.push_back(marker);
     });
-    eachObject("firestick", [&](int n, const Value& object) {
-        log("2222 %d ", n);
-        log("3333 %d ", n);
-        gather_frames(fire_frames, kFireSheet, 21, 29);
-        Sprite* stick = place(Sprite::createWithSpriteFrameName("21.png"), object, {0.5f, 0}, -1);
-        stick->runAction(loopFrames(fire_frames, 0.05));
-        firesticks.push_back(stick);
-    });
+    eachObject("firestick", flame(firesticks));
 }

@@ -25,12 +25,6 @@ bool Button::init() {
     return true;
 }
 
-bool Button::visibleInTree() const {
-    for (const Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
-}
-
 bool Button::hit(Vec2 world) const {
     Vec2 local = convertToNodeSpace(world);
     Size s = getContentSize();
@@ -44,7 +38,7 @@ void Button::onEnter() {
     listener_ = EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) {
-        if (!enabled_ || !visibleInTree() || !hit(t->getLocation())) return false;
+        if (!enabled_ || !isVisibleInTree() || !hit(t->getLocation())) return false;
         held_ = true;
         pressedNow_ = true;
         lastTouch_ = *t;

@@ -56,9 +56,7 @@ void Menu::onEnter() {
     listener_ = EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) {
-        for (const Node* n = this; n; n = n->getParent())
-            if (!n->isVisible()) return false;
-        if (!enabled_) return false;
+        if (!enabled_ || !isVisibleInTree()) return false;
         selected_ = itemAt(t->getLocation());
         return selected_ != nullptr;
     };

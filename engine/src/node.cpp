@@ -168,6 +168,12 @@ void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleU
 void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
 bool Node::isScheduledUpdate() const { return Director::getInstance()->getScheduler()->isScheduledUpdate(this); }
 
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
 bool Node::isActive() const { return scene_ != nullptr && !scene_->isFrozen(); }
 
 void Node::onEnter() {

@@ -2,6 +2,7 @@
 
 #include <android/log.h>
 
+#include "AppActivityBridge.h"
 #include "GameApplication.h"
 #include "engine/view.h"
 #include "gpg/android_support.h"
@@ -12,16 +13,6 @@
 using namespace engine;
 using gametest::RunnerTest;
 
-extern "C" {
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityCreated(JNIEnv*, jobject, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityStarted(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivitySaveInstanceState(JNIEnv*, jobject, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityDestroyed(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityResult(JNIEnv*, jobject, jobject, jint, jint, jobject);
-}
 
 class LaunchTest : public RunnerTest {
 protected:

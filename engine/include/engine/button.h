@@ -40,7 +40,6 @@ public:
 
 private:
     bool hit(Vec2 world) const;
-    bool visibleInTree() const;
     std::string normal_, pressed_, disabled_;
     SpriteFramePtr normalFrame_, pressedFrame_, disabledFrame_;
     bool enabled_ = true;

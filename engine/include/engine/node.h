@@ -61,6 +61,8 @@ public:
     Color3B getColor() const { return color_; }
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
+    // This node and all its ancestors are visible.
+    bool isVisibleInTree() const;
 
     // Identity.
     void setTag(int tag) { tag_ = tag; }
