@@ -50,8 +50,7 @@ bool usable(const EventListener& l) { return l.isEnabled() && l.node() && l.node
 // Listeners of a kind in the order they are asked: the node drawn last first; listeners of
 // the same node in the order they were added.
 template <class L>
-std::vector<std::shared_ptr<L>> inPriorityOrder(const std::vector<std::shared_ptr<EventListener>>& all,
-                                                bool skipRemoved) {
+std::vector<std::shared_ptr<L>> inPriorityOrder(const std::vector<std::shared_ptr<EventListener>>& all) {
     std::vector<std::shared_ptr<L>> found;
     for (const auto& l : all)
         if (auto typed = std::dynamic_pointer_cast<L>(l)) found.push_back(typed);
@@ -66,7 +65,6 @@ std::vector<std::shared_ptr<L>> inPriorityOrder(const std::vector<std::shared_pt
         return it == order.end() ? -1 : it->second;
     };
     std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) { return rank(a) > rank(b); });
-    (void)skipRemoved;
     return found;
 }
 }  // namespace
@@ -75,7 +73,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
     ++dispatching_;
     Touch touch(id, location);
     Event event(Event::Type::Touch);
-    auto listeners = inPriorityOrder<EventListenerTouchOneByOne>(listeners_, true);
+    auto listeners = inPriorityOrder<EventListenerTouchOneByOne>(listeners_);
     if (phase == TouchPhase::Began) {
         for (auto& l : listeners) {
             if (l->removed_ || !usable(*l) || !l->onTouchBegan) continue;
@@ -104,7 +102,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     ++dispatching_;
     Event event(Event::Type::Keyboard);
-    auto listeners = inPriorityOrder<EventListenerKeyboard>(listeners_, true);
+    auto listeners = inPriorityOrder<EventListenerKeyboard>(listeners_);
     for (auto& l : listeners) {
         if (l->removed_ || !usable(*l)) continue;
         if (pressed && l->onKeyPressed) l->onKeyPressed(code, &event);
