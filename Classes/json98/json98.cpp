@@ -71,7 +71,10 @@ bool Json::bool_value() const {
 }
 
 Json& Json::operator=(const Json& other) {
-    switch (other.m_type) {
+    // The source may live inside our own items or members, which the copy replaces: read
+    // its kind first and copy its storage before ours goes.
+    const std::int32_t type = other.m_type;
+    switch (type) {
         case NUMBER_INT:
         case NUMBER_REAL:
             m_number = other.m_number;
@@ -83,7 +86,6 @@ Json& Json::operator=(const Json& other) {
             m_text = other.m_text;
             break;
         case ARRAY: {
-            // The source may live inside our own items: copy before replacing them.
             array copy = other.m_items;
             m_items = std::move(copy);
             break;
@@ -96,7 +98,7 @@ Json& Json::operator=(const Json& other) {
         default:
             break;
     }
-    m_type = other.m_type;
+    m_type = type;
     return *this;
 }
 
