@@ -47,7 +47,7 @@ Json::Json(bool value) noexcept : m_type(BOOL) { set_bool_byte(value); }
 
 Json::Json(std::string text) noexcept : m_text(std::move(text)), m_type(STRING) {}
 
-Json::Json(const char* text) : m_text(text), m_type(STRING) {}
+Json::Json(const char* text) : m_text(text ? text : ""), m_type(STRING) {}
 
 Json::Json(array items) noexcept : m_items(std::move(items)), m_type(ARRAY) {}
 

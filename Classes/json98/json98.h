@@ -52,7 +52,8 @@ public:
     using array = std::vector<Json>;
     using object = std::map<std::string, Json>;  // byte-wise ascending keys
 
-    // The shared null value that lookups return when they find nothing.
+    // The shared null value that lookups return when they find nothing. It is constant, so
+    // no caller can change what every failed lookup returns.
     static const Json nul_json;
 
     Json() noexcept;
@@ -60,7 +61,8 @@ public:
     Json(double value) noexcept;            // real kind
     Json(bool value) noexcept;              // boolean kind, the truth value in the number's first byte
     Json(std::string text) noexcept;        // string kind
-    Json(const char* text);                 // string kind (keeps a literal from becoming a bool)
+    // String kind, so that a literal does not turn into a bool; a null pointer gives empty text.
+    Json(const char* text);
     Json(array items) noexcept;             // array kind
     Json(object members) noexcept;          // object kind
 

@@ -36,6 +36,7 @@ TEST(JsonDump, EachKindWritesCompactText) {
         {"infinity has no JSON text", Json(std::numeric_limits<double>::infinity()), "null"},
         {"NaN has no JSON text", Json(std::numeric_limits<double>::quiet_NaN()), "null"},
         {"string is encoded", Json("a\"b"), "\"a\\\"b\""},
+        {"null text pointer is empty text", Json(static_cast<const char*>(nullptr)), "\"\""},
         {"empty array", Json(Json::array{}), "[]"},
         {"empty object", Json(Json::object{}), "{}"},
         {"array of three kinds", Json(Json::array{Json(1), Json("a\"b"), Json(Json::object{})}),
