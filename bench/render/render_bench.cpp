@@ -188,13 +188,23 @@ struct RunnerFrame {
         }
         c.drawQuads(particle.get(), q.data(), q.size(), BlendFunc::ADDITIVE);
     }
-    void draw(SoftwareCanvas& c, int f) const {
-        c.clear({0, 0, 0, 255});
+    void drawAll(Canvas& c, int f) const {
         drawBackgrounds(c, f);
         drawTiles(c, f);
         drawSprites(c, f);
         drawLabels(c);
         drawParticles(c, f);
+    }
+    // As the game draws a frame: recorded, then drawn with what later opaque quads hide skipped.
+    void draw(SoftwareCanvas& c, int f) const {
+        c.beginFrame({0, 0, 0, 255});
+        drawAll(c, f);
+        c.endFrame();
+    }
+    // Every quad drawn at once, in order (every layer's pixels are written).
+    void drawImmediate(SoftwareCanvas& c, int f) const {
+        c.clear({0, 0, 0, 255});
+        drawAll(c, f);
     }
 };
 
@@ -214,6 +224,18 @@ void BM_Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameImmediate(benchmark::State& state) {
+    const RunnerFrame& scene = frame();
+    SoftwareCanvas canvas;
+    int f = 0;
+    scene.drawImmediate(canvas, f++);
+    for (auto _ : state) {
+        scene.drawImmediate(canvas, f++);
+        benchmark::DoNotOptimize(canvas.image().rgba.data());
+    }
+}
+BENCHMARK(BM_FrameImmediate)->Unit(benchmark::kMillisecond);
 
 template <class Fn>
 void part(benchmark::State& state, Fn fn) {

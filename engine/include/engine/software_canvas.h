@@ -23,8 +23,18 @@ public:
     SoftwareCanvas(SoftwareCanvas&&) noexcept;
     SoftwareCanvas& operator=(SoftwareCanvas&&) noexcept;
 
-    // Fills every pixel with `color` (alpha included).
+    // Fills every pixel with `color` (alpha included). Inside a frame it starts the frame
+    // afresh: the quads recorded so far are dropped.
     void clear(Color4B color);
+
+    // A frame: from beginFrame to endFrame quads are only recorded; endFrame draws them in
+    // order, with the same result as drawing each at once, but skips every pixel that a
+    // later opaque texel (or opaque plain fill) of the frame covers, the clear colour
+    // included. NOTE: the textures drawn must stay alive and unchanged until endFrame.
+    // Outside a frame, drawQuads draws at once.
+    void beginFrame(Color4B clearColor);
+    void endFrame();
+    bool inFrame() const { return framing_; }
 
     // Corners are mapped to pixels, then each quad is filled as the two triangles
     // (pos[0], pos[1], pos[2]) and (pos[1], pos[3], pos[2]) (one pass when the quad is a
@@ -37,8 +47,9 @@ public:
     Rect visibleArea() const override { return area_; }
     void setVisibleArea(Rect area);
 
+    // The picture as of the last quad drawn at once or the last endFrame.
     const Image& image() const { return image_; }
-    // Hands the picture over (the canvas is left with an empty picture of the same size).
+    // Hands the picture over, ending a frame first (the canvas is left with an empty picture of the same size).
     Image takeImage();
     int width() const { return image_.width; }
     int height() const { return image_.height; }
@@ -49,10 +60,26 @@ public:
 
 private:
     struct TextureRows;
+    struct Setup;
+    struct Span;
+    struct Recorded;
+    struct Coverage;
+    // Works out how `quad` lands on the picture and hands every row piece to emit(span,
+    // covers), trimmed to the part of its row that `hidden` (may be null) leaves uncovered
+    // from the first such pixel to the last; returns false when the quad draws nothing.
+    template <class Emit>
+    bool rasterize(const Texture* texture, const Quad& quad, BlendFunc blend, Setup& setup, const Coverage* hidden,
+                   Emit&& emit);
     void drawQuad(const Texture* texture, const Quad& quad, BlendFunc blend);
+    static void runSpan(uint8_t* pixels, size_t stride, const Span& span, const Setup& setup);
+    static Span advanceSpan(Span span, int32_t offset, const Setup& setup);
+    TextureRows* rowsFor(const Texture& texture);
 
     Image image_;
     Rect area_;
+    bool framing_ = false;
+    Color4B frameClear_{0, 0, 0, 255};
+    std::unique_ptr<Recorded> recorded_;  // the frame's quads, and scratch kept between frames
     // Per texture (by id): each row split into runs of transparent, opaque and partly
     // transparent texels, so that drawing skips and copies whole runs.
     std::unordered_map<uint64_t, std::unique_ptr<TextureRows>> rows_;
