@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "engine/director.h"
-#include "engine/headless.h"
 #include "engine/software_canvas.h"
+#include "input_feed.h"
 #include "run.h"
 #include "services/overlays.h"
 
@@ -10,7 +10,7 @@ namespace desktop {
 
 void saveScreenshot(const std::string& file) {
     engine::SoftwareCanvas canvas(1280, 720);
-    canvas.clear({0, 0, 0, 255});
+    canvas.beginFrame({0, 0, 0, 255});
     engine::Director::getInstance()->drawScene(canvas);
     services::drawServiceOverlays(canvas);
     engine::Image image = canvas.takeImage();
@@ -19,22 +19,17 @@ void saveScreenshot(const std::string& file) {
     std::printf("screenshot: %s\n", file.c_str());
 }
 
-unsigned long long runHeadless(const Options& options, DesktopActivity& activity,
-                               const std::vector<engine::ScriptedInput>& script) {
-    (void)activity;
+unsigned long long runHeadless(const Options& options, DesktopActivity&, const std::vector<engine::ScriptedInput>& script) {
     engine::Director* director = engine::Director::getInstance();
-    engine::HeadlessDriver driver;
-    driver.schedule(script);
-    director->setFrameRenderer([&options, director] {
-        for (const Screenshot& s : options.screenshots)
-            if (s.frame == director->getTotalFrames()) saveScreenshot(s.file);
-    });
+    InputFeed feed(script);
+    if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
     unsigned long long ran = 0;
     while (!director->isEnded() && (options.frames < 0 || static_cast<long long>(ran) < options.frames)) {
-        if (driver.runFrames(1) == 0) break;
+        if (!feed.runFrame()) break;
         ++ran;
+        for (const Screenshot& s : options.screenshots)
+            if (s.frame == director->getTotalFrames()) saveScreenshot(s.file);
     }
-    director->setFrameRenderer(nullptr);
     return ran;
 }
 

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "activity.h"
+#include "injection.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -46,6 +48,7 @@ std::string defaultAssetsDir(const char* argv0) {
 int main(int argc, char** argv) {
     desktop::Options options;
     std::vector<engine::ScriptedInput> script;
+    std::vector<desktop::Injected> injected;
     try {
         options = desktop::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
@@ -53,6 +56,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!options.inputFile.empty()) script = engine::loadInputScript(options.inputFile);
+        if (!options.injectFile.empty()) injected = desktop::loadInjection(options.injectFile);
+        if (!options.recordFile.empty() && !std::ofstream(options.recordFile, std::ios::app))
+            throw desktop::UsageError("--record cannot write '" + options.recordFile + "'");
+        for (const desktop::Screenshot& s : options.screenshots)
+            if (!std::ofstream(s.file, std::ios::app))
+                throw desktop::UsageError("--screenshot cannot write '" + s.file + "'");
     } catch (const desktop::UsageError& e) {
         std::fprintf(stderr, "kavaroo: %s\n%s", e.what(), desktop::usageText());
         return 2;
@@ -77,6 +86,8 @@ int main(int argc, char** argv) {
         if (auto mixer = engine::SdlMixerAudio::open(&why)) {
             engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
         } else {
+            // One line, whether or not --log is given: the player should know why it is quiet.
+            std::fprintf(stderr, "kavaroo: no sound device (%s); playing silently\n", why.c_str());
             engine::log("audio: no sound device (%s); playing silently", why.c_str());
         }
     }
@@ -89,7 +100,7 @@ int main(int argc, char** argv) {
             activity.launch({1280, 720});
             frames = desktop::runHeadless(options, activity, script);
         } else {
-            frames = desktop::runWindowed(options, activity, script);
+            frames = desktop::runWindowed(options, activity, script, injected);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kavaroo: %s\n", e.what());

@@ -48,6 +48,7 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw UsageError("--start takes splash, home, runner or result, not '" + o.start + "'");
         } else if (a == "--input") o.inputFile = value();
         else if (a == "--record") o.recordFile = value();
+        else if (a == "--inject-events") o.injectFile = value();
         else if (a == "--screenshot") {
             const std::string& v = value();
             size_t colon = v.find(':');
@@ -69,6 +70,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") o.help = true;
         else throw UsageError("unknown option '" + a + "'");
     }
+    if (o.headless && !o.injectFile.empty()) throw UsageError("--inject-events needs the window, not --headless");
     return o;
 }
 

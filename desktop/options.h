@@ -18,6 +18,7 @@ struct Options {
     std::string start;      // splash, home, runner, result; empty: as the launch does
     std::string inputFile;
     std::string recordFile;
+    std::string injectFile;  // hidden, for tests: device events for the window's event queue
     std::vector<Screenshot> screenshots;
     std::string dataDir;
     std::string assetsDir;

@@ -5,6 +5,7 @@
 
 #include "activity.h"
 #include "engine/input_script.h"
+#include "injection.h"
 #include "options.h"
 
 namespace desktop {
@@ -13,7 +14,7 @@ namespace desktop {
 unsigned long long runHeadless(const Options& options, DesktopActivity& activity,
                                const std::vector<engine::ScriptedInput>& script);
 unsigned long long runWindowed(const Options& options, DesktopActivity& activity,
-                               const std::vector<engine::ScriptedInput>& script);
+                               const std::vector<engine::ScriptedInput>& script, const std::vector<Injected>& injected);
 
 // Draws the running scene and the services' overlays into a 1280 x 720 picture, as the
 // window shows it, and writes it as a PNG.

@@ -1,0 +1,54 @@
+#pragma once
+// The window's input as the game gets it: the left mouse button is touch 0, each SDL finger a
+// touch of its own (ids from 1), Escape, Backspace and the Android back key the back key
+// (code 6, on release), and the shortcuts of shortcuts.h touches on the controls. A touch-down
+// goes to the services' overlays first; one that an overlay takes never reaches the game,
+// nor do its moves and its end.
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "engine/types.h"
+#include "input_feed.h"
+#include "shortcuts.h"
+
+namespace desktop {
+
+class LiveInput {
+public:
+    // toDesign maps a point of the window in fractions of its size (0..1, origin top left)
+    // to design units.
+    LiveInput(InputFeed& feed, std::function<engine::Vec2(float fx, float fy)> toDesign);
+    ~LiveInput();
+    LiveInput(const LiveInput&) = delete;
+    LiveInput& operator=(const LiveInput&) = delete;
+
+    // The window's size in window coordinates (mouse events come in those).
+    void setWindowSize(int width, int height);
+    // Handles an input event; returns false for events that are not input.
+    bool handle(const SDL_Event& event);
+
+    int fingersDown() const { return static_cast<int>(fingers_.size()); }
+
+private:
+    void touch(engine::InputEvent::Kind kind, int id, engine::Vec2 design);
+    void key(int code);
+    void updateControls();
+    int fingerId(SDL_FingerID finger, bool allocate);
+
+    InputFeed& feed_;
+    std::function<engine::Vec2(float, float)> toDesign_;
+    int windowWidth_ = 1280, windowHeight_ = 720;
+    bool mouseDown_ = false;
+    std::map<SDL_FingerID, int> fingers_;
+    std::set<int> takenByOverlay_;        // touch ids whose down an overlay took
+    std::set<SDL_Keycode> keysHeld_[kControlCount];
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    std::map<SDL_JoystickID, PadState> padStates_;
+    bool held_[kControlCount] = {};
+};
+
+}  // namespace desktop

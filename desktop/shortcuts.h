@@ -1,0 +1,53 @@
+#pragma once
+// Keyboard and gamepad shortcuts for the runner's on-screen controls. A shortcut holds a
+// touch of its own on the control's position, so the game sees only touches, as on a phone.
+//
+//   control   key                 gamepad                         touch id  point
+//   pedal     Right arrow         right trigger, left stick right   101     (1100, 100)
+//   jump      Space, Up arrow     A                                 102     (100, 68)
+//   duck      Down arrow          left stick down, B                103     (270, 68)
+//   bridge    Enter               X                                 104     (1100, 240)
+//   back key  Escape, Backspace   Back (Select)                 key code 6
+//
+// The ids stay clear of the mouse (touch 0) and of fingers (1 upwards, a few at most).
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "engine/types.h"
+
+namespace desktop {
+
+struct Control {
+    int touchId;
+    engine::Vec2 point;  // design units
+};
+
+// The pedal is an area (x 970..1230, y 0..200), not a button: any point inside holds it.
+inline constexpr Control kPedalControl{101, {1100, 100}};
+inline constexpr Control kJumpControl{102, {100, 68}};
+inline constexpr Control kDuckControl{103, {270, 68}};
+// The bridge button stands with its bottom centre on (1100, 200) and is 154 units tall
+// (a 110-unit picture at scale 1.4): the touch goes a little above its foot.
+inline constexpr Control kBridgeControl{104, {1100, 240}};
+inline constexpr Control kControls[] = {kPedalControl, kJumpControl, kDuckControl, kBridgeControl};
+inline constexpr int kControlCount = 4;
+
+// Index into kControls of the control a key holds, if any (Enter with Alt held is the full
+// screen switch, not the bridge).
+std::optional<int> controlForKey(SDL_Keycode key, Uint16 modifiers);
+bool isBackKey(SDL_Keycode key);
+
+// Sticks and triggers: SDL's -32768..32767 axes; below the dead zone a stick is at rest.
+inline constexpr int kStickDeadZone = 12000;
+inline constexpr int kTriggerThreshold = 8000;
+
+// The controls a gamepad holds, from its axes and buttons.
+struct PadState {
+    int leftX = 0, leftY = 0, rightTrigger = 0;
+    bool a = false, b = false, x = false;
+};
+bool padHolds(const PadState& pad, int control);
+
+}  // namespace desktop
