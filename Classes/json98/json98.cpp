@@ -236,8 +236,11 @@ void Json::dump(std::string& out) const {
             for (const auto& [key, value] : m_members) {
                 if (!first) out += ',';
                 first = false;
-                encode(key, out);
-                out += ':';
+                // Keys are written exactly as stored, unlike string values: a key holding a
+                // quote or a backslash gives text that does not read back.
+                out += '"';
+                out += key;
+                out += "\":";
                 value.dump(out);
             }
             out += '}';

@@ -19,7 +19,8 @@
 //   form) or a scratch null value (non-constant form) that is reset on every such access;
 //   whatever is written to it is lost.
 // - dump() of a real number that is infinite or NaN writes null, the only JSON text for
-//   it; member keys are escaped like string values, so every dump is JSON text again.
+//   it. Member keys are written as stored, without escapes: a key holding a quote, a
+//   backslash or a control byte gives text that is not JSON.
 // - Json::parse() reads an integer of up to 15 bytes as the integer kind only when it fits
 //   a signed 32-bit integer; a longer one, or one out of that range, becomes a real number
 //   (single precision) as every number with a fraction or an exponent does. A real number
