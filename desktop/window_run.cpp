@@ -38,9 +38,13 @@ struct Window {
         SDL_GetRendererOutputSize(renderer, &w, &h);
         return {static_cast<float>(w), static_cast<float>(h)};
     }
-    void toggleFullScreen() const {
+    int windowedWidth = 1280, windowedHeight = 720;
+    void toggleFullScreen() {
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!full) SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // Without a window manager (a bare X server) nobody gives the window its size back.
+        if (full) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     }
 };
 

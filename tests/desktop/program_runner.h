@@ -1,0 +1,72 @@
+#pragma once
+// Runs the built kavaroo program and gives back its exit code and output.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace desktoptest {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+inline std::string program() { return std::string(KAVAROO_BINARY_DIR) + "/desktop/kavaroo"; }
+
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+// A folder of its own for each test, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/kavaroo-desktop-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// `prefix` goes before the program (environment settings, xvfb-run); `args` after it.
+inline RunResult run(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
+    const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string command = "cd '" + dir.path().string() + "' && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} " + prefix +
+                                " '" + program() + "' --data-dir '" + (dir / "data") + "' " + args + " >'" + out +
+                                "' 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(out);
+    r.err = readFile(err);
+    return r;
+}
+
+// The last line of the output that starts with '{' (the --summary line).
+inline std::string summaryOf(const RunResult& r) {
+    std::istringstream in(r.out);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] == '{') last = line;
+    return last;
+}
+
+}  // namespace desktoptest

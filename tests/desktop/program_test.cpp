@@ -1,0 +1,160 @@
+// The kavaroo program run headless by path: options, wrong command lines, input scripts,
+// recordings, screenshots.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "engine/texture.h"
+#include "program_runner.h"
+
+using namespace desktoptest;
+
+namespace {
+
+const std::string kDemo = std::string(KAVAROO_SOURCE_DIR) + "/desktop/demo-run.txt";
+
+struct BadCommandLine {
+    const char* name;
+    std::string args;
+    std::string scriptText;  // written to bad.txt when not empty
+    std::string expected;    // in the message
+};
+
+class WrongCommandLine : public ::testing::TestWithParam<BadCommandLine> {};
+
+TEST_P(WrongCommandLine, ExitsWithCodeTwoAndSaysWhy) {
+    const BadCommandLine& c = GetParam();
+    TempDir dir;
+    if (!c.scriptText.empty()) writeFile(dir / "bad.txt", c.scriptText);
+    RunResult r = run(dir, c.args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << "stderr: " << r.err;
+    EXPECT_EQ(r.out.find("{\"frames\""), std::string::npos) << "no summary after a wrong command line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, WrongCommandLine,
+    ::testing::Values(
+        BadCommandLine{"UnknownOption", "--headless --wobble", "", "unknown option '--wobble'"},
+        BadCommandLine{"FramesNotANumber", "--headless --frames ten", "", "--frames needs a whole number, not 'ten'"},
+        BadCommandLine{"NegativeFrames", "--headless --frames -3", "", "--frames needs a whole number"},
+        BadCommandLine{"MissingValue", "--headless --frames", "", "--frames needs a value"},
+        BadCommandLine{"UnknownScene", "--headless --start moon", "", "--start takes splash, home, runner or result"},
+        BadCommandLine{"ScreenshotWithoutFile", "--headless --screenshot 10", "", "--screenshot takes FRAME:FILE.png"},
+        BadCommandLine{"ScreenshotFrameZero", "--headless --screenshot 0:a.png", "", "frames count from 1"},
+        BadCommandLine{"ScreenshotUnwritable", "--headless --screenshot 5:/no/such/folder/a.png", "",
+                       "--screenshot cannot write '/no/such/folder/a.png'"},
+        BadCommandLine{"RecordUnwritable", "--headless --record /no/such/folder/r.txt", "",
+                       "--record cannot write '/no/such/folder/r.txt'"},
+        BadCommandLine{"MissingScript", "--headless --input nowhere.txt", "", "nowhere.txt"},
+        BadCommandLine{"ScriptUnknownEvent", "--headless --input bad.txt", "1 down 0 1 1\n# fine\n3 jump 0 1 1\n",
+                       "bad.txt:3"},
+        BadCommandLine{"ScriptMissingPosition", "--headless --input bad.txt", "\n\n\n\n7 down 0 100\n", "bad.txt:5"},
+        BadCommandLine{"ScriptNotAFrame", "--headless --input bad.txt", "x down 0 1 1\n", "bad.txt:1"},
+        BadCommandLine{"InjectionNeedsTheWindow", "--headless --inject-events bad.txt", "1 key down Escape\n",
+                       "--inject-events needs the window"},
+        BadCommandLine{"InjectionUnknownKey", "--inject-events bad.txt", "1 key down Escape\n2 key down Wobble\n",
+                       "bad.txt:2: unknown key 'Wobble'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, HelpListsTheOptionsAndExitsZero) {
+    TempDir dir;
+    RunResult r = run(dir, "--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option : {"--headless", "--frames", "--start", "--input", "--record", "--screenshot", "--data-dir",
+                               "--assets", "--seed", "--log", "--summary", "--no-ads"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(Program, SummaryLineHasEveryKey) {
+    TempDir dir;
+    RunResult r = run(dir, "--headless --start runner --frames 90 --summary");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string line = summaryOf(r);
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\{"frames":90,"scene":"Gameplay","miles":\d+,"gifts":\d+,)"
+                                                  R"("rabbits":\d+,"sound":[01],"signed_in":(true|false)\})")))
+        << line;
+}
+
+TEST(Program, DemoRunMovesTheHeroAndRepeatsExactly) {
+    TempDir dir;
+    RunResult first = run(dir, "--headless --frames 600 --summary --seed 7 --input '" + kDemo + "'");
+    RunResult again = run(dir, "--headless --frames 600 --summary --seed 7 --input '" + kDemo + "'");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(summaryOf(first), summaryOf(again));
+    std::smatch m;
+    const std::string line = summaryOf(first);
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"("miles":(\d+))")));
+    EXPECT_GT(std::stoi(m[1]), 50) << "the pedal is held for over 500 frames";
+}
+
+TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {
+    TempDir dir;
+    writeFile(dir / "in.txt", "# a tap, then the pedal\n1 down 0 640 400\n2 up 0 640 400\n50 down 0 1100 100\n80 key 6\n");
+    RunResult r = run(dir, "--headless --frames 100 --input in.txt --record rec.txt --summary");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string rec = readFile(dir / "rec.txt");
+    for (const char* line : {"1 down 0 640 400\n", "2 up 0 640 400\n", "50 down 0 1100 100\n", "80 key 6\n"})
+        EXPECT_NE(rec.find(line), std::string::npos) << line << " in\n" << rec;
+    RunResult replay = run(dir, "--headless --frames 100 --input rec.txt --summary");
+    EXPECT_EQ(summaryOf(replay), summaryOf(r));
+}
+
+TEST(Program, ScreenshotsAreWrittenForTheirFrames) {
+    TempDir dir;
+    writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
+    RunResult r = run(dir, "--headless --frames 120 --input tap.txt --screenshot 90:a.png --screenshot 120:b.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"a.png", "b.png"}) {
+        engine::Image img = engine::Image::loadFile(dir / name);
+        EXPECT_EQ(img.width, 1280);
+        EXPECT_EQ(img.height, 720);
+        // Green left of the jump button's arrow (the button stands at (100, 68)): not a
+        // blank or darkened frame.
+        engine::Color4B c = img.pixel(100 - 42, 720 - 68);
+        EXPECT_GT(c.g, c.r + 40) << name;
+        EXPECT_GT(c.g, c.b + 40) << name;
+    }
+    EXPECT_NE(r.out.find("screenshot: a.png"), std::string::npos);
+}
+
+// The advertising placeholder at the top centre, and what --no-ads leaves there.
+TEST(Program, NoAdsHidesTheBannerPlaceholder) {
+    TempDir dir;
+    writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
+    ASSERT_EQ(run(dir, "--headless --frames 120 --input tap.txt --screenshot 120:ads.png").exitCode, 0);
+    ASSERT_EQ(run(dir, "--headless --frames 120 --input tap.txt --no-ads --screenshot 120:none.png").exitCode, 0);
+    engine::Image ads = engine::Image::loadFile(dir / "ads.png");
+    engine::Image none = engine::Image::loadFile(dir / "none.png");
+    // Inside the placeholder, left of its text: the placeholder's pale ground.
+    engine::Color4B a = ads.pixel(490, 30), n = none.pixel(490, 30);
+    EXPECT_GT(a.r + a.g + a.b, 600) << "pale placeholder";
+    EXPECT_GT(std::abs(a.r - n.r) + std::abs(a.g - n.g) + std::abs(a.b - n.b), 100) << "the jungle shows instead";
+    // Far from the banner both pictures agree.
+    engine::Color4B fa = ads.pixel(100, 652), fn = none.pixel(100, 652);
+    EXPECT_LE(std::abs(fa.g - fn.g), 2);
+}
+
+TEST(Program, AssetsFolderIsTheOneGiven) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "empty-assets");
+    RunResult bad = run(dir, "--headless --frames 5 --assets empty-assets");
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_NE(bad.err.find("empty-assets"), std::string::npos) << "names the missing file: " << bad.err;
+    RunResult good = run(dir, std::string("--headless --frames 5 --summary --assets '") + KAVAROO_ASSETS_DIR + "'");
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+}
+
+TEST(Program, LogGoesToStandardErrorOnlyWhenAskedFor) {
+    TempDir dir;
+    writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
+    RunResult quiet = run(dir, "--headless --frames 10 --input tap.txt");
+    RunResult loud = run(dir, "--headless --frames 10 --input tap.txt --log");
+    ASSERT_EQ(loud.exitCode, 0);
+    EXPECT_NE(loud.err.find("touch"), std::string::npos) << "the runner logs the first touch";
+    EXPECT_EQ(quiet.err.find("touch"), std::string::npos);
+}
+
+}  // namespace

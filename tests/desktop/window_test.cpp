@@ -1,0 +1,128 @@
+// The program in a real window under Xvfb, driven by device events that go through SDL's own
+// event queue (--inject-events). Skipped where xvfb-run is not installed.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/texture.h"
+#include "program_runner.h"
+
+using namespace desktoptest;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    RunResult windowed(const std::string& args, const std::string& env = "") {
+        return run(dir, args, env + " xvfb-run -a -s '-screen 0 1280x1024x24'");
+    }
+    static int distance(engine::Color4B a, engine::Color4B b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    }
+    TempDir dir;
+};
+
+TEST_F(WindowTest, DrawsAndTheBackKeyEndsTheProgram) {
+    writeFile(dir / "events.txt", "1 mouse down 640 400\n2 mouse up 640 400\n90 key down Escape\n91 key up Escape\n");
+    writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
+    RunResult r = windowed("--frames 600 --summary --inject-events events.txt --screenshot 60:window.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    const std::string line = summaryOf(r);
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"("frames":(\d+))"))) << r.out;
+    const int frames = std::stoi(m[1]);
+    EXPECT_GE(frames, 91);
+    EXPECT_LT(frames, 600) << "the back key ended the run, not the frame limit";
+
+    ASSERT_EQ(run(dir, "--headless --frames 60 --input tap.txt --screenshot 60:headless.png").exitCode, 0);
+    engine::Image window = engine::Image::loadFile(dir / "window.png");
+    engine::Image headless = engine::Image::loadFile(dir / "headless.png");
+    ASSERT_EQ(window.width, 1280);
+    ASSERT_EQ(window.height, 720);
+    // The controls and the counters stand still: the window shows them as the software
+    // renderer does.
+    const int points[][2] = {{58, 652}, {228, 652}, {270, 690}, {1140, 690}, {40, 68}, {1150, 80}};
+    for (const auto& p : points)
+        EXPECT_LE(distance(window.pixel(p[0], p[1]), headless.pixel(p[0], p[1])), 30) << p[0] << "," << p[1];
+}
+
+TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
+    // Keyboard and gamepad shortcuts, a mouse tap and a finger.
+    writeFile(dir / "events.txt",
+              "1 mouse down 640 400\n2 mouse up 640 400\n"
+              "60 key down Right\n100 key down Space\n104 key up Space\n"
+              "140 key down Down\n170 key up Down\n200 key up Right\n"
+              "210 pad axis righttrigger 30000\n240 pad down a\n243 pad up a\n"
+              "260 pad axis lefty 20000\n280 pad axis lefty 0\n300 pad axis righttrigger 0\n"
+              "310 finger down 1 1100 100\n380 finger up 1 1100 100\n");
+    RunResult live = windowed("--frames 400 --summary --seed 3 --inject-events events.txt --record rec.txt");
+    ASSERT_EQ(live.exitCode, 0) << live.err;
+    const std::string rec = readFile(dir / "rec.txt");
+    for (const char* event : {" down 101 1100 100", " down 102 100 68", " down 103 270 68", " up 103 270 68",
+                              " down 1 1100 100"})
+        EXPECT_NE(rec.find(event), std::string::npos) << event << " in\n" << rec;
+    RunResult replay = run(dir, "--headless --frames 400 --summary --seed 3 --input rec.txt");
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(summaryOf(replay), summaryOf(live));
+    EXPECT_EQ(summaryOf(live).find("\"miles\":0,"), std::string::npos) << "the held pedal ran: " << summaryOf(live);
+}
+
+TEST_F(WindowTest, BackgroundStopsTheFramesUntilTheWindowComesBack) {
+    // Minimised from step 30 to step 90: the key at step 120 reaches the game some 60 frames
+    // earlier than its step.
+    writeFile(dir / "events.txt", "30 window minimized\n90 window restored\n120 key up Escape\n");
+    RunResult r = windowed("--frames 300 --inject-events events.txt --record rec.txt --summary");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    const std::string rec = readFile(dir / "rec.txt");
+    ASSERT_TRUE(std::regex_search(rec, m, std::regex(R"((\d+) key 6)"))) << rec;
+    EXPECT_LT(std::stoi(m[1]), 120 - 40);
+    EXPECT_GE(std::stoi(m[1]), 120 - 70);
+}
+
+TEST_F(WindowTest, ResizedWindowCoversAndCrops) {
+    writeFile(dir / "events.txt", "3 resize 640 480\n");
+    RunResult r = windowed("--frames 40 --inject-events events.txt --screenshot 40:small.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(run(dir, "--headless --frames 40 --screenshot 40:full.png").exitCode, 0);
+    engine::Image small = engine::Image::loadFile(dir / "small.png");
+    engine::Image full = engine::Image::loadFile(dir / "full.png");
+    ASSERT_EQ(small.width, 640);
+    ASSERT_EQ(small.height, 480);
+    // Scale max(640 / 1280, 480 / 720) = 2/3, the design area centred: design x 160..1120
+    // shows. The duck button's left side, design (232, 68), lands at window (48, 435).
+    EXPECT_LE(distance(small.pixel(48, 435), full.pixel(232, 652)), 40);
+    // Design x 100 (the jump button) is cut off: the left edge shows design x 160.
+    EXPECT_LE(distance(small.pixel(1, 435), full.pixel(161, 652)), 60);
+}
+
+TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
+    writeFile(dir / "events.txt",
+              "5 key down Alt+Return\n6 key up Alt+Return\n40 key down F11\n41 key up F11\n");
+    RunResult r = windowed("--frames 80 --inject-events events.txt --record rec.txt --screenshot 30:full.png "
+                           "--screenshot 75:back.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::Image full = engine::Image::loadFile(dir / "full.png");
+    engine::Image back = engine::Image::loadFile(dir / "back.png");
+    EXPECT_EQ(full.width, 1280);
+    EXPECT_EQ(full.height, 1024) << "the whole screen";
+    EXPECT_EQ(back.width, 1280);
+    EXPECT_EQ(back.height, 720);
+    EXPECT_EQ(readFile(dir / "rec.txt").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";
+}
+
+TEST_F(WindowTest, NoSoundDeviceSaysSoOnceAndPlaysSilently) {
+    RunResult r = windowed("--frames 10 --summary", "SDL_AUDIODRIVER=no-such-driver");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int lines = 0;
+    for (size_t at = r.err.find("playing silently"); at != std::string::npos; at = r.err.find("playing silently", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1) << r.err;
+    EXPECT_NE(summaryOf(r).find("\"frames\":10"), std::string::npos);
+}
+
+}  // namespace
