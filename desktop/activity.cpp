@@ -3,22 +3,13 @@
 #include <android/log.h>
 #include <jni.h>
 
+#include "AppActivityBridge.h"
 #include "GameApplication.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/view.h"
 #include "services/jni_helper.h"
-
-// The activity's native methods, as the Java side would call them.
-extern "C" {
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityCreated(JNIEnv*, jobject, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityStarted(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(JNIEnv*, jobject, jobject);
-void Java_com_kavaroo_game_AppActivity_nativeOnActivityDestroyed(JNIEnv*, jobject, jobject);
-}
 
 namespace desktop {
 
