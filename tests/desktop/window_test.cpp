@@ -17,8 +17,11 @@ protected:
     void SetUp() override {
         if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     }
+    // The display's client libraries (X11, D-Bus, the GL driver loaded at run time) keep
+    // memory to the end of the process; under the sanitizer build the leak check of the
+    // windowed program would report theirs, so it is off there (every other test keeps it).
     RunResult windowed(const std::string& args, const std::string& env = "") {
-        return run(dir, args, env + " xvfb-run -a -s '-screen 0 1280x1024x24'");
+        return run(dir, args, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + env + " xvfb-run -a -s '-screen 0 1280x1024x24'");
     }
     static int distance(engine::Color4B a, engine::Color4B b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
