@@ -9,13 +9,14 @@ mode=${1:-}
 scripts/install-deps.sh
 jobs=$(nproc)
 case "$mode" in
-  "") dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_args=() ;;
-  --sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug "-DKAVAROO_SANITIZE=address,undefined"); ctest_args=() ;;
-  --tsan) dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Debug -DKAVAROO_SANITIZE=thread); ctest_args=(-L threading) ;;
+  "") dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_args=(); targets=() ;;
+  --sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug "-DKAVAROO_SANITIZE=address,undefined"); ctest_args=(); targets=() ;;
+  --tsan) dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Debug -DKAVAROO_SANITIZE=thread); ctest_args=(-L threading)
+          targets=(--target kavaroo_threading_tests) ;;
   *) echo "usage: ./test.sh [--sanitize|--tsan]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -DKAVAROO_WERROR=ON "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
