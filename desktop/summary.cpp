@@ -20,12 +20,15 @@ std::string sceneName() {
 }  // namespace
 
 std::string summaryLine(unsigned long long frames) {
+    // The game does not connect to Play Games yet (that comes with the home menu's sign-in
+    // panel), so no player is ever signed in.
+    const bool signedIn = false;
     char line[256];
     std::snprintf(line, sizeof line,
                   "{\"frames\":%llu,\"scene\":\"%s\",\"miles\":%d,\"gifts\":%d,\"rabbits\":%d,\"sound\":%d,"
                   "\"signed_in\":%s}",
                   frames, sceneName().c_str(), Gameplay::Miles, Gameplay::gifts, Gameplay::Rabbit_count,
-                  Homepage::sound_flag, "false");
+                  Homepage::sound_flag, signedIn ? "true" : "false");
     return line;
 }
 
