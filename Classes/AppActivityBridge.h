@@ -6,22 +6,22 @@
 
 extern "C" {
 JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityCreated(JNIEnv* env, jobject self,
-                                                                               jobject activity,
-                                                                               jobject savedInstanceState);
+                                                                                 jobject activity,
+                                                                                 jobject savedInstanceState);
 JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityStarted(JNIEnv* env, jobject self,
-                                                                               jobject activity);
-JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(JNIEnv* env, jobject self,
-                                                                               jobject activity);
-JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(JNIEnv* env, jobject self,
-                                                                              jobject activity);
-JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(JNIEnv* env, jobject self,
-                                                                               jobject activity);
-JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivitySaveInstanceState(JNIEnv* env, jobject self,
-                                                                                         jobject activity,
-                                                                                         jobject outState);
-JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityDestroyed(JNIEnv* env, jobject self,
                                                                                  jobject activity);
+JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(JNIEnv* env, jobject self,
+                                                                                 jobject activity);
+JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(JNIEnv* env, jobject self,
+                                                                                jobject activity);
+JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(JNIEnv* env, jobject self,
+                                                                                 jobject activity);
+JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivitySaveInstanceState(JNIEnv* env, jobject self,
+                                                                                           jobject activity,
+                                                                                           jobject outState);
+JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityDestroyed(JNIEnv* env, jobject self,
+                                                                                   jobject activity);
 JNIEXPORT void JNICALL Java_com_kavaroo_game_AppActivity_nativeOnActivityResult(JNIEnv* env, jobject self,
-                                                                              jobject activity, jint requestCode,
-                                                                              jint resultCode, jobject data);
+                                                                                jobject activity, jint requestCode,
+                                                                                jint resultCode, jobject data);
 }

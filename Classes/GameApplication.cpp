@@ -23,7 +23,9 @@ constexpr Resolution kMediumResolution{1280, 720};
 constexpr Resolution kLargeResolution{1280, 720};
 
 // The smaller of two ratios, as the start-up code takes it.
-float smaller(float heightRatio, float widthRatio) { return heightRatio > widthRatio ? widthRatio : heightRatio; }
+float smaller(float heightRatio, float widthRatio) {
+    return heightRatio > widthRatio ? widthRatio : heightRatio;
+}
 
 std::string& firstScene() {
     static std::string name;
@@ -37,7 +39,9 @@ void applicationLaunchHook(JNIEnv* env) {
     new GameApplication();  // reached through Application::getInstance() for the life of the process
 }
 
-void GameApplication::setFirstScene(const std::string& name) { firstScene() = name; }
+void GameApplication::setFirstScene(const std::string& name) {
+    firstScene() = name;
+}
 
 Scene* GameApplication::makeScene(const std::string& name) {
     if (name == "runner") return Gameplay::createScene();
@@ -80,8 +84,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
     director->setContentScaleFactor(scale);
 
-    firebase::App* app =
-        firebase::App::Create(firebase::AppOptions(), services::JniHelper::getEnv(), services::JniHelper::getActivity());
+    firebase::App* app = firebase::App::Create(firebase::AppOptions(), services::JniHelper::getEnv(),
+                                               services::JniHelper::getActivity());
     // Without an application there are no ads; the rest of the launch does not need them.
     if (app) {
         firebase::admob::Initialize(*app, ADMOB_APP_ID);
@@ -95,6 +99,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApplication::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+void GameApplication::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+}
 
-void GameApplication::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
+void GameApplication::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+}

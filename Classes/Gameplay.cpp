@@ -30,7 +30,9 @@ firebase::admob::BannerView* keepForProcess(std::unique_ptr<firebase::admob::Ban
 }
 
 // The ad parent is the activity object of the Java bridge.
-firebase::admob::AdParent getAdParent() { return services::JniHelper::getActivity(); }
+firebase::admob::AdParent getAdParent() {
+    return services::JniHelper::getActivity();
+}
 }  // namespace
 
 Gameplay* Gameplay::create() {
@@ -163,8 +165,8 @@ Label* Gameplay::make_counter_bar(const char* picture, Vec2 position, int32_t va
     Sprite* bar = Sprite::create(picture);
     bar->setPosition(position);
     addChild(bar, 0);
-    Label* label = Label::createWithTTF("0", "MidCaseBlackLine.ttf", 30, Size(0, 0), TextHAlignment::LEFT,
-                                        TextVAlignment::TOP);
+    Label* label =
+        Label::createWithTTF("0", "MidCaseBlackLine.ttf", 30, Size(0, 0), TextHAlignment::LEFT, TextVAlignment::TOP);
     Size barSize = bar->getContentSize();
     label->setPosition(barSize.width / 1.8f, barSize.height / 2);
     bar->addChild(label, 3);
@@ -214,7 +216,9 @@ void Gameplay::on_duck_touch(Button::TouchEventType type) {
     }
 }
 
-void Gameplay::restart_button() { Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3); }
+void Gameplay::restart_button() {
+    Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
+}
 
 void Gameplay::gameover_done() {
     // Filled in with the death sequences.

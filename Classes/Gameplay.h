@@ -135,8 +135,8 @@ private:
     void step_idle_pose();
     void step_running();
     void scroll_background();
-    void wake_enemies(std::vector<engine::Sprite*>& enemies, std::vector<int32_t>& awake, float boxLeft,
-                      float boxWidth, float boxHeight, double walkSeconds);
+    void wake_enemies(std::vector<engine::Sprite*>& enemies, std::vector<int32_t>& awake, float boxLeft, float boxWidth,
+                      float boxHeight, double walkSeconds);
     void step_rabbit_contact();
     void step_coin_pickup();
     void step_hero_support();

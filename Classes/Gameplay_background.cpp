@@ -12,8 +12,8 @@ struct Row {
 };
 // Rows 1 to 6 of the back, then the front row.
 constexpr Row kBackRows[6] = {
-    {{"bg1.png", "bg1.png", "bg1.png"}, 0},   {{"bg2.png", "bg2.png", "bg2.png"}, 0.3f},
-    {{"bg3.png", "bg3.png", "bg3.png"}, 0},   {{"bg4.png", "bg4.png", "bg4.png"}, 0.5f},
+    {{"bg1.png", "bg1.png", "bg1.png"}, 0},    {{"bg2.png", "bg2.png", "bg2.png"}, 0.3f},
+    {{"bg3.png", "bg3.png", "bg3.png"}, 0},    {{"bg4.png", "bg4.png", "bg4.png"}, 0.5f},
     {{"bg5.png", "bg5.png", "bg5.png"}, 0.7f}, {{"bg6.png", "bg7.png", "bg8.png"}, 0.9f},
 };
 constexpr Row kFrontRow = {{"bg9.png", "bg9.png", "bg9.png"}, 1.0f};

@@ -2,7 +2,6 @@
 // rectangles read from its ten object groups.
 
 #include "Gameplay.h"
-
 #include "engine/actions.h"
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -21,7 +20,9 @@ std::string sheetTexture(const char* plist) {
 }
 
 // An object's property as an integer (fractions dropped); a missing one reads as 0.
-int32_t readInt(const Value& object, const char* key) { return object[key].asInt(); }
+int32_t readInt(const Value& object, const char* key) {
+    return object[key].asInt();
+}
 
 std::unique_ptr<Action> loopFrames(const std::vector<SpriteFramePtr>& frames, double delay) {
     return RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, delay)));
@@ -142,7 +143,8 @@ void Gameplay::draw_images() {
         coin->setTag(n);
         coins.push_back(coin);
     });
-    eachObject("collisionlayer", [&](int, const Value& object) { rectangle(object, ground_x, ground_y, ground_width); });
+    eachObject("collisionlayer",
+               [&](int, const Value& object) { rectangle(object, ground_x, ground_y, ground_width); });
     eachObject("birds", [&](int, const Value& object) {
         (void)readInt(object, "width");  // read, not used
         gather_frames(bird_frames, kBirdSheet, 31, 35);

@@ -71,8 +71,8 @@ void Gameplay::step_running() {
 
 // An enemy starts walking towards the hero once its wake box meets the marker just off the
 // right edge; it is woken once, and from then on moves on its own.
-void Gameplay::wake_enemies(std::vector<Sprite*>& enemies, std::vector<int32_t>& awake, float boxLeft,
-                            float boxWidth, float boxHeight, double walkSeconds) {
+void Gameplay::wake_enemies(std::vector<Sprite*>& enemies, std::vector<int32_t>& awake, float boxLeft, float boxWidth,
+                            float boxHeight, double walkSeconds) {
     const Rect marker = enemy_wake_marker->getBoundingBox();
     for (size_t i = 0; i < enemies.size(); ++i) {
         Sprite* enemy = enemies[i];

@@ -2,7 +2,6 @@
 // touch plays, and the back key.
 
 #include "Gameplay.h"
-
 #include "Homepage.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -15,7 +14,9 @@ bool Gameplay::in_pedal_area(Vec2 p) {
     return p.x >= kPedalMinX && p.x <= kPedalMaxX && p.y >= kPedalMinY && p.y <= kPedalMaxY;
 }
 
-bool Gameplay::pedal_may_switch_on() const { return intro_started && !bridge_held && !is_game_over && update_started; }
+bool Gameplay::pedal_may_switch_on() const {
+    return intro_started && !bridge_held && !is_game_over && update_started;
+}
 
 bool Gameplay::on_touch_began(Touch* touch, Event*) {
     log("touch");

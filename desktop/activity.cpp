@@ -14,8 +14,12 @@
 namespace desktop {
 
 namespace {
-JNIEnv* env() { return services::JniHelper::getEnv(); }
-jobject activity() { return services::JniHelper::getActivity(); }
+JNIEnv* env() {
+    return services::JniHelper::getEnv();
+}
+jobject activity() {
+    return services::JniHelper::getActivity();
+}
 }  // namespace
 
 void DesktopActivity::launch(engine::Size frameSize) {

@@ -19,7 +19,8 @@ void saveScreenshot(const std::string& file) {
     std::printf("screenshot: %s\n", file.c_str());
 }
 
-unsigned long long runHeadless(const Options& options, DesktopActivity&, const std::vector<engine::ScriptedInput>& script) {
+unsigned long long runHeadless(const Options& options, DesktopActivity&,
+                               const std::vector<engine::ScriptedInput>& script) {
     engine::Director* director = engine::Director::getInstance();
     InputFeed feed(script);
     if (!options.recordFile.empty()) feed.recordTo(options.recordFile);

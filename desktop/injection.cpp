@@ -30,7 +30,8 @@ std::vector<Injected> parseInjection(const std::string& text, const std::string&
         if (!(in >> what)) fail("an event is missing after the tick");
         std::string phase;
         auto readPhase = [&] {
-            if (!(in >> phase) || (phase != "down" && phase != "up" && phase != "move")) fail("expected down, up or move");
+            if (!(in >> phase) || (phase != "down" && phase != "up" && phase != "move"))
+                fail("expected down, up or move");
             e.down = phase == "down";
             e.move = phase == "move";
         };
@@ -75,11 +76,16 @@ std::vector<Injected> parseInjection(const std::string& text, const std::string&
             e.kind = Injected::Kind::Window;
             std::string name;
             if (!(in >> name)) fail("a window event needs its name");
-            if (name == "minimized") e.code = SDL_WINDOWEVENT_MINIMIZED;
-            else if (name == "restored") e.code = SDL_WINDOWEVENT_RESTORED;
-            else if (name == "focus-lost") e.code = SDL_WINDOWEVENT_FOCUS_LOST;
-            else if (name == "focus-gained") e.code = SDL_WINDOWEVENT_FOCUS_GAINED;
-            else fail("unknown window event '" + name + "'");
+            if (name == "minimized")
+                e.code = SDL_WINDOWEVENT_MINIMIZED;
+            else if (name == "restored")
+                e.code = SDL_WINDOWEVENT_RESTORED;
+            else if (name == "focus-lost")
+                e.code = SDL_WINDOWEVENT_FOCUS_LOST;
+            else if (name == "focus-gained")
+                e.code = SDL_WINDOWEVENT_FOCUS_GAINED;
+            else
+                fail("unknown window event '" + name + "'");
         } else if (what == "resize") {
             e.kind = Injected::Kind::Resize;
             if (!(in >> e.code >> e.height) || e.code < 1 || e.height < 1) fail("resize needs a width and a height");
@@ -102,7 +108,8 @@ std::vector<Injected> loadInjection(const std::string& path) {
     return parseInjection(text.str(), path);
 }
 
-void pushInjected(const Injected& e, SDL_Window* window, const std::function<SDL_FPoint(engine::Vec2)>& designToFraction) {
+void pushInjected(const Injected& e, SDL_Window* window,
+                  const std::function<SDL_FPoint(engine::Vec2)>& designToFraction) {
     SDL_Event ev{};
     const Uint32 windowId = SDL_GetWindowID(window);
     int ww = 1, wh = 1;

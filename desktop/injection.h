@@ -27,12 +27,12 @@ struct Injected {
     uint64_t tick = 1;
     Kind kind = Kind::Mouse;
     bool down = false, move = false;
-    int id = 0;                 // finger id; pad axis value
-    engine::Vec2 point;         // design units
+    int id = 0;          // finger id; pad axis value
+    engine::Vec2 point;  // design units
     SDL_Keycode key = SDLK_UNKNOWN;
     Uint16 modifiers = 0;
-    int code = 0;               // pad button or axis; window event; resize width
-    int height = 0;             // resize height
+    int code = 0;    // pad button or axis; window event; resize width
+    int height = 0;  // resize height
 };
 
 // Throws engine::InputScriptError naming the file and line.

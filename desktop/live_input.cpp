@@ -49,7 +49,7 @@ int LiveInput::fingerId(SDL_FingerID finger, bool allocate) {
     if (!allocate) return -1;
     // The smallest id from 1 that no finger down now has.
     int id = 1;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = false;
         for (const auto& [f, used] : fingers_)
             if (used == id) {
@@ -82,13 +82,15 @@ bool LiveInput::handle(const SDL_Event& ev) {
             if (down == mouseDown_) return true;
             mouseDown_ = down;
             touch(down ? Kind::Down : Kind::Up, 0,
-                  toDesign_(static_cast<float>(ev.button.x) / windowWidth_, static_cast<float>(ev.button.y) / windowHeight_));
+                  toDesign_(static_cast<float>(ev.button.x) / windowWidth_,
+                            static_cast<float>(ev.button.y) / windowHeight_));
             return true;
         }
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return true;
             touch(Kind::Move, 0,
-                  toDesign_(static_cast<float>(ev.motion.x) / windowWidth_, static_cast<float>(ev.motion.y) / windowHeight_));
+                  toDesign_(static_cast<float>(ev.motion.x) / windowWidth_,
+                            static_cast<float>(ev.motion.y) / windowHeight_));
             return true;
         case SDL_FINGERDOWN: {
             const int id = fingerId(ev.tfinger.fingerId, true);
@@ -116,8 +118,10 @@ bool LiveInput::handle(const SDL_Event& ev) {
                 return true;
             }
             if (auto c = controlForKey(sym, ev.key.keysym.mod)) {
-                if (down) keysHeld_[*c].insert(sym);
-                else keysHeld_[*c].erase(sym);
+                if (down)
+                    keysHeld_[*c].insert(sym);
+                else
+                    keysHeld_[*c].erase(sym);
                 updateControls();
                 return true;
             }
@@ -131,8 +135,10 @@ bool LiveInput::handle(const SDL_Event& ev) {
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
                 SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                if (pads_.count(id)) SDL_GameControllerClose(pad);
-                else pads_[id] = pad;
+                if (pads_.count(id))
+                    SDL_GameControllerClose(pad);
+                else
+                    pads_[id] = pad;
             }
             return true;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -145,9 +151,12 @@ bool LiveInput::handle(const SDL_Event& ev) {
             return true;
         case SDL_CONTROLLERAXISMOTION: {
             PadState& pad = padStates_[ev.caxis.which];
-            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.leftX = ev.caxis.value;
-            else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad.leftY = ev.caxis.value;
-            else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) pad.rightTrigger = ev.caxis.value;
+            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                pad.leftX = ev.caxis.value;
+            else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                pad.leftY = ev.caxis.value;
+            else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                pad.rightTrigger = ev.caxis.value;
             updateControls();
             return true;
         }
@@ -156,18 +165,26 @@ bool LiveInput::handle(const SDL_Event& ev) {
             const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
             PadState& pad = padStates_[ev.cbutton.which];
             switch (ev.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A: pad.a = down; break;
-                case SDL_CONTROLLER_BUTTON_B: pad.b = down; break;
-                case SDL_CONTROLLER_BUTTON_X: pad.x = down; break;
+                case SDL_CONTROLLER_BUTTON_A:
+                    pad.a = down;
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                    pad.b = down;
+                    break;
+                case SDL_CONTROLLER_BUTTON_X:
+                    pad.x = down;
+                    break;
                 case SDL_CONTROLLER_BUTTON_BACK:
                     if (!down) key(static_cast<int>(engine::KeyCode::KEY_BACK));
                     return true;
-                default: return true;
+                default:
+                    return true;
             }
             updateControls();
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

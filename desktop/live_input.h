@@ -44,7 +44,7 @@ private:
     int windowWidth_ = 1280, windowHeight_ = 720;
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
-    std::set<int> takenByOverlay_;        // touch ids whose down an overlay took
+    std::set<int> takenByOverlay_;  // touch ids whose down an overlay took
     std::set<SDL_Keycode> keysHeld_[kControlCount];
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<SDL_JoystickID, PadState> padStates_;

@@ -4,13 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "activity.h"
-#include "injection.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -18,6 +17,7 @@
 #include "engine/sdl_audio.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
+#include "injection.h"
 #include "options.h"
 #include "run.h"
 #include "services/android_log.h"

@@ -40,15 +40,20 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             return args[++i];
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--frames") o.frames = static_cast<long long>(parseCount(a, value()));
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--frames")
+            o.frames = static_cast<long long>(parseCount(a, value()));
         else if (a == "--start") {
             o.start = value();
             if (o.start != "splash" && o.start != "home" && o.start != "runner" && o.start != "result")
                 throw UsageError("--start takes splash, home, runner or result, not '" + o.start + "'");
-        } else if (a == "--input") o.inputFile = value();
-        else if (a == "--record") o.recordFile = value();
-        else if (a == "--inject-events") o.injectFile = value();
+        } else if (a == "--input")
+            o.inputFile = value();
+        else if (a == "--record")
+            o.recordFile = value();
+        else if (a == "--inject-events")
+            o.injectFile = value();
         else if (a == "--screenshot") {
             const std::string& v = value();
             size_t colon = v.find(':');
@@ -59,16 +64,23 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (s.frame == 0) throw UsageError("--screenshot frames count from 1");
             s.file = v.substr(colon + 1);
             o.screenshots.push_back(s);
-        } else if (a == "--data-dir") o.dataDir = value();
-        else if (a == "--assets") o.assetsDir = value();
+        } else if (a == "--data-dir")
+            o.dataDir = value();
+        else if (a == "--assets")
+            o.assetsDir = value();
         else if (a == "--seed") {
             o.seed = parseCount(a, value());
             o.seedGiven = true;
-        } else if (a == "--log") o.log = true;
-        else if (a == "--summary") o.summary = true;
-        else if (a == "--no-ads") o.noAds = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else throw UsageError("unknown option '" + a + "'");
+        } else if (a == "--log")
+            o.log = true;
+        else if (a == "--summary")
+            o.summary = true;
+        else if (a == "--no-ads")
+            o.noAds = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else
+            throw UsageError("unknown option '" + a + "'");
     }
     if (o.headless && !o.injectFile.empty()) throw UsageError("--inject-events needs the window, not --headless");
     return o;

@@ -62,7 +62,8 @@ void saveWindowPicture(SDL_Renderer* renderer, const std::string& file) {
 }  // namespace
 
 unsigned long long runWindowed(const Options& options, DesktopActivity& activity,
-                               const std::vector<engine::ScriptedInput>& script, const std::vector<Injected>& injected) {
+                               const std::vector<engine::ScriptedInput>& script,
+                               const std::vector<Injected>& injected) {
     Window w;
     w.window = SDL_CreateWindow("Kavaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -115,7 +116,9 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double pending = kStep;  // the first frame runs at once
-    auto done = [&] { return director->isEnded() || (options.frames >= 0 && static_cast<long long>(ran) >= options.frames); };
+    auto done = [&] {
+        return director->isEnded() || (options.frames >= 0 && static_cast<long long>(ran) >= options.frames);
+    };
 
     while (!done()) {
         for (; nextInjected < injected.size() && injected[nextInjected].tick <= ticks + 1; ++nextInjected)
@@ -133,11 +136,18 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
             } else if (ev.type == SDL_WINDOWEVENT) {
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_FOCUS_LOST: activity.enterBackground(); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        activity.enterBackground();
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: activity.enterForeground(); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: windowSizeChanged(); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        activity.enterForeground();
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        windowSizeChanged();
+                        break;
+                    default:
+                        break;
                 }
             } else {
                 input.handle(ev);

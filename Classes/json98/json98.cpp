@@ -1,8 +1,8 @@
 // Values, lookups and the writer.
 #include "json98/json98.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,7 +43,9 @@ Json::Json(int value) noexcept : m_number(value), m_type(NUMBER_INT) {}
 
 Json::Json(double value) noexcept : m_number(value), m_type(NUMBER_REAL) {}
 
-Json::Json(bool value) noexcept : m_type(BOOL) { set_bool_byte(value); }
+Json::Json(bool value) noexcept : m_type(BOOL) {
+    set_bool_byte(value);
+}
 
 Json::Json(std::string text) noexcept : m_text(std::move(text)), m_type(STRING) {}
 
@@ -53,9 +55,13 @@ Json::Json(array items) noexcept : m_items(std::move(items)), m_type(ARRAY) {}
 
 Json::Json(object members) noexcept : m_members(std::move(members)), m_type(OBJECT) {}
 
-Json::Json(const Json& other) { *this = other; }
+Json::Json(const Json& other) {
+    *this = other;
+}
 
-Json::Json(Json&& other) noexcept { *this = std::move(other); }
+Json::Json(Json&& other) noexcept {
+    *this = std::move(other);
+}
 
 Json::~Json() = default;
 
@@ -143,11 +149,17 @@ void Json::reset() {
     m_valid = true;
 }
 
-int Json::int_value() const { return truncate_saturated<int>(m_number); }
+int Json::int_value() const {
+    return truncate_saturated<int>(m_number);
+}
 
-long Json::long_value() const { return truncate_saturated<long>(m_number); }
+long Json::long_value() const {
+    return truncate_saturated<long>(m_number);
+}
 
-float Json::float_value() const { return narrow_saturated(m_number); }
+float Json::float_value() const {
+    return narrow_saturated(m_number);
+}
 
 Json& Json::operator[](std::size_t index) {
     if (index < m_items.size()) return m_items[index];
@@ -208,8 +220,7 @@ void Json::dump(std::string& out) const {
             }
             // Fixed notation with six decimals, as "%f" writes it, but free of the locale.
             char buf[100];
-            const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f),
-                                           std::chars_format::fixed, 6);
+            const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::fixed, 6);
             out.append(buf, res.ptr);
             break;
         }
@@ -271,13 +282,27 @@ void encode(const std::string& text, std::string& out) {
         char unicode[7];
         std::size_t skip = 0;
         switch (c) {
-            case '\\': escaped = "\\\\"; break;
-            case '"': escaped = "\\\""; break;
-            case '\b': escaped = "\\b"; break;
-            case '\f': escaped = "\\f"; break;
-            case '\n': escaped = "\\n"; break;
-            case '\r': escaped = "\\r"; break;
-            case '\t': escaped = "\\t"; break;
+            case '\\':
+                escaped = "\\\\";
+                break;
+            case '"':
+                escaped = "\\\"";
+                break;
+            case '\b':
+                escaped = "\\b";
+                break;
+            case '\f':
+                escaped = "\\f";
+                break;
+            case '\n':
+                escaped = "\\n";
+                break;
+            case '\r':
+                escaped = "\\r";
+                break;
+            case '\t':
+                escaped = "\\t";
+                break;
             case 0xE2:
                 if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80) {
                     const unsigned char last = static_cast<unsigned char>(text[i + 2]);

@@ -58,14 +58,14 @@ public:
     static const Json nul_json;
 
     Json() noexcept;
-    Json(int value) noexcept;               // integer kind, stored as the floating-point number
-    Json(double value) noexcept;            // real kind
-    Json(bool value) noexcept;              // boolean kind, the truth value in the number's first byte
-    Json(std::string text) noexcept;        // string kind
+    Json(int value) noexcept;         // integer kind, stored as the floating-point number
+    Json(double value) noexcept;      // real kind
+    Json(bool value) noexcept;        // boolean kind, the truth value in the number's first byte
+    Json(std::string text) noexcept;  // string kind
     // String kind, so that a literal does not turn into a bool; a null pointer gives empty text.
     Json(const char* text);
-    Json(array items) noexcept;             // array kind
-    Json(object members) noexcept;          // object kind
+    Json(array items) noexcept;     // array kind
+    Json(object members) noexcept;  // object kind
 
     // A copy starts as a fresh valid value and then takes the source by assignment.
     Json(const Json& other);

@@ -1,6 +1,4 @@
 // The reader of JSON text.
-#include "json98/json98.h"
-
 #include <cassert>
 #include <cfloat>
 #include <charconv>
@@ -10,11 +8,15 @@
 #include <limits>
 #include <utility>
 
+#include "json98/json98.h"
+
 namespace json98 {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool is_hex_digit(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -33,8 +35,10 @@ long long decimal_magnitude(const char* p, const char* end) {
     long long magnitude = 0;
     bool significant = false;
     for (; p < end && is_digit(*p); ++p) {
-        if (significant) ++magnitude;
-        else if (*p != '0') significant = true;
+        if (significant)
+            ++magnitude;
+        else if (*p != '0')
+            significant = true;
     }
     if (p < end && *p == '.') {
         for (++p; p < end && is_digit(*p); ++p) {
@@ -177,14 +181,26 @@ std::string JsonParser::parse_string() {
         encode_utf8(pending, out);
         pending = -1;
         switch (escape) {
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case '"':
             case '\\':
-            case '/': out += escape; break;
+            case '/':
+                out += escape;
+                break;
             default:
                 fail("invalid escape character " + esc(escape));
                 return {};
@@ -251,8 +267,10 @@ Json JsonParser::parse_real(std::size_t start) {
     if (res.ec == std::errc::result_out_of_range) {
         // Beyond the float range either way: saturate, or go to zero of the same sign.
         const bool negative = *first == '-';
-        if (decimal_magnitude(first, last) > 0) value = negative ? -FLT_MAX : FLT_MAX;
-        else value = negative ? -0.0f : 0.0f;
+        if (decimal_magnitude(first, last) > 0)
+            value = negative ? -FLT_MAX : FLT_MAX;
+        else
+            value = negative ? -0.0f : 0.0f;
     }
     return Json(static_cast<double>(value));
 }

@@ -35,9 +35,8 @@ static void BM_StepAnimatedScene(benchmark::State& state) {
         driver.runFrames(1);
         map->setPositionX(map->getPositionX() - 10);
     }
-    state.counters["ns_per_node"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * nodes,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * nodes,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     d->reset();
 }
 BENCHMARK(BM_StepAnimatedScene)->Arg(2000)->Unit(benchmark::kMicrosecond);

@@ -1,9 +1,6 @@
 // Parse and dump throughput of json98 on canada.json, citm_catalog.json and twitter.json,
 // beside nlohmann-json and RapidJSON, each reading the same bytes into its own document.
-#include "json98/json98.h"
-
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -11,8 +8,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+
+#include "json98/json98.h"
 
 namespace {
 

@@ -28,7 +28,9 @@ uint32_t hash(uint32_t x) {
     return x;
 }
 
-uint8_t byte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); }
+uint8_t byte(double v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+}
 
 // Layer 0 is an opaque sky; the others are opaque below a wavy skyline that sits lower for
 // nearer layers, clear above it, with a soft three-pixel edge and a few see-through holes.
@@ -39,8 +41,8 @@ Image backgroundLayer(int layer) {
         for (int x = 0; x < 1280; ++x) {
             Color4B c{byte(40 + layer * 25 + y / 8.0), byte(90 + layer * 10), byte(200 - layer * 20), 255};
             if (layer > 0) {
-                double sky = horizon + 40 * std::sin(x * (0.004 + 0.001 * layer) + layer) +
-                             12 * std::sin(x * 0.03 + 2 * layer);
+                double sky =
+                    horizon + 40 * std::sin(x * (0.004 + 0.001 * layer) + layer) + 12 * std::sin(x * 0.03 + 2 * layer);
                 double depth = y - sky;  // rows from the top, so > 0 is below the skyline
                 if (depth < 0) {
                     c.a = 0;
@@ -166,7 +168,8 @@ struct RunnerFrame {
             if (i % 5 == 0) m = m * Affine::rotateClockwise(static_cast<float>(f * 3 + i * 17));
             if (i % 7 == 0) m = m * Affine::scale(-1, 1);
             m = m * Affine::translate(-w / 2, -w / 2);
-            Quad q = quad(m, w, w, Rect(0, 0, w, w), i % 6 == 0 ? Color4B{255, 180, 180, 255} : Color4B{255, 255, 255, 255});
+            Quad q =
+                quad(m, w, w, Rect(0, 0, w, w), i % 6 == 0 ? Color4B{255, 180, 180, 255} : Color4B{255, 255, 255, 255});
             c.drawQuads(t, &q, 1, BlendFunc::ALPHA);
         }
     }

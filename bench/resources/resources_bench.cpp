@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kGroups[] = {"rabbits", "fire", "coins", "collisionlayer", "birds", "spikes", "upper", "sticklayer", "jumptrue", "firestick"};
+const char* kGroups[] = {"rabbits", "fire",  "coins",      "collisionlayer", "birds",
+                         "spikes",  "upper", "sticklayer", "jumptrue",       "firestick"};
 constexpr int kObjectsPerGroup = 50;
 
 fs::path makeChunkFolder() {
@@ -34,7 +35,8 @@ fs::path makeChunkFolder() {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"600\" height=\"12\" "
            "tilewidth=\"64\" tileheight=\"64\" infinite=\"0\">\n"
-           " <tileset firstgid=\"1\" name=\"jungle\" tilewidth=\"64\" tileheight=\"64\" tilecount=\"16\" columns=\"8\">\n"
+           " <tileset firstgid=\"1\" name=\"jungle\" tilewidth=\"64\" tileheight=\"64\" tilecount=\"16\" "
+           "columns=\"8\">\n"
            "  <image source=\"tiles.png\" width=\"512\" height=\"128\"/>\n </tileset>\n";
     for (const char* layer : {"ground", "decor"}) {
         out << " <layer name=\"" << layer << "\" width=\"600\" height=\"12\">\n  <data encoding=\"csv\">\n";

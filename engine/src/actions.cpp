@@ -21,7 +21,9 @@ double ActionInterval::step(double dt) {
     return std::max(0.0, elapsed_ - duration_);
 }
 
-std::unique_ptr<MoveBy> MoveBy::create(double duration, Vec2 delta) { return std::make_unique<MoveBy>(duration, delta); }
+std::unique_ptr<MoveBy> MoveBy::create(double duration, Vec2 delta) {
+    return std::make_unique<MoveBy>(duration, delta);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -99,15 +101,23 @@ void ScaleTo::update(double t) {
     target_->setScaleY(static_cast<float>(startY_ + (endY_ - startY_) * t));
 }
 
-std::unique_ptr<DelayTime> DelayTime::create(double duration) { return std::make_unique<DelayTime>(duration); }
+std::unique_ptr<DelayTime> DelayTime::create(double duration) {
+    return std::make_unique<DelayTime>(duration);
+}
 
-std::unique_ptr<CallFunc> CallFunc::create(std::function<void()> fn) { return std::make_unique<CallFunc>(std::move(fn)); }
+std::unique_ptr<CallFunc> CallFunc::create(std::function<void()> fn) {
+    return std::make_unique<CallFunc>(std::move(fn));
+}
 void CallFunc::execute() {
     if (fn_) fn_();
 }
 
-std::unique_ptr<RemoveSelf> RemoveSelf::create() { return std::make_unique<RemoveSelf>(); }
-void RemoveSelf::execute() { target_->removeFromParentAndCleanup(true); }
+std::unique_ptr<RemoveSelf> RemoveSelf::create() {
+    return std::make_unique<RemoveSelf>();
+}
+void RemoveSelf::execute() {
+    target_->removeFromParentAndCleanup(true);
+}
 
 std::unique_ptr<Sequence> Sequence::create(std::vector<ActionPtr> actions) {
     return std::make_unique<Sequence>(std::move(actions));
@@ -180,7 +190,9 @@ void RepeatForever::stop() {
     inner_->stop();
 }
 
-std::unique_ptr<Animate> Animate::create(Animation animation) { return std::make_unique<Animate>(std::move(animation)); }
+std::unique_ptr<Animate> Animate::create(Animation animation) {
+    return std::make_unique<Animate>(std::move(animation));
+}
 
 Animate::Animate(Animation animation)
     : ActionInterval(animation.delayPerUnit * static_cast<double>(animation.frames.size())),

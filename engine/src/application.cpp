@@ -6,10 +6,14 @@ namespace {
 Application* current = nullptr;
 }
 
-Application::Application() { current = this; }
+Application::Application() {
+    current = this;
+}
 Application::~Application() {
     if (current == this) current = nullptr;
 }
-Application* Application::getInstance() { return current; }
+Application* Application::getInstance() {
+    return current;
+}
 
 }  // namespace engine

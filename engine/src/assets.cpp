@@ -27,8 +27,12 @@ bool normalise(const std::string& name, std::string& out) {
 }
 }  // namespace
 
-void Assets::setRoot(const std::string& dir) { rootDir() = dir; }
-const std::string& Assets::root() { return rootDir(); }
+void Assets::setRoot(const std::string& dir) {
+    rootDir() = dir;
+}
+const std::string& Assets::root() {
+    return rootDir();
+}
 
 std::string Assets::resolve(const std::string& name) {
     std::string normal;

@@ -59,8 +59,12 @@ void RecordingAudio::setBackgroundMusicVolume(float volume) {
     calls_.push_back(c);
 }
 
-void RecordingAudio::pauseAll() { calls_.push_back(Call{"pauseAll", {}, false, 0, 0, 0, false}); }
-void RecordingAudio::resumeAll() { calls_.push_back(Call{"resumeAll", {}, false, 0, 0, 0, false}); }
+void RecordingAudio::pauseAll() {
+    calls_.push_back(Call{"pauseAll", {}, false, 0, 0, 0, false});
+}
+void RecordingAudio::resumeAll() {
+    calls_.push_back(Call{"resumeAll", {}, false, 0, 0, 0, false});
+}
 
 int RecordingAudio::count(const std::string& op) const {
     int n = 0;

@@ -20,13 +20,17 @@ constexpr std::array<int8_t, 256> makeBase64Table() {
 }
 constexpr auto kBase64 = makeBase64Table();
 
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v';
+}
 
-std::string sizeText(size_t n) { return std::to_string(n) + " bytes"; }
+std::string sizeText(size_t n) {
+    return std::to_string(n) + " bytes";
+}
 
 // windowBits 15: zlib header; 15 + 16: gzip header.
-std::vector<uint8_t> inflateWith(int windowBits, const char* what, const std::vector<uint8_t>& in,
-                                 size_t expectedSize, const std::string& file, size_t maxSize) {
+std::vector<uint8_t> inflateWith(int windowBits, const char* what, const std::vector<uint8_t>& in, size_t expectedSize,
+                                 const std::string& file, size_t maxSize) {
     z_stream zs{};
     if (inflateInit2(&zs, windowBits) != Z_OK) throw AssetError(file, std::string(what) + ": cannot start decoder");
     std::vector<uint8_t> out;
@@ -50,8 +54,7 @@ std::vector<uint8_t> inflateWith(int windowBits, const char* what, const std::ve
                     throw AssetError(file, std::string(what) + ": compressed data is truncated");
                 }
                 if (rc == Z_OK || rc == Z_STREAM_END) {
-                    throw AssetError(file, std::string(what) + ": decompressed data is larger than " +
-                                               sizeText(limit));
+                    throw AssetError(file, std::string(what) + ": decompressed data is larger than " + sizeText(limit));
                 }
                 throw AssetError(file, std::string(what) + ": corrupt compressed data");
             }
@@ -75,8 +78,8 @@ std::vector<uint8_t> inflateWith(int windowBits, const char* what, const std::ve
     inflateEnd(&zs);
     out.resize(produced);
     if (expectedSize && produced != expectedSize) {
-        throw AssetError(file, std::string(what) + ": wrong decompressed size: " + sizeText(produced) +
-                                   ", expected " + sizeText(expectedSize));
+        throw AssetError(file, std::string(what) + ": wrong decompressed size: " + sizeText(produced) + ", expected " +
+                                   sizeText(expectedSize));
     }
     return out;
 }
@@ -154,8 +157,8 @@ std::vector<uint8_t> zstd(const std::vector<uint8_t>& in, size_t expectedSize, c
     ZSTD_freeDStream(ds);
     out.resize(ob.pos);
     if (expectedSize && out.size() != expectedSize) {
-        throw AssetError(file, "zstd: wrong decompressed size: " + sizeText(out.size()) + ", expected " +
-                                   sizeText(expectedSize));
+        throw AssetError(
+            file, "zstd: wrong decompressed size: " + sizeText(out.size()) + ", expected " + sizeText(expectedSize));
     }
     return out;
 }

@@ -16,9 +16,15 @@ void Director::setOpenGLView(GLView* view) {
     if (view_.get() != view) view_.reset(view);
 }
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size{1280, 720}; }
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2{}; }
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size{1280, 720};
+}
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : getWinSize();
+}
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2{};
+}
 
 namespace {
 std::shared_ptr<Scene> share(Scene* scene) {
@@ -70,7 +76,9 @@ float Director::fadeAmount() const {
     return static_cast<float>(std::clamp(a, 0.0, 1.0));
 }
 
-void Director::queueInput(const InputEvent& event) { input_.push_back(event); }
+void Director::queueInput(const InputEvent& event) {
+    input_.push_back(event);
+}
 
 void Director::deliverInput() {
     std::vector<InputEvent> events;
@@ -79,11 +87,21 @@ void Director::deliverInput() {
     if (fade_.active || !running_) return;
     for (const InputEvent& e : events) {
         switch (e.kind) {
-            case InputEvent::Kind::Down: events_.dispatchTouch(TouchPhase::Began, e.id, e.position); break;
-            case InputEvent::Kind::Move: events_.dispatchTouch(TouchPhase::Moved, e.id, e.position); break;
-            case InputEvent::Kind::Up: events_.dispatchTouch(TouchPhase::Ended, e.id, e.position); break;
-            case InputEvent::Kind::Cancel: events_.dispatchTouch(TouchPhase::Cancelled, e.id, e.position); break;
-            case InputEvent::Kind::Key: events_.dispatchKey(static_cast<KeyCode>(e.keyCode), false); break;
+            case InputEvent::Kind::Down:
+                events_.dispatchTouch(TouchPhase::Began, e.id, e.position);
+                break;
+            case InputEvent::Kind::Move:
+                events_.dispatchTouch(TouchPhase::Moved, e.id, e.position);
+                break;
+            case InputEvent::Kind::Up:
+                events_.dispatchTouch(TouchPhase::Ended, e.id, e.position);
+                break;
+            case InputEvent::Kind::Cancel:
+                events_.dispatchTouch(TouchPhase::Cancelled, e.id, e.position);
+                break;
+            case InputEvent::Kind::Key:
+                events_.dispatchKey(static_cast<KeyCode>(e.keyCode), false);
+                break;
         }
         if (fade_.active) break;  // a handler started a scene change
     }

@@ -45,7 +45,9 @@ size_t EventDispatcher::listenerCount() const {
 }
 
 namespace {
-bool usable(const EventListener& l) { return l.isEnabled() && l.node() && l.node()->isActive(); }
+bool usable(const EventListener& l) {
+    return l.isEnabled() && l.node() && l.node()->isActive();
+}
 
 // Listeners of a kind in the order they are asked: the node drawn last first; listeners of
 // the same node in the order they were added.

@@ -42,7 +42,9 @@ void HeadlessDriver::tap(int id, Vec2 p) {
     schedule(up);
 }
 
-uint64_t HeadlessDriver::frame() const { return Director::getInstance()->getTotalFrames(); }
+uint64_t HeadlessDriver::frame() const {
+    return Director::getInstance()->getTotalFrames();
+}
 
 int HeadlessDriver::runFrames(int n) {
     Director* d = Director::getInstance();

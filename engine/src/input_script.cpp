@@ -53,11 +53,16 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, const std::
             input.event.kind = InputEvent::Kind::Key;
             input.event.keyCode = static_cast<int>(code);
         } else {
-            if (kind == "down") input.event.kind = InputEvent::Kind::Down;
-            else if (kind == "move") input.event.kind = InputEvent::Kind::Move;
-            else if (kind == "up") input.event.kind = InputEvent::Kind::Up;
-            else if (kind == "cancel") input.event.kind = InputEvent::Kind::Cancel;
-            else fail("unknown event '" + kind + "' (down, move, up, cancel or key)");
+            if (kind == "down")
+                input.event.kind = InputEvent::Kind::Down;
+            else if (kind == "move")
+                input.event.kind = InputEvent::Kind::Move;
+            else if (kind == "up")
+                input.event.kind = InputEvent::Kind::Up;
+            else if (kind == "cancel")
+                input.event.kind = InputEvent::Kind::Cancel;
+            else
+                fail("unknown event '" + kind + "' (down, move, up, cancel or key)");
             if (w.size() != 5) fail("'" + kind + "' takes a touch id, x and y");
             long long id = 0;
             if (!parseInt(w[2], id) || id < 0 || id > 1000000) fail("bad touch id '" + w[2] + "'");
@@ -84,14 +89,25 @@ std::string formatInputLine(const ScriptedInput& input) {
     out << input.frame << ' ';
     const InputEvent& e = input.event;
     switch (e.kind) {
-        case InputEvent::Kind::Down: out << "down"; break;
-        case InputEvent::Kind::Move: out << "move"; break;
-        case InputEvent::Kind::Up: out << "up"; break;
-        case InputEvent::Kind::Cancel: out << "cancel"; break;
-        case InputEvent::Kind::Key: out << "key " << e.keyCode; return out.str();
+        case InputEvent::Kind::Down:
+            out << "down";
+            break;
+        case InputEvent::Kind::Move:
+            out << "move";
+            break;
+        case InputEvent::Kind::Up:
+            out << "up";
+            break;
+        case InputEvent::Kind::Cancel:
+            out << "cancel";
+            break;
+        case InputEvent::Kind::Key:
+            out << "key " << e.keyCode;
+            return out.str();
     }
     char pos[64];
-    std::snprintf(pos, sizeof pos, " %d %g %g", e.id, static_cast<double>(e.position.x), static_cast<double>(e.position.y));
+    std::snprintf(pos, sizeof pos, " %d %g %g", e.id, static_cast<double>(e.position.x),
+                  static_cast<double>(e.position.y));
     out << pos;
     return out.str();
 }

@@ -31,7 +31,8 @@ public:
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         if (!initialised_) {
-            if (TTF_Init() != 0) throw AssetError(fontFile, std::string("cannot start the font renderer: ") + TTF_GetError());
+            if (TTF_Init() != 0)
+                throw AssetError(fontFile, std::string("cannot start the font renderer: ") + TTF_GetError());
             initialised_ = true;
         }
         if (!Assets::exists(fontFile)) throw AssetError(fontFile, "file not found");
@@ -123,7 +124,8 @@ void blitLine(SDL_Surface* line, Image& dst, int x, int y) {
     for (int row = 0; row < rgba->h; ++row) {
         int dy = y + row;
         if (dy < 0 || dy >= dst.height) continue;
-        const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * static_cast<size_t>(rgba->pitch);
+        const uint8_t* src =
+            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * static_cast<size_t>(rgba->pitch);
         for (int col = 0; col < rgba->w; ++col) {
             int dx = x + col;
             if (dx < 0 || dx >= dst.width) continue;
@@ -175,7 +177,12 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 }
 
 Label::Label(std::string text, std::string fontFile, float size, Size dimensions, TextHAlignment h, TextVAlignment v)
-    : text_(std::move(text)), fontFile_(std::move(fontFile)), size_(size), dimensions_(dimensions), hAlign_(h), vAlign_(v) {}
+    : text_(std::move(text)),
+      fontFile_(std::move(fontFile)),
+      size_(size),
+      dimensions_(dimensions),
+      hAlign_(h),
+      vAlign_(v) {}
 
 Label::~Label() {
     if (texture_ && TextureCache::instance().find(textureKey_) == texture_) {
@@ -202,9 +209,10 @@ bool Label::init() {
 
 void Label::render() {
     int points = static_cast<int>(std::lround(size_));
-    std::string key = Assets::resolve(fontFile_) + "|" + std::to_string(points) + "|" + std::to_string(dimensions_.width) +
-                      "x" + std::to_string(dimensions_.height) + "|" + std::to_string(static_cast<int>(hAlign_)) +
-                      std::to_string(static_cast<int>(vAlign_)) + "|" + text_;
+    std::string key = Assets::resolve(fontFile_) + "|" + std::to_string(points) + "|" +
+                      std::to_string(dimensions_.width) + "x" + std::to_string(dimensions_.height) + "|" +
+                      std::to_string(static_cast<int>(hAlign_)) + std::to_string(static_cast<int>(vAlign_)) + "|" +
+                      text_;
     const Image* img = RenderCache::instance().find(key);
     if (!img) {
         TTF_Font* font = FontCache::instance().get(fontFile_, points);

@@ -24,7 +24,9 @@ Menu* Menu::create(const std::vector<MenuItem*>& items) {
     return menu;
 }
 
-void Menu::addItem(MenuItem* item) { addChild(item); }
+void Menu::addItem(MenuItem* item) {
+    addChild(item);
+}
 
 void Menu::alignItemsVerticallyWithPadding(float padding) {
     float total = 0;

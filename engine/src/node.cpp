@@ -26,7 +26,9 @@ void ReleasePool::drain() {
     }
 }
 
-void autorelease(std::shared_ptr<Node> node) { ReleasePool::instance().add(std::move(node)); }
+void autorelease(std::shared_ptr<Node> node) {
+    ReleasePool::instance().add(std::move(node));
+}
 
 Node::Node() = default;
 
@@ -38,9 +40,13 @@ Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
 }
 
-Node* Node::create() { return makeNode<Node>(); }
+Node* Node::create() {
+    return makeNode<Node>();
+}
 
-void Node::addChild(Node* child, int localZ) { addChild(child, localZ, child ? child->tag_ : -1); }
+void Node::addChild(Node* child, int localZ) {
+    addChild(child, localZ, child ? child->tag_ : -1);
+}
 
 void Node::addChild(Node* child, int localZ, int tag) {
     if (!child || child->parent_ || child == this) return;
@@ -162,11 +168,19 @@ Action* Node::getActionByTag(int tag) const {
     return Director::getInstance()->getActionManager()->getByTag(this, tag);
 }
 
-size_t Node::getNumberOfRunningActions() const { return static_cast<size_t>(actionCount_); }
+size_t Node::getNumberOfRunningActions() const {
+    return static_cast<size_t>(actionCount_);
+}
 
-void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this); }
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
-bool Node::isScheduledUpdate() const { return Director::getInstance()->getScheduler()->isScheduledUpdate(this); }
+void Node::scheduleUpdate() {
+    Director::getInstance()->getScheduler()->scheduleUpdate(this);
+}
+void Node::unscheduleUpdate() {
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
+bool Node::isScheduledUpdate() const {
+    return Director::getInstance()->getScheduler()->isScheduledUpdate(this);
+}
 
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_)
@@ -174,7 +188,9 @@ bool Node::isVisibleInTree() const {
     return true;
 }
 
-bool Node::isActive() const { return scene_ != nullptr && !scene_->isFrozen(); }
+bool Node::isActive() const {
+    return scene_ != nullptr && !scene_->isFrozen();
+}
 
 void Node::onEnter() {
     scene_ = parent_ ? parent_->scene_ : dynamic_cast<Scene*>(this);

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <set>
 
-#include "engine/decode.h"
 #include "engine/assets.h"
+#include "engine/decode.h"
 #include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/random.h"
@@ -31,7 +31,8 @@ float number(const ValueMap& d, const char* key, float def, const std::string& f
         throw AssetError(file, std::string("key '") + key + "' is not a number");
     }
     double x = v.asDouble();
-    if (!std::isfinite(x) || std::fabs(x) > 1e9) throw AssetError(file, std::string("key '") + key + "' is out of range");
+    if (!std::isfinite(x) || std::fabs(x) > 1e9)
+        throw AssetError(file, std::string("key '") + key + "' is out of range");
     return static_cast<float>(x);
 }
 
@@ -90,17 +91,28 @@ const Texture* loadTexture(const ValueMap& dict, const ParticleConfig& cfg, cons
 
 BlendFactor blendFactorFromGL(int gl, const std::string& file) {
     switch (gl) {
-        case 0: return BlendFactor::Zero;
-        case 1: return BlendFactor::One;
-        case 768: return BlendFactor::SrcColor;
-        case 769: return BlendFactor::OneMinusSrcColor;
-        case 770: return BlendFactor::SrcAlpha;
-        case 771: return BlendFactor::OneMinusSrcAlpha;
-        case 772: return BlendFactor::DstAlpha;
-        case 773: return BlendFactor::OneMinusDstAlpha;
-        case 774: return BlendFactor::DstColor;
-        case 775: return BlendFactor::OneMinusDstColor;
-        default: throw AssetError(file, "unknown blend function " + std::to_string(gl));
+        case 0:
+            return BlendFactor::Zero;
+        case 1:
+            return BlendFactor::One;
+        case 768:
+            return BlendFactor::SrcColor;
+        case 769:
+            return BlendFactor::OneMinusSrcColor;
+        case 770:
+            return BlendFactor::SrcAlpha;
+        case 771:
+            return BlendFactor::OneMinusSrcAlpha;
+        case 772:
+            return BlendFactor::DstAlpha;
+        case 773:
+            return BlendFactor::OneMinusDstAlpha;
+        case 774:
+            return BlendFactor::DstColor;
+        case 775:
+            return BlendFactor::OneMinusDstColor;
+        default:
+            throw AssetError(file, "unknown blend function " + std::to_string(gl));
     }
 }
 

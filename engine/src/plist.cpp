@@ -1,13 +1,12 @@
 #include "engine/plist.h"
 
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
 
-#include "engine/decode.h"
 #include "engine/assets.h"
+#include "engine/decode.h"
 
 namespace engine {
 
@@ -24,7 +23,8 @@ double readReal(const pugi::xml_node& node, const std::string& file) {
     char* end = nullptr;
     errno = 0;
     double d = std::strtod(text, &end);
-    if (end == text) throw AssetError(file, std::string("bad number '") + node.child_value() + "' in <" + node.name() + ">");
+    if (end == text)
+        throw AssetError(file, std::string("bad number '") + node.child_value() + "' in <" + node.name() + ">");
     return d;
 }
 
@@ -58,12 +58,14 @@ Value readElement(const pugi::xml_node& node, const std::string& file, int depth
         }
         return Value(std::move(vec));
     }
-    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0) return Value(std::string(node.child_value()));
+    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0)
+        return Value(std::string(node.child_value()));
     if (std::strcmp(name, "real") == 0) return Value(readReal(node, file));
     if (std::strcmp(name, "integer") == 0) {
         // Some writers put fractions in <integer>; keep them rather than fail.
         double d = readReal(node, file);
-        if (d == static_cast<double>(static_cast<int64_t>(d)) && d > -9e18 && d < 9e18) return Value(static_cast<int64_t>(d));
+        if (d == static_cast<double>(static_cast<int64_t>(d)) && d > -9e18 && d < 9e18)
+            return Value(static_cast<int64_t>(d));
         return Value(d);
     }
     if (std::strcmp(name, "true") == 0) return Value(true);
@@ -79,8 +81,8 @@ Value parseDocument(const void* data, size_t size, const std::string& file) {
     pugi::xml_document doc;
     pugi::xml_parse_result res = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
     if (!res) {
-        throw AssetError(file, std::string("malformed XML: ") + res.description() + " at byte " +
-                                   std::to_string(res.offset));
+        throw AssetError(file,
+                         std::string("malformed XML: ") + res.description() + " at byte " + std::to_string(res.offset));
     }
     pugi::xml_node root = doc.child("plist");
     if (!root) root = doc.document_element();  // a bare <dict> is accepted too

@@ -11,7 +11,9 @@ std::mt19937_64& generator() {
 }
 }  // namespace
 
-void setRandomSeed(uint64_t seed) { generator().seed(seed); }
+void setRandomSeed(uint64_t seed) {
+    generator().seed(seed);
+}
 
 int randomInt(int min, int max) {
     if (max < min) std::swap(min, max);

@@ -5,14 +5,18 @@
 namespace engine {
 
 Scene::Scene() = default;
-Scene* Scene::create() { return makeNode<Scene>(); }
+Scene* Scene::create() {
+    return makeNode<Scene>();
+}
 bool Scene::init() {
     setContentSize(Director::getInstance()->getWinSize());
     return true;
 }
 
 Layer::Layer() = default;
-Layer* Layer::create() { return makeNode<Layer>(); }
+Layer* Layer::create() {
+    return makeNode<Layer>();
+}
 bool Layer::init() {
     setContentSize(Director::getInstance()->getWinSize());
     return true;

@@ -25,8 +25,8 @@ bool Scheduler::isScheduledUpdate(const Node* node) const {
 
 void Scheduler::schedule(Node* owner, const std::string& key, std::function<void(float)> fn) {
     unschedule(owner, key);
-    entries_.push_back({owner, key.empty() ? std::string("_") : key, std::move(fn),
-                        Director::getInstance()->getTotalFrames()});
+    entries_.push_back(
+        {owner, key.empty() ? std::string("_") : key, std::move(fn), Director::getInstance()->getTotalFrames()});
 }
 
 void Scheduler::unschedule(Node* owner, const std::string& key) {

@@ -17,7 +17,9 @@ inline uint32_t mul255(uint32_t a, uint32_t b) {
     uint32_t x = a * b + 128;
     return (x + (x >> 8)) >> 8;  // exact round(a * b / 255) for a, b <= 255
 }
-inline uint8_t sat(uint32_t v) { return static_cast<uint8_t>(v > 255 ? 255 : v); }
+inline uint8_t sat(uint32_t v) {
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
+}
 
 // The two blend pairs nearly everything uses get their own inner loops; every other pair goes
 // through the general formula.
@@ -31,16 +33,26 @@ struct Shade {
 
 inline uint32_t factor(BlendFactor f, int ch, const uint8_t* s, const uint8_t* d) {
     switch (f) {
-        case BlendFactor::Zero: return 0;
-        case BlendFactor::One: return 255;
-        case BlendFactor::SrcColor: return s[ch];
-        case BlendFactor::OneMinusSrcColor: return 255u - s[ch];
-        case BlendFactor::SrcAlpha: return s[3];
-        case BlendFactor::OneMinusSrcAlpha: return 255u - s[3];
-        case BlendFactor::DstAlpha: return d[3];
-        case BlendFactor::OneMinusDstAlpha: return 255u - d[3];
-        case BlendFactor::DstColor: return d[ch];
-        case BlendFactor::OneMinusDstColor: return 255u - d[ch];
+        case BlendFactor::Zero:
+            return 0;
+        case BlendFactor::One:
+            return 255;
+        case BlendFactor::SrcColor:
+            return s[ch];
+        case BlendFactor::OneMinusSrcColor:
+            return 255u - s[ch];
+        case BlendFactor::SrcAlpha:
+            return s[3];
+        case BlendFactor::OneMinusSrcAlpha:
+            return 255u - s[3];
+        case BlendFactor::DstAlpha:
+            return d[3];
+        case BlendFactor::OneMinusDstAlpha:
+            return 255u - d[3];
+        case BlendFactor::DstColor:
+            return d[ch];
+        case BlendFactor::OneMinusDstColor:
+            return 255u - d[ch];
     }
     return 0;
 }
@@ -54,7 +66,9 @@ inline uint32_t load(const uint8_t* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void store(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 // round(x / 255) in both halves, for halves up to 255 * 255.
 inline uint32_t div255Lanes(uint32_t x) {
     x += 0x00800080;
@@ -182,9 +196,12 @@ constexpr Kernels kernelsFor() {
 
 Kernels pickKernels(Mode m, bool tinted) {
     switch (m) {
-        case Mode::Over: return tinted ? kernelsFor<Mode::Over, true>() : kernelsFor<Mode::Over, false>();
-        case Mode::Add: return tinted ? kernelsFor<Mode::Add, true>() : kernelsFor<Mode::Add, false>();
-        case Mode::General: break;
+        case Mode::Over:
+            return tinted ? kernelsFor<Mode::Over, true>() : kernelsFor<Mode::Over, false>();
+        case Mode::Add:
+            return tinted ? kernelsFor<Mode::Add, true>() : kernelsFor<Mode::Add, false>();
+        case Mode::General:
+            break;
     }
     return tinted ? kernelsFor<Mode::General, true>() : kernelsFor<Mode::General, false>();
 }
@@ -205,9 +222,12 @@ enum class Shape { Parallelogram, FirstHalf, SecondHalf };
 
 inline bool insideShape(Shape shape, double s, double t) {
     switch (shape) {
-        case Shape::Parallelogram: return s >= 0 && s < 1 && t >= 0 && t < 1;
-        case Shape::FirstHalf: return s >= 0 && t >= 0 && s + t < 1;
-        case Shape::SecondHalf: return s > 0 && t >= 0 && s + t <= 1;
+        case Shape::Parallelogram:
+            return s >= 0 && s < 1 && t >= 0 && t < 1;
+        case Shape::FirstHalf:
+            return s >= 0 && t >= 0 && s + t < 1;
+        case Shape::SecondHalf:
+            return s > 0 && t >= 0 && s + t <= 1;
     }
     return false;
 }
@@ -273,10 +293,10 @@ struct SoftwareCanvas::Setup {
     Shade shade{};
     Kernels k{};
     TexelBox box{};
-    int64_t du = 0, dv = 0;   // texel change per pixel along a row, fixed point
-    bool copyOpaque = false;  // opaque texel runs are copied as they are (over, untinted)
+    int64_t du = 0, dv = 0;     // texel change per pixel along a row, fixed point
+    bool copyOpaque = false;    // opaque texel runs are copied as they are (over, untinted)
     bool coversOpaque = false;  // opaque texel runs hide what lies below (over, opacity 255)
-    bool coversAll = false;   // every pixel of the quad hides what lies below (opaque plain fill)
+    bool coversAll = false;     // every pixel of the quad hides what lies below (opaque plain fill)
 };
 
 // One row piece of a quad. `u` (and `v`) say where in the texture the piece starts: the texel
@@ -328,7 +348,8 @@ struct SoftwareCanvas::Coverage {
         auto first = std::lower_bound(r.begin(), r.end(), x0, [](const auto& iv, int32_t v) { return iv.second <= v; });
         if (first != r.end() && first->first <= x0) x0 = first->second;  // intervals never touch
         if (x0 >= x1) return false;
-        auto last = std::lower_bound(r.begin(), r.end(), x1 - 1, [](const auto& iv, int32_t v) { return iv.second <= v; });
+        auto last =
+            std::lower_bound(r.begin(), r.end(), x1 - 1, [](const auto& iv, int32_t v) { return iv.second <= v; });
         if (last != r.end() && last->first <= x1 - 1) x1 = last->first;
         return x0 < x1;
     }
@@ -362,14 +383,21 @@ struct SoftwareCanvas::Recorded {
     Coverage coverage;
 };
 
-[[gnu::always_inline]] inline void SoftwareCanvas::runSpan(uint8_t* pixels, size_t stride, const Span& sp, const Setup& st) {
+[[gnu::always_inline]] inline void SoftwareCanvas::runSpan(uint8_t* pixels, size_t stride, const Span& sp,
+                                                           const Setup& st) {
     uint8_t* d = pixels + static_cast<size_t>(sp.y) * stride + static_cast<size_t>(sp.x) * 4;
     const Image& tex = *st.tex;
     const uint8_t* texRow = tex.rgba.data() + static_cast<size_t>(sp.ty) * tex.width * 4;
     switch (sp.kind) {
-        case Span::Copy: std::memcpy(d, texRow + sp.u * 4, static_cast<size_t>(sp.n) * 4); break;
-        case Span::Unit: st.k.unit(d, texRow + sp.u * 4, sp.n, st.shade); break;
-        case Span::Step: st.k.step(d, texRow, sp.n, sp.u, st.du, st.box.uMin, st.box.uMax, st.shade); break;
+        case Span::Copy:
+            std::memcpy(d, texRow + sp.u * 4, static_cast<size_t>(sp.n) * 4);
+            break;
+        case Span::Unit:
+            st.k.unit(d, texRow + sp.u * 4, sp.n, st.shade);
+            break;
+        case Span::Step:
+            st.k.step(d, texRow, sp.n, sp.u, st.du, st.box.uMin, st.box.uMax, st.shade);
+            break;
         case Span::Affine:
             st.k.affine(d, tex.rgba.data(), static_cast<size_t>(tex.width) * 4, sp.n, sp.u, sp.v, st.du, st.dv, st.box,
                         st.shade);
@@ -383,8 +411,12 @@ inline SoftwareCanvas::Span SoftwareCanvas::advanceSpan(Span sp, int32_t off, co
     sp.n -= off;
     switch (sp.kind) {
         case Span::Copy:
-        case Span::Unit: sp.u += off; break;
-        case Span::Step: sp.u += st.du * off; break;
+        case Span::Unit:
+            sp.u += off;
+            break;
+        case Span::Step:
+            sp.u += st.du * off;
+            break;
         case Span::Affine:
             sp.u += st.du * off;
             sp.v += st.dv * off;
@@ -400,7 +432,9 @@ SoftwareCanvas::~SoftwareCanvas() = default;
 SoftwareCanvas::SoftwareCanvas(SoftwareCanvas&&) noexcept = default;
 SoftwareCanvas& SoftwareCanvas::operator=(SoftwareCanvas&&) noexcept = default;
 
-void SoftwareCanvas::clearTextureCache() { rows_.clear(); }
+void SoftwareCanvas::clearTextureCache() {
+    rows_.clear();
+}
 
 namespace {
 void fillPixels(uint8_t* p, size_t n, Color4B color) {
@@ -632,8 +666,8 @@ bool SoftwareCanvas::rasterize(const Texture* texture, const Quad& quad, BlendFu
 
     // Any other quad: one parallelogram, or two triangles when the corners do not form one.
     struct Piece {
-        P o, e1, e2;    // corner and edge vectors in pixels
-        P uo, u1, u2;   // uv of the corner and uv change along each edge
+        P o, e1, e2;   // corner and edge vectors in pixels
+        P uo, u1, u2;  // uv of the corner and uv change along each edge
         Shape shape;
     };
     auto sub = [](P a, P b) { return P{a.x - b.x, a.y - b.y}; };
@@ -643,13 +677,13 @@ bool SoftwareCanvas::rasterize(const Texture* texture, const Quad& quad, BlendFu
     const P q3 = {q[1].x + q[2].x - q[0].x, q[1].y + q[2].y - q[0].y};
     const P uv3 = {uv[1].x + uv[2].x - uv[0].x, uv[1].y + uv[2].y - uv[0].y};
     if (near(q3, q[3], 1e-3) && near(uv3, uv[3], 1e-3)) {
-        pieces[pieceCount++] = {q[0], sub(q[1], q[0]), sub(q[2], q[0]),
-                                uv[0], sub(uv[1], uv[0]), sub(uv[2], uv[0]), Shape::Parallelogram};
+        pieces[pieceCount++] = {
+            q[0], sub(q[1], q[0]), sub(q[2], q[0]), uv[0], sub(uv[1], uv[0]), sub(uv[2], uv[0]), Shape::Parallelogram};
     } else {
-        pieces[pieceCount++] = {q[0], sub(q[1], q[0]), sub(q[2], q[0]),
-                                uv[0], sub(uv[1], uv[0]), sub(uv[2], uv[0]), Shape::FirstHalf};
-        pieces[pieceCount++] = {q[1], sub(q[3], q[1]), sub(q[2], q[1]),
-                                uv[1], sub(uv[3], uv[1]), sub(uv[2], uv[1]), Shape::SecondHalf};
+        pieces[pieceCount++] = {
+            q[0], sub(q[1], q[0]), sub(q[2], q[0]), uv[0], sub(uv[1], uv[0]), sub(uv[2], uv[0]), Shape::FirstHalf};
+        pieces[pieceCount++] = {
+            q[1], sub(q[3], q[1]), sub(q[2], q[1]), uv[1], sub(uv[3], uv[1]), sub(uv[2], uv[1]), Shape::SecondHalf};
     }
 
     bool drew = false;

@@ -27,7 +27,9 @@ SpriteFramePtr pictureFrame(const std::string& file) {
 }
 }  // namespace
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Sprite* Sprite::create(const std::string& pictureFile) {
     Sprite* s = makeNode<Sprite>();
@@ -47,7 +49,9 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFramePtr frame) {
     return s;
 }
 
-void Sprite::setTexture(const std::string& pictureFile) { setSpriteFrame(pictureFrame(pictureFile)); }
+void Sprite::setTexture(const std::string& pictureFile) {
+    setSpriteFrame(pictureFrame(pictureFile));
+}
 
 void Sprite::setSpriteFrame(SpriteFramePtr frame) {
     if (!frame) return;

@@ -38,7 +38,8 @@ struct SheetReader {
 
     Rect rect(const ValueMap& d, const std::string& key, const std::string& frame) const {
         float n[4];
-        if (!parseNumbers(get(d, key, frame).asString(), 4, n)) throw bad(frame, key, "is not a rectangle {{x,y},{w,h}}");
+        if (!parseNumbers(get(d, key, frame).asString(), 4, n))
+            throw bad(frame, key, "is not a rectangle {{x,y},{w,h}}");
         return {n[0], n[1], n[2], n[3]};
     }
     Vec2 point(const ValueMap& d, const std::string& key, const std::string& frame) const {
@@ -178,7 +179,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     sheets_[plist] = true;
 }
 
-bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const { return sheets_.count(plist) > 0; }
+bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const {
+    return sheets_.count(plist) > 0;
+}
 
 void SpriteFrameCache::addSpriteFrame(SpriteFramePtr frame) {
     if (!frame) return;

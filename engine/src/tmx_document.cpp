@@ -1,16 +1,15 @@
 // Reading TMX files into TmxDocument: tilesets (embedded or .tsx), tile layers (XML, CSV,
 // base64 with optional zlib/gzip/zstd), object groups with typed properties and templates.
 
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pugixml.hpp>
 
-#include "engine/decode.h"
 #include "engine/assets.h"
+#include "engine/decode.h"
 #include "engine/tmx_map.h"
 
 namespace engine {
@@ -84,7 +83,8 @@ pugi::xml_document loadXml(const std::vector<unsigned char>& bytes, const std::s
     pugi::xml_document doc;
     pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
     if (!res) {
-        throw AssetError(file, std::string("malformed XML: ") + res.description() + " at byte " + std::to_string(res.offset));
+        throw AssetError(file,
+                         std::string("malformed XML: ") + res.description() + " at byte " + std::to_string(res.offset));
     }
     return doc;
 }
@@ -112,7 +112,8 @@ void readProperties(const Reader& r, const pugi::xml_node& owner, ValueMap& out,
             }
         } else if (type == "float") {
             double d = 0;
-            if (!Reader::parseDouble(text, d)) r.fail("property '" + name + "' of type float has a bad value \"" + text + "\"");
+            if (!Reader::parseDouble(text, d))
+                r.fail("property '" + name + "' of type float has a bad value \"" + text + "\"");
             out[name] = Value(d);
         } else if (type == "bool") {
             if (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0) {
@@ -190,23 +191,28 @@ std::vector<uint32_t> readCsv(const Reader& r, const char* text, size_t expected
     while (true) {
         while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
         if (*p == '\0') break;
-        if (*p < '0' || *p > '9') r.fail("layer '" + layer + "': bad CSV data near \"" + std::string(p, strnlen(p, 12)) + "\"");
+        if (*p < '0' || *p > '9')
+            r.fail("layer '" + layer + "': bad CSV data near \"" + std::string(p, strnlen(p, 12)) + "\"");
         uint64_t v = 0;
         while (*p >= '0' && *p <= '9') {
             v = v * 10 + static_cast<uint64_t>(*p - '0');
             if (v > 0xffffffffull) r.fail("layer '" + layer + "': gid out of range in CSV data");
             ++p;
         }
-        if (gids.size() == expected) r.fail("layer '" + layer + "': CSV data has more than " + std::to_string(expected) + " tiles");
+        if (gids.size() == expected)
+            r.fail("layer '" + layer + "': CSV data has more than " + std::to_string(expected) + " tiles");
         gids.push_back(static_cast<uint32_t>(v));
         while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
-        if (*p == ',') ++p;
-        else if (*p != '\0') r.fail("layer '" + layer + "': bad CSV data (expected a comma)");
+        if (*p == ',')
+            ++p;
+        else if (*p != '\0')
+            r.fail("layer '" + layer + "': bad CSV data (expected a comma)");
     }
     return gids;
 }
 
-std::vector<uint32_t> readLayerData(const Reader& r, const pugi::xml_node& data, size_t cells, const std::string& layer) {
+std::vector<uint32_t> readLayerData(const Reader& r, const pugi::xml_node& data, size_t cells,
+                                    const std::string& layer) {
     std::string encoding = data.attribute("encoding").value();
     std::string compression = data.attribute("compression").value();
     std::vector<uint32_t> gids;
@@ -247,17 +253,18 @@ std::vector<uint32_t> readLayerData(const Reader& r, const pugi::xml_node& data,
         r.fail("layer '" + layer + "': unknown encoding '" + encoding + "'");
     }
     if (gids.size() != cells) {
-        r.fail("layer '" + layer + "': " + std::to_string(gids.size()) + " tiles of data for " + std::to_string(cells) + " cells");
+        r.fail("layer '" + layer + "': " + std::to_string(gids.size()) + " tiles of data for " + std::to_string(cells) +
+               " cells");
     }
     return gids;
 }
 
 struct Template {
     std::string file;
-    ValueMap values;           // attributes and properties of its object, already converted
-    std::string shape;         // "point", "ellipse", "polygon", "polyline", "text" or empty
-    uint32_t gid = 0;          // as the template's own tileset numbers it
-    std::string tilesetSource; // that tileset's .tsx asset name
+    ValueMap values;            // attributes and properties of its object, already converted
+    std::string shape;          // "point", "ellipse", "polygon", "polyline", "text" or empty
+    uint32_t gid = 0;           // as the template's own tileset numbers it
+    std::string tilesetSource;  // that tileset's .tsx asset name
     uint32_t tilesetFirstGid = 1;
     bool hasSize = false;
     double width = 0, height = 0;
@@ -271,13 +278,15 @@ public:
         pugi::xml_node map = xml.child("map");
         if (!map) r_.fail("not a TMX map (no <map> element)");
         std::string orientation = map.attribute("orientation") ? map.attribute("orientation").value() : "orthogonal";
-        if (orientation != "orthogonal") r_.fail("unsupported orientation '" + orientation + "' (only orthogonal maps are read)");
+        if (orientation != "orthogonal")
+            r_.fail("unsupported orientation '" + orientation + "' (only orthogonal maps are read)");
         if (Reader::boolAttr(map, "infinite", false)) r_.fail("infinite maps are not supported");
         doc_.width = r_.intAttr(map, "width", -1, 1, kMaxDimension);
         doc_.height = r_.intAttr(map, "height", -1, 1, kMaxDimension);
         doc_.tileWidth = r_.intAttr(map, "tilewidth", -1, 1, kMaxDimension);
         doc_.tileHeight = r_.intAttr(map, "tileheight", -1, 1, kMaxDimension);
-        if (!map.attribute("width") || !map.attribute("height") || !map.attribute("tilewidth") || !map.attribute("tileheight")) {
+        if (!map.attribute("width") || !map.attribute("height") || !map.attribute("tilewidth") ||
+            !map.attribute("tileheight")) {
             r_.fail("<map> needs width, height, tilewidth and tileheight");
         }
         readProperties(r_, map, doc_.properties);
@@ -315,7 +324,8 @@ private:
         for (pugi::xml_node n : parent.children()) {
             std::string kind = n.name();
             if (kind != "layer" && kind != "objectgroup" && kind != "group") continue;
-            Vec2 off = offset + Vec2(static_cast<float>(r_.numAttr(n, "offsetx", 0)), -static_cast<float>(r_.numAttr(n, "offsety", 0)));
+            Vec2 off = offset + Vec2(static_cast<float>(r_.numAttr(n, "offsetx", 0)),
+                                     -static_cast<float>(r_.numAttr(n, "offsety", 0)));
             float op = opacity * static_cast<float>(std::clamp(r_.numAttr(n, "opacity", 1), 0.0, 1.0));
             bool vis = visible && Reader::boolAttr(n, "visible", true);
             if (kind == "group") {
@@ -484,7 +494,8 @@ private:
                 uint32_t id = gid & ~tmx::kFlagMask;
                 if (id == 0) continue;
                 const tmx::Tileset* ts = doc_.tilesetFor(id);
-                if (!ts) r_.fail("layer '" + layer.name + "' uses gid " + std::to_string(id) + " that no tileset holds");
+                if (!ts)
+                    r_.fail("layer '" + layer.name + "' uses gid " + std::to_string(id) + " that no tileset holds");
                 const_cast<tmx::Tileset*>(ts)->usedByLayers = true;
             }
         }
@@ -514,13 +525,16 @@ const tmx::Tileset* TmxDocument::tilesetFor(uint32_t gid) const {
     if (gid == 0) return nullptr;
     const tmx::Tileset* found = nullptr;
     for (const tmx::Tileset& ts : tilesets) {
-        if (ts.firstGid <= gid) found = &ts;
-        else break;
+        if (ts.firstGid <= gid)
+            found = &ts;
+        else
+            break;
     }
     return found;
 }
 
-std::shared_ptr<const TmxDocument> TmxDocument::parse(const std::vector<unsigned char>& bytes, const std::string& assetName) {
+std::shared_ptr<const TmxDocument> TmxDocument::parse(const std::vector<unsigned char>& bytes,
+                                                      const std::string& assetName) {
     auto doc = std::make_shared<TmxDocument>();
     doc->file = assetName;
     pugi::xml_document xml = loadXml(bytes, assetName);

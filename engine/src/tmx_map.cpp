@@ -1,10 +1,11 @@
 // The map node and its tile layers, built from a cached TmxDocument.
 
+#include "engine/tmx_map.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/assets.h"
-#include "engine/tmx_map.h"
 
 namespace engine {
 
@@ -14,7 +15,8 @@ Texture* loadImage(const TmxDocument& doc, const tmx::Tileset& ts, const std::st
     try {
         return TextureCache::instance().get(image);
     } catch (const AssetError& e) {
-        throw AssetError(doc.file, "image '" + image + "' of tileset '" + ts.name + "' cannot be loaded (" + e.reason() + ")");
+        throw AssetError(doc.file,
+                         "image '" + image + "' of tileset '" + ts.name + "' cannot be loaded (" + e.reason() + ")");
     }
 }
 
@@ -28,8 +30,12 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
         if (!ts.image.empty()) {
             Texture* tex = loadImage(doc, ts, ts.image);
             // Tiles that fit in the image as it really is (its declared size may be stale).
-            int cols = ts.tileWidth + ts.spacing > 0 ? (tex->width() - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing) : 0;
-            int rows = ts.tileHeight + ts.spacing > 0 ? (tex->height() - 2 * ts.margin + ts.spacing) / (ts.tileHeight + ts.spacing) : 0;
+            int cols = ts.tileWidth + ts.spacing > 0
+                           ? (tex->width() - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing)
+                           : 0;
+            int rows = ts.tileHeight + ts.spacing > 0
+                           ? (tex->height() - 2 * ts.margin + ts.spacing) / (ts.tileHeight + ts.spacing)
+                           : 0;
             int columns = ts.columns > 0 ? std::min(ts.columns, std::max(cols, 0)) : std::max(cols, 0);
             size_t count = static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0));
             if (ts.tileCount > 0) count = std::min(count, static_cast<size_t>(ts.tileCount));
@@ -43,9 +49,12 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
         for (const auto& [id, ti] : ts.tileImages) {
             Texture* tex = loadImage(doc, ts, ti.image);
             Rect r = ti.rect;
-            if (r.size.width <= 0 || r.size.height <= 0) r = Rect(r.origin.x, r.origin.y, tex->size().width - r.origin.x, tex->size().height - r.origin.y);
-            if (r.origin.x < 0 || r.origin.y < 0 || r.getMaxX() > tex->size().width || r.getMaxY() > tex->size().height) {
-                throw AssetError(doc.file, "tile " + std::to_string(id) + " of tileset '" + ts.name + "' lies outside its image '" + ti.image + "'");
+            if (r.size.width <= 0 || r.size.height <= 0)
+                r = Rect(r.origin.x, r.origin.y, tex->size().width - r.origin.x, tex->size().height - r.origin.y);
+            if (r.origin.x < 0 || r.origin.y < 0 || r.getMaxX() > tex->size().width ||
+                r.getMaxY() > tex->size().height) {
+                throw AssetError(doc.file, "tile " + std::to_string(id) + " of tileset '" + ts.name +
+                                               "' lies outside its image '" + ti.image + "'");
             }
             if (id >= looks.size()) looks.resize(static_cast<size_t>(id) + 1);
             looks[id] = {tex, r, ts.tileOffset};
@@ -60,8 +69,8 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
             const auto& looks = (*table)[static_cast<size_t>(ts - doc.tilesets.data())];
             uint32_t local = id - ts->firstGid;
             if (local >= looks.size() || !looks[local].texture) {
-                throw AssetError(doc.file, "layer '" + layer.name + "' uses tile " + std::to_string(local) + " of tileset '" +
-                                               ts->name + "', which has no such tile");
+                throw AssetError(doc.file, "layer '" + layer.name + "' uses tile " + std::to_string(local) +
+                                               " of tileset '" + ts->name + "', which has no such tile");
             }
         }
     }
@@ -88,7 +97,8 @@ TMXLayer::TMXLayer(std::shared_ptr<const TmxDocument> doc, const tmx::Layer* lay
 bool TMXLayer::init() {
     setName(layer_->name);
     setAnchorPoint({0, 0});
-    setContentSize({static_cast<float>(layer_->width * doc_->tileWidth), static_cast<float>(layer_->height * doc_->tileHeight)});
+    setContentSize(
+        {static_cast<float>(layer_->width * doc_->tileWidth), static_cast<float>(layer_->height * doc_->tileHeight)});
     setPosition(layer_->offset);
     setVisible(layer_->visible);
     setOpacity(static_cast<uint8_t>(std::lround(layer_->opacity * 255)));
@@ -158,7 +168,8 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
             float qh = flipD ? l->uv.size.width : l->uv.size.height;
             float x0 = static_cast<float>(col) * tw + l->offset.x, yb = y0 + l->offset.y;
             // Only tiles that overhang their cells may be out of view here.
-            if (x0 >= view.getMaxX() || x0 + qw <= view.getMinX() || yb >= view.getMaxY() || yb + qh <= view.getMinY()) continue;
+            if (x0 >= view.getMaxX() || x0 + qw <= view.getMinX() || yb >= view.getMaxY() || yb + qh <= view.getMinY())
+                continue;
             Quad q;
             q.color = color;
             const Vec2 corners[4] = {{x0, yb}, {x0 + qw, yb}, {x0, yb + qh}, {x0 + qw, yb + qh}};
@@ -219,8 +230,12 @@ TMXLayer* TMXTiledMap::getLayer(const std::string& name) const {
     return nullptr;
 }
 
-Size TMXTiledMap::getMapSize() const { return {static_cast<float>(doc_->width), static_cast<float>(doc_->height)}; }
-Size TMXTiledMap::getTileSize() const { return {static_cast<float>(doc_->tileWidth), static_cast<float>(doc_->tileHeight)}; }
+Size TMXTiledMap::getMapSize() const {
+    return {static_cast<float>(doc_->width), static_cast<float>(doc_->height)};
+}
+Size TMXTiledMap::getTileSize() const {
+    return {static_cast<float>(doc_->tileWidth), static_cast<float>(doc_->tileHeight)};
+}
 
 Value TMXTiledMap::getProperty(const std::string& name) const {
     auto it = doc_->properties.find(name);

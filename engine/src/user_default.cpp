@@ -57,9 +57,13 @@ void UserDefault::setDataDir(const std::string& dir) {
     getInstance()->reload();
 }
 
-const std::string& UserDefault::dataDir() { return dataDirectory(); }
+const std::string& UserDefault::dataDir() {
+    return dataDirectory();
+}
 
-std::string UserDefault::filePath() const { return (fs::path(dataDirectory()) / kFileName).string(); }
+std::string UserDefault::filePath() const {
+    return (fs::path(dataDirectory()) / kFileName).string();
+}
 
 void UserDefault::reload() {
     loaded_ = false;

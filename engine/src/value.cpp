@@ -113,8 +113,12 @@ bool Value::asBool() const {
     }
 }
 
-const ValueVector& Value::asValueVector() const { return type_ == Type::Vector ? *vector_ : kEmptyVector; }
-const ValueMap& Value::asValueMap() const { return type_ == Type::Map ? *map_ : kEmptyMap; }
+const ValueVector& Value::asValueVector() const {
+    return type_ == Type::Vector ? *vector_ : kEmptyVector;
+}
+const ValueMap& Value::asValueMap() const {
+    return type_ == Type::Map ? *map_ : kEmptyMap;
+}
 
 ValueVector& Value::mutableVector() {
     if (type_ != Type::Vector) *this = Value(ValueVector{});

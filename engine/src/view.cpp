@@ -11,10 +11,16 @@ GLContextAttrs& contextAttrs() {
 }
 }  // namespace
 
-GLView* GLView::create(const std::string& title) { return new GLView(title); }
+GLView* GLView::create(const std::string& title) {
+    return new GLView(title);
+}
 
-void GLView::setGLContextAttrs(GLContextAttrs attrs) { contextAttrs() = attrs; }
-GLContextAttrs GLView::getGLContextAttrs() { return contextAttrs(); }
+void GLView::setGLContextAttrs(GLContextAttrs attrs) {
+    contextAttrs() = attrs;
+}
+GLContextAttrs GLView::getGLContextAttrs() {
+    return contextAttrs();
+}
 
 void GLView::setFrameSize(float width, float height) {
     frame_ = {width, height};

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to Json::parse. A text that parses valid must dump to JSON text
 // that parses valid again to the same dump, and the lookups must hold on whatever came out.
-#include "json98/json98.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "json98/json98.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ void touch(const json98::Json& value, int depth) {
     for (std::size_t i = 0; i < items.size() && depth < 8; ++i) touch(value[i], depth + 1);
     for (const auto& [key, member] : value.object_items()) {
         if (&value[key] != &member) fail("key lookup missed", key, member.dump());
-        if (!key.empty() && key.find('/') == std::string::npos &&
-            &value.JsonAtPath(key) != &member) {
+        if (!key.empty() && key.find('/') == std::string::npos && &value.JsonAtPath(key) != &member) {
             fail("path lookup missed", key, member.dump());
         }
         if (depth < 8) touch(member, depth + 1);
@@ -39,7 +38,8 @@ bool keysDumpAsJson(const json98::Json& value) {
     for (const auto& [key, member] : value.object_items()) {
         for (unsigned char c : key)
             if (c == '"' || c == '\\' || c < 0x20) return false;
-        if (key.find("\xE2\x80\xA8") != std::string::npos || key.find("\xE2\x80\xA9") != std::string::npos) return false;
+        if (key.find("\xE2\x80\xA8") != std::string::npos || key.find("\xE2\x80\xA9") != std::string::npos)
+            return false;
         if (!keysDumpAsJson(member)) return false;
     }
     for (const auto& item : value.array_items())

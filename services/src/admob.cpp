@@ -1,11 +1,12 @@
 // Start-up of the advertising service, the call record and the behaviour settings.
 
+#include "firebase/admob.h"
+
 #include <map>
 #include <mutex>
 
 #include "admob_internal.h"
 #include "engine/director.h"
-#include "firebase/admob.h"
 
 namespace firebase {
 namespace admob {
@@ -39,8 +40,7 @@ void runAfterFrames(int frames, std::function<void()> task) {
 
 }  // namespace
 
-void record(const char* object, int instance, const char* method, std::string args,
-            std::vector<const void*> handles) {
+void record(const char* object, int instance, const char* method, std::string args, std::vector<const void*> handles) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.push_back({object, instance, method, std::move(args), std::move(handles)});

@@ -19,14 +19,22 @@ using Event = AndroidSupportCall::Event;
 
 const char* DebugString(Event event) {
     switch (event) {
-        case Event::Created: return "OnActivityCreated";
-        case Event::Started: return "OnActivityStarted";
-        case Event::Resumed: return "OnActivityResumed";
-        case Event::Paused: return "OnActivityPaused";
-        case Event::Stopped: return "OnActivityStopped";
-        case Event::SaveInstanceState: return "OnActivitySaveInstanceState";
-        case Event::Destroyed: return "OnActivityDestroyed";
-        case Event::ActivityResult: return "OnActivityResult";
+        case Event::Created:
+            return "OnActivityCreated";
+        case Event::Started:
+            return "OnActivityStarted";
+        case Event::Resumed:
+            return "OnActivityResumed";
+        case Event::Paused:
+            return "OnActivityPaused";
+        case Event::Stopped:
+            return "OnActivityStopped";
+        case Event::SaveInstanceState:
+            return "OnActivitySaveInstanceState";
+        case Event::Destroyed:
+            return "OnActivityDestroyed";
+        case Event::ActivityResult:
+            return "OnActivityResult";
     }
     return "?";
 }
@@ -52,8 +60,7 @@ void AndroidSupport::OnActivitySaveInstanceState(JNIEnv* env, jobject activity, 
 void AndroidSupport::OnActivityDestroyed(JNIEnv* env, jobject activity) {
     record({.event = Event::Destroyed, .env = env, .activity = activity});
 }
-void AndroidSupport::OnActivityResult(JNIEnv* env, jobject activity, int requestCode, int resultCode,
-                                      jobject data) {
+void AndroidSupport::OnActivityResult(JNIEnv* env, jobject activity, int requestCode, int resultCode, jobject data) {
     record({.event = Event::ActivityResult,
             .env = env,
             .activity = activity,

@@ -38,12 +38,18 @@ struct BannerView::Impl : services::detail::Overlay {
         float left = v.getMinX(), centre = v.getMidX() - w / 2, right = v.getMaxX() - w;
         float top = v.getMaxY() - h, bottom = v.getMinY();
         switch (position) {
-            case kPositionBottom: return {centre, bottom, w, h};
-            case kPositionTopLeft: return {left, top, w, h};
-            case kPositionTopRight: return {right, top, w, h};
-            case kPositionBottomLeft: return {left, bottom, w, h};
-            case kPositionBottomRight: return {right, bottom, w, h};
-            case kPositionTop: break;
+            case kPositionBottom:
+                return {centre, bottom, w, h};
+            case kPositionTopLeft:
+                return {left, top, w, h};
+            case kPositionTopRight:
+                return {right, top, w, h};
+            case kPositionBottomLeft:
+                return {left, bottom, w, h};
+            case kPositionBottomRight:
+                return {right, bottom, w, h};
+            case kPositionTop:
+                break;
         }
         return {centre, top, w, h};
     }
@@ -86,7 +92,9 @@ BannerView::BannerView() : impl_(std::make_shared<Impl>()) {
     gLive.push_back(impl_);
 }
 
-BannerView::~BannerView() { services::detail::removeOverlay(impl_.get()); }
+BannerView::~BannerView() {
+    services::detail::removeOverlay(impl_.get());
+}
 
 Future<void> BannerView::Initialize(AdParent parent, const char* ad_unit_id, AdSize size) {
     detail::record(kObject, impl_->instance, "Initialize",
@@ -108,7 +116,9 @@ Future<void> BannerView::Initialize(AdParent parent, const char* ad_unit_id, AdS
     return impl_->initializeResult;
 }
 
-Future<void> BannerView::InitializeLastResult() const { return impl_->initializeResult; }
+Future<void> BannerView::InitializeLastResult() const {
+    return impl_->initializeResult;
+}
 
 Future<void> BannerView::LoadAd(const AdRequest& request) {
     (void)request;
@@ -130,7 +140,9 @@ Future<void> BannerView::LoadAd(const AdRequest& request) {
     return impl_->loadResult;
 }
 
-Future<void> BannerView::LoadAdLastResult() const { return impl_->loadResult; }
+Future<void> BannerView::LoadAdLastResult() const {
+    return impl_->loadResult;
+}
 
 Future<void> BannerView::Show() {
     detail::record(kObject, impl_->instance, "Show", {});
@@ -143,7 +155,9 @@ Future<void> BannerView::Show() {
     return impl_->showResult;
 }
 
-Future<void> BannerView::ShowLastResult() const { return impl_->showResult; }
+Future<void> BannerView::ShowLastResult() const {
+    return impl_->showResult;
+}
 
 Future<void> BannerView::Hide() {
     detail::record(kObject, impl_->instance, "Hide", {});
@@ -156,7 +170,9 @@ Future<void> BannerView::Hide() {
     return impl_->hideResult;
 }
 
-Future<void> BannerView::HideLastResult() const { return impl_->hideResult; }
+Future<void> BannerView::HideLastResult() const {
+    return impl_->hideResult;
+}
 
 Future<void> BannerView::MoveTo(Position position) {
     detail::record(kObject, impl_->instance, "MoveTo", "position=" + std::to_string(position));
@@ -174,7 +190,9 @@ Future<void> BannerView::MoveTo(int position) {
     return MoveTo(known ? static_cast<Position>(position) : kPositionTop);
 }
 
-Future<void> BannerView::MoveToLastResult() const { return impl_->moveResult; }
+Future<void> BannerView::MoveToLastResult() const {
+    return impl_->moveResult;
+}
 
 engine::Rect testing::bannerBox() {
     std::vector<std::shared_ptr<BannerView::Impl>> live;

@@ -21,10 +21,14 @@ std::shared_ptr<ServiceBackend> gBackend;
 
 int androidPriority(LogLevel level) {
     switch (level) {
-        case LogLevel::VERBOSE: return ANDROID_LOG_VERBOSE;
-        case LogLevel::INFO: return ANDROID_LOG_INFO;
-        case LogLevel::WARNING: return ANDROID_LOG_WARN;
-        case LogLevel::ERROR: return ANDROID_LOG_ERROR;
+        case LogLevel::VERBOSE:
+            return ANDROID_LOG_VERBOSE;
+        case LogLevel::INFO:
+            return ANDROID_LOG_INFO;
+        case LogLevel::WARNING:
+            return ANDROID_LOG_WARN;
+        case LogLevel::ERROR:
+            return ANDROID_LOG_ERROR;
     }
     return ANDROID_LOG_INFO;
 }
@@ -177,7 +181,8 @@ void AchievementManager::Unlock(const std::string& achievementId) {
 
 void AchievementManager::ShowAllUI(ShowAllUICallback callback) {
     core_.showUI(
-        "Achievements ShowAllUI", [&core = core_](ServiceBackend::UIDone done) { core.backend->showAchievements(std::move(done)); },
+        "Achievements ShowAllUI",
+        [&core = core_](ServiceBackend::UIDone done) { core.backend->showAchievements(std::move(done)); },
         std::move(callback));
 }
 
@@ -195,7 +200,9 @@ void LeaderboardManager::ShowUI(const std::string& leaderboardId, ShowUICallback
         std::move(callback));
 }
 
-void LeaderboardManager::ShowAllUI(ShowUICallback callback) { ShowUI({}, std::move(callback)); }
+void LeaderboardManager::ShowAllUI(ShowUICallback callback) {
+    ShowUI({}, std::move(callback));
+}
 
 void PlayerManager::FetchSelf(FetchSelfCallback callback) {
     core_.whenAuthorized(
@@ -248,14 +255,24 @@ std::unique_ptr<GameServices> GameServices::Builder::Create(const PlatformConfig
 GameServices::GameServices(std::shared_ptr<ServiceCore> core)
     : core_(std::move(core)), achievements_(*core_), leaderboards_(*core_), players_(*core_) {}
 
-GameServices::~GameServices() { core_->stop(); }
+GameServices::~GameServices() {
+    core_->stop();
+}
 
-bool GameServices::IsAuthorized() { return core_->authorized; }
+bool GameServices::IsAuthorized() {
+    return core_->authorized;
+}
 
-void GameServices::StartAuthorizationUI() { core_->startAuth(AuthOperation::SIGN_IN); }
+void GameServices::StartAuthorizationUI() {
+    core_->startAuth(AuthOperation::SIGN_IN);
+}
 
-void GameServices::SignOut() { core_->startAuth(AuthOperation::SIGN_OUT); }
+void GameServices::SignOut() {
+    core_->startAuth(AuthOperation::SIGN_OUT);
+}
 
-std::shared_ptr<ServiceBackend> GameServices::backend() const { return core_->backend; }
+std::shared_ptr<ServiceBackend> GameServices::backend() const {
+    return core_->backend;
+}
 
 }  // namespace gpg

@@ -77,7 +77,9 @@ InterstitialAd::InterstitialAd() : impl_(std::make_shared<Impl>()) {
     gLive.push_back(impl_);
 }
 
-InterstitialAd::~InterstitialAd() { services::detail::removeOverlay(impl_.get()); }
+InterstitialAd::~InterstitialAd() {
+    services::detail::removeOverlay(impl_.get());
+}
 
 Future<void> InterstitialAd::Initialize(AdParent parent, const char* ad_unit_id) {
     std::string unit = ad_unit_id ? ad_unit_id : "";
@@ -96,7 +98,9 @@ Future<void> InterstitialAd::Initialize(AdParent parent, const char* ad_unit_id)
     return impl_->initializeResult;
 }
 
-Future<void> InterstitialAd::InitializeLastResult() const { return impl_->initializeResult; }
+Future<void> InterstitialAd::InitializeLastResult() const {
+    return impl_->initializeResult;
+}
 
 Future<void> InterstitialAd::LoadAd(const AdRequest& request) {
     (void)request;
@@ -122,7 +126,9 @@ Future<void> InterstitialAd::LoadAd(const AdRequest& request) {
     return ad.loadResult;
 }
 
-Future<void> InterstitialAd::LoadAdLastResult() const { return impl_->loadResult; }
+Future<void> InterstitialAd::LoadAdLastResult() const {
+    return impl_->loadResult;
+}
 
 Future<void> InterstitialAd::Show() {
     detail::record(kObject, impl_->instance, "Show", {});
@@ -141,7 +147,9 @@ Future<void> InterstitialAd::Show() {
     return ad.showResult;
 }
 
-Future<void> InterstitialAd::ShowLastResult() const { return impl_->showResult; }
+Future<void> InterstitialAd::ShowLastResult() const {
+    return impl_->showResult;
+}
 
 InterstitialAd::PresentationState InterstitialAd::presentation_state() const {
     return impl_->showing ? kPresentationStateCoveringUI : kPresentationStateHidden;

@@ -59,7 +59,9 @@ void unsupportedJniCall() {
     std::abort();
 }
 
-jint JNICALL getVersion(JNIEnv*) { return JNI_VERSION_1_6; }
+jint JNICALL getVersion(JNIEnv*) {
+    return JNI_VERSION_1_6;
+}
 
 jclass JNICALL findClassFn(JNIEnv*, const char* name) {
     Bridge& b = bridge();
@@ -101,20 +103,30 @@ void callMethod(jmethodID id) {
     if (fn) fn();
 }
 
-void JNICALL callStaticVoid(JNIEnv*, jclass, jmethodID id, ...) { callMethod(id); }
-void JNICALL callStaticVoidV(JNIEnv*, jclass, jmethodID id, va_list) { callMethod(id); }
-void JNICALL callStaticVoidA(JNIEnv*, jclass, jmethodID id, const jvalue*) { callMethod(id); }
+void JNICALL callStaticVoid(JNIEnv*, jclass, jmethodID id, ...) {
+    callMethod(id);
+}
+void JNICALL callStaticVoidV(JNIEnv*, jclass, jmethodID id, va_list) {
+    callMethod(id);
+}
+void JNICALL callStaticVoidA(JNIEnv*, jclass, jmethodID id, const jvalue*) {
+    callMethod(id);
+}
 
 void JNICALL deleteLocalRef(JNIEnv*, jobject obj) {
     if (obj) --bridge().liveRefs;
 }
 
-jboolean JNICALL exceptionCheck(JNIEnv*) { return bridge().pendingException ? JNI_TRUE : JNI_FALSE; }
+jboolean JNICALL exceptionCheck(JNIEnv*) {
+    return bridge().pendingException ? JNI_TRUE : JNI_FALSE;
+}
 jthrowable JNICALL exceptionOccurred(JNIEnv*) {
     Bridge& b = bridge();
     return b.pendingException ? &b.exception : nullptr;
 }
-void JNICALL exceptionClear(JNIEnv*) { bridge().pendingException = false; }
+void JNICALL exceptionClear(JNIEnv*) {
+    bridge().pendingException = false;
+}
 
 Bridge& bridge() {
     static Bridge* b = [] {
@@ -142,9 +154,13 @@ Bridge& bridge() {
 
 }  // namespace
 
-JNIEnv* JniHelper::getEnv() { return &bridge().env; }
+JNIEnv* JniHelper::getEnv() {
+    return &bridge().env;
+}
 
-jobject JniHelper::getActivity() { return &bridge().activity; }
+jobject JniHelper::getActivity() {
+    return &bridge().activity;
+}
 
 bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
                                     const char* signature) {
@@ -205,6 +221,8 @@ void JniHelper::clearRegisteredMethods() {
     for (DesktopMethod& m : b.methods) m.fn = nullptr;
 }
 
-int JniHelper::liveLocalRefs() { return bridge().liveRefs; }
+int JniHelper::liveLocalRefs() {
+    return bridge().liveRefs;
+}
 
 }  // namespace services

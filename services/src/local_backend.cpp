@@ -267,7 +267,9 @@ void LocalBackend::submitScore(const std::string& leaderboardId, uint64_t score)
     screen_->save();
 }
 
-void LocalBackend::showAchievements(UIDone done) { screen_->openScreen(Screen::Kind::Achievements, {}, std::move(done)); }
+void LocalBackend::showAchievements(UIDone done) {
+    screen_->openScreen(Screen::Kind::Achievements, {}, std::move(done));
+}
 
 void LocalBackend::showLeaderboard(const std::string& leaderboardId, UIDone done) {
     screen_->openScreen(Screen::Kind::Leaderboard, leaderboardId, std::move(done));
@@ -285,6 +287,8 @@ std::optional<uint64_t> LocalBackend::bestScore(const std::string& leaderboardId
     return it->second;
 }
 
-std::string LocalBackend::filePath() const { return screen_->file.string(); }
+std::string LocalBackend::filePath() const {
+    return screen_->file.string();
+}
 
 }  // namespace gpg

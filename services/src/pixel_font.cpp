@@ -92,15 +92,16 @@ engine::Quad quadOf(const engine::Rect& r, engine::Color4B color) {
 
 }  // namespace
 
-bool hasGlyph(char c) { return findGlyph(c) != nullptr; }
+bool hasGlyph(char c) {
+    return findGlyph(c) != nullptr;
+}
 
 float textWidth(std::string_view text, float pixel) {
     if (text.empty()) return 0;
     return (static_cast<float>(text.size()) * (kGlyphWidth + 1) - 1) * pixel;
 }
 
-void drawText(engine::Canvas& canvas, std::string_view text, engine::Vec2 origin, float pixel,
-              engine::Color4B color) {
+void drawText(engine::Canvas& canvas, std::string_view text, engine::Vec2 origin, float pixel, engine::Color4B color) {
     // One quad per horizontal run of lit pixels keeps the quad count small.
     std::vector<engine::Quad> quads;
     float x0 = origin.x;
@@ -118,9 +119,9 @@ void drawText(engine::Canvas& canvas, std::string_view text, engine::Vec2 origin
                 }
                 int start = col;
                 while (col < kGlyphWidth && bits[col] == '#') ++col;
-                quads.push_back(quadOf({x0 + static_cast<float>(start) * pixel, y,
-                                        static_cast<float>(col - start) * pixel, pixel},
-                                       color));
+                quads.push_back(
+                    quadOf({x0 + static_cast<float>(start) * pixel, y, static_cast<float>(col - start) * pixel, pixel},
+                           color));
             }
         }
         x0 += (kGlyphWidth + 1) * pixel;
@@ -130,8 +131,7 @@ void drawText(engine::Canvas& canvas, std::string_view text, engine::Vec2 origin
 
 void drawTextCentred(engine::Canvas& canvas, std::string_view text, engine::Vec2 centre, float pixel,
                      engine::Color4B color) {
-    drawText(canvas, text, {centre.x - textWidth(text, pixel) / 2, centre.y - kGlyphHeight * pixel / 2},
-             pixel, color);
+    drawText(canvas, text, {centre.x - textWidth(text, pixel) / 2, centre.y - kGlyphHeight * pixel / 2}, pixel, color);
 }
 
 void fillRect(engine::Canvas& canvas, const engine::Rect& rect, engine::Color4B color) {

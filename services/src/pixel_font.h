@@ -17,8 +17,7 @@ inline constexpr int kGlyphHeight = 7;
 // between characters).
 float textWidth(std::string_view text, float pixel);
 // Draws `text` with its lower-left corner at `origin`.
-void drawText(engine::Canvas& canvas, std::string_view text, engine::Vec2 origin, float pixel,
-              engine::Color4B color);
+void drawText(engine::Canvas& canvas, std::string_view text, engine::Vec2 origin, float pixel, engine::Color4B color);
 // The same, centred on `centre`.
 void drawTextCentred(engine::Canvas& canvas, std::string_view text, engine::Vec2 centre, float pixel,
                      engine::Color4B color);

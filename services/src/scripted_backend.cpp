@@ -87,7 +87,9 @@ void ScriptedBackend::fetchSelf(PlayerDone done) {
     answer([done = std::move(done), status = s.fetchStatus, player] { done(status, player); });
 }
 
-void ScriptedBackend::unlockAchievement(const std::string& id) { record("unlock " + id); }
+void ScriptedBackend::unlockAchievement(const std::string& id) {
+    record("unlock " + id);
+}
 
 void ScriptedBackend::submitScore(const std::string& leaderboardId, uint64_t score) {
     record("submit " + leaderboardId + " " + std::to_string(score));

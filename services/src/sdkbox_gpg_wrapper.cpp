@@ -7,9 +7,8 @@
 std::unique_ptr<gpg::AndroidPlatformConfiguration> CreatePlatformConfiguration() {
     auto configuration = std::make_unique<gpg::AndroidPlatformConfiguration>();
     configuration->SetActivity(services::JniHelper::getActivity());
-    sdkbox::GPGWrapper::NotifyToScripting(
-        sdkbox::GPGWrapper::kEventConfigurationCreated,
-        std::string("{\"event\":\"configuration_created\",\"valid\":") + (configuration->Valid() ? "true" : "false") +
-            "}");
+    sdkbox::GPGWrapper::NotifyToScripting(sdkbox::GPGWrapper::kEventConfigurationCreated,
+                                          std::string("{\"event\":\"configuration_created\",\"valid\":") +
+                                              (configuration->Valid() ? "true" : "false") + "}");
     return configuration;
 }

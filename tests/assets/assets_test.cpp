@@ -1,13 +1,14 @@
 // Every asset the game names loads through the engine, and the pictures keep the sizes that
 // the game's collision boxes and layout depend on.
 
+#include "engine/assets.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/particle_system.h"
@@ -43,13 +44,27 @@ struct PictureRule {
 
 TEST_F(AssetsTest, PicturesLoadAtTheSizesTheGameRelies) {
     const PictureRule rules[] = {
-        {"water.png", 2560, 0, 0},       {"base.png", 394, 30, 0},      {"obs.png", 64, 200, 0},
-        {"coin.png", 42, 60, 0.2f},      {"line.png", 12, 30, 0},       {"rope.png", 12, 30, 0},
-        {"spikes.png", 60, 50, 0.2f},    {"heart1.png", 100, 100, 0},   {"heart2.png", 100, 100, 0},
-        {"heart3.png", 100, 100, 0},     {"heart4.png", 100, 100, 0},   {"star-rabbit1.png", 90, 90, 0.2f},
-        {"star-rabbit2.png", 90, 90, 0.2f}, {"hero_down.png", 110, 80, 0.15f}, {"jump.png", 120, 120, 0.2f},
-        {"down.png", 120, 120, 0.2f},    {"replay.png", 120, 120, 0.25f}, {"forward.png", 130, 130, 0.05f},
-        {"blacklayer.png", 1280, 720, 0}, {"Splash-screen.png", 1280, 720, 0}, {"homebg.png", 1280, 720, 0},
+        {"water.png", 2560, 0, 0},
+        {"base.png", 394, 30, 0},
+        {"obs.png", 64, 200, 0},
+        {"coin.png", 42, 60, 0.2f},
+        {"line.png", 12, 30, 0},
+        {"rope.png", 12, 30, 0},
+        {"spikes.png", 60, 50, 0.2f},
+        {"heart1.png", 100, 100, 0},
+        {"heart2.png", 100, 100, 0},
+        {"heart3.png", 100, 100, 0},
+        {"heart4.png", 100, 100, 0},
+        {"star-rabbit1.png", 90, 90, 0.2f},
+        {"star-rabbit2.png", 90, 90, 0.2f},
+        {"hero_down.png", 110, 80, 0.15f},
+        {"jump.png", 120, 120, 0.2f},
+        {"down.png", 120, 120, 0.2f},
+        {"replay.png", 120, 120, 0.25f},
+        {"forward.png", 130, 130, 0.05f},
+        {"blacklayer.png", 1280, 720, 0},
+        {"Splash-screen.png", 1280, 720, 0},
+        {"homebg.png", 1280, 720, 0},
         {"resultbg.png", 1280, 720, 0},
     };
     for (const PictureRule& r : rules) {
@@ -86,10 +101,17 @@ TEST_F(AssetsTest, PicturesLoadAtTheSizesTheGameRelies) {
     Texture* help = TextureCache::instance().get("Help_popup.png");
     EXPECT_GE(help->width(), 900);
     EXPECT_GE(help->height(), 560);
-    for (const char* name : {"touch.png", "glow.png", "glow_down.png", "milesbar.png", "gifts_bar.png", "bridge.png",
-                             "popup.png", "glow1.png", "glow2.png", "load.png", "play.png", "Leaderboard_Button.png",
-                             "share.png", "Achievement_Button.png", "on.png", "off.png", "help.png",
-                             "cross_button.png", "refresh.png", "home.png", "rate.png"})
+    for (const char* name : {"touch.png",     "glow.png",
+                             "glow_down.png", "milesbar.png",
+                             "gifts_bar.png", "bridge.png",
+                             "popup.png",     "glow1.png",
+                             "glow2.png",     "load.png",
+                             "play.png",      "Leaderboard_Button.png",
+                             "share.png",     "Achievement_Button.png",
+                             "on.png",        "off.png",
+                             "help.png",      "cross_button.png",
+                             "refresh.png",   "home.png",
+                             "rate.png"})
         EXPECT_GT(TextureCache::instance().get(name)->width(), 0) << name;
 }
 
@@ -99,8 +121,10 @@ TEST_F(AssetsTest, SheetsHoldEveryFrameTheGameAnimates) {
         int first, last;
         float width, height;  // about
     };
-    const Sheet sheets[] = {{"walk.plist", 1, 6, 96, 136}, {"rabbit.plist", 41, 46, 105, 90},
-                            {"fires.plist", 21, 29, 64, 80}, {"bird.plist", 31, 35, 80, 70}};
+    const Sheet sheets[] = {{"walk.plist", 1, 6, 96, 136},
+                            {"rabbit.plist", 41, 46, 105, 90},
+                            {"fires.plist", 21, 29, 64, 80},
+                            {"bird.plist", 31, 35, 80, 70}};
     for (const Sheet& s : sheets) {
         std::string texture = std::string(s.plist).substr(0, std::string(s.plist).size() - 6) + ".png";
         SpriteFrameCache::instance().addSpriteFramesWithFile(s.plist, texture);
@@ -115,8 +139,8 @@ TEST_F(AssetsTest, SheetsHoldEveryFrameTheGameAnimates) {
 }
 
 TEST_F(AssetsTest, ChunkMapsHaveTheTenGroupsWithObjectsNamedOneToN) {
-    const char* groups[] = {"rabbits", "fire", "coins", "collisionlayer", "birds",
-                            "spikes",  "upper", "sticklayer", "jumptrue", "firestick"};
+    const char* groups[] = {"rabbits", "fire",  "coins",      "collisionlayer", "birds",
+                            "spikes",  "upper", "sticklayer", "jumptrue",       "firestick"};
     for (int chunk = 1; chunk <= 4; ++chunk) {
         TMXTiledMap* map = TMXTiledMap::create(numbered("platform%d.tmx", chunk));
         EXPECT_GE(map->getContentSize().width, 38400) << chunk;
@@ -124,7 +148,8 @@ TEST_F(AssetsTest, ChunkMapsHaveTheTenGroupsWithObjectsNamedOneToN) {
             TMXObjectGroup* group = map->getObjectGroup(g);
             ASSERT_NE(group, nullptr) << chunk << " " << g;
             const size_t n = group->getObjects().size();
-            for (size_t i = 1; i <= n; ++i) EXPECT_FALSE(group->getObject(std::to_string(i)).asValueMap().empty()) << chunk << g << i;
+            for (size_t i = 1; i <= n; ++i)
+                EXPECT_FALSE(group->getObject(std::to_string(i)).asValueMap().empty()) << chunk << g << i;
         }
         // Ground where a run starts and where the water joins.
         bool starts = false, ends = false;
@@ -158,8 +183,8 @@ TEST_F(AssetsTest, ParticleFontsAndSoundsLoad) {
         EXPECT_LE(seconds, 60);
         Mix_FreeMusic(theme);
     }
-    for (const char* effect : {"sound/jumponrabbit.mp3", "sound/berry_collect.mp3", "sound/fall.mp3",
-                               "sound/button_sound.mp3"}) {
+    for (const char* effect :
+         {"sound/jumponrabbit.mp3", "sound/berry_collect.mp3", "sound/fall.mp3", "sound/button_sound.mp3"}) {
         Mix_Chunk* chunk = Mix_LoadWAV(Assets::resolve(effect).c_str());
         EXPECT_NE(chunk, nullptr) << effect << ": " << Mix_GetError();
         if (chunk) Mix_FreeChunk(chunk);

@@ -1,9 +1,10 @@
 // The desktop activity around the background: the lifecycle forwarders, the application's
 // background and foreground operations (the frame loop), and the audio it pauses itself.
 
+#include "activity.h"
+
 #include <gtest/gtest.h>
 
-#include "activity.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"

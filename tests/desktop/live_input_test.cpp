@@ -1,12 +1,13 @@
 // What the window's device events become for the game: touches and the back key.
 
+#include "live_input.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "engine/director.h"
 #include "input_feed.h"
-#include "live_input.h"
 #include "program_runner.h"
 
 using namespace desktop;
@@ -89,7 +90,9 @@ std::vector<std::string> deliver(const std::vector<SDL_Event>& events) {
 
 class LiveInputCase : public ::testing::TestWithParam<Case> {};
 
-TEST_P(LiveInputCase, DeliversWhatThePlayerMeant) { EXPECT_EQ(deliver(GetParam().events), GetParam().delivered); }
+TEST_P(LiveInputCase, DeliversWhatThePlayerMeant) {
+    EXPECT_EQ(deliver(GetParam().events), GetParam().delivered);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Events, LiveInputCase,
@@ -106,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
               finger(SDL_FINGERUP, 9001, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 77, 0.75f, 0.5f),
               finger(SDL_FINGERMOTION, 42, 0.25f, 0.25f)},
              {"down 1 640 360", "down 2 320 360", "up 1 640 360", "down 1 960 360", "move 2 320 540"}},
-        Case{"UnknownFingerMovesAreDropped", {finger(SDL_FINGERMOTION, 5, 0.1f, 0.1f), finger(SDL_FINGERUP, 5, 0, 0)}, {}},
+        Case{"UnknownFingerMovesAreDropped",
+             {finger(SDL_FINGERMOTION, 5, 0.1f, 0.1f), finger(SDL_FINGERUP, 5, 0, 0)},
+             {}},
         Case{"BackKeysOnRelease",
              {key(true, SDLK_ESCAPE), key(false, SDLK_ESCAPE), key(false, SDLK_BACKSPACE), key(false, SDLK_AC_BACK)},
              {"key 6", "key 6", "key 6"}},
@@ -127,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
               padAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0), padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0)},
              {"down 101 1100 100", "up 101 1100 100"}},
         Case{"StickInsideTheDeadZoneIsAtRest",
-             {padAxis(SDL_CONTROLLER_AXIS_LEFTX, kStickDeadZone - 1), padAxis(SDL_CONTROLLER_AXIS_LEFTY, kStickDeadZone - 1),
-              padAxis(SDL_CONTROLLER_AXIS_LEFTX, -30000)},
+             {padAxis(SDL_CONTROLLER_AXIS_LEFTX, kStickDeadZone - 1),
+              padAxis(SDL_CONTROLLER_AXIS_LEFTY, kStickDeadZone - 1), padAxis(SDL_CONTROLLER_AXIS_LEFTX, -30000)},
              {}},
         Case{"PadButtons",
              {padButton(true, SDL_CONTROLLER_BUTTON_A), padButton(false, SDL_CONTROLLER_BUTTON_A),

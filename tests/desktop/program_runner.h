@@ -17,7 +17,9 @@ struct RunResult {
     std::string err;  // standard error
 };
 
-inline std::string program() { return std::string(KAVAROO_BINARY_DIR) + "/desktop/kavaroo"; }
+inline std::string program() {
+    return std::string(KAVAROO_BINARY_DIR) + "/desktop/kavaroo";
+}
 
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -26,7 +28,9 @@ inline std::string readFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-inline void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+inline void writeFile(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
 
 // A folder of its own for each test, removed at the end.
 class TempDir {
@@ -49,9 +53,9 @@ private:
 // `prefix` goes before the program (environment settings, xvfb-run); `args` after it.
 inline RunResult run(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
     const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const std::string command = "cd '" + dir.path().string() + "' && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} " + prefix +
-                                " '" + program() + "' --data-dir '" + (dir / "data") + "' " + args + " >'" + out +
-                                "' 2>'" + err + "' </dev/null";
+    const std::string command = "cd '" + dir.path().string() + "' && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} " +
+                                prefix + " '" + program() + "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
+                                out + "' 2>'" + err + "' </dev/null";
     const int status = std::system(command.c_str());
     RunResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -92,7 +92,8 @@ TEST(Program, DemoRunMovesTheHeroAndRepeatsExactly) {
 
 TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {
     TempDir dir;
-    writeFile(dir / "in.txt", "# a tap, then the pedal\n1 down 0 640 400\n2 up 0 640 400\n50 down 0 1100 100\n80 key 6\n");
+    writeFile(dir / "in.txt",
+              "# a tap, then the pedal\n1 down 0 640 400\n2 up 0 640 400\n50 down 0 1100 100\n80 key 6\n");
     RunResult r = run(dir, "--headless --frames 100 --input in.txt --record rec.txt --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string rec = readFile(dir / "rec.txt");

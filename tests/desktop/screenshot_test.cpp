@@ -25,7 +25,9 @@ using engine::Color4B;
 
 constexpr Color4B kGround{30, 60, 90, 255};
 
-int distance(Color4B a, Color4B b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int distance(Color4B a, Color4B b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 // The picture pixel of a design point (y up) in a 1280 x 720 screenshot.
 Color4B at(const engine::Image& img, float x, float y) {
@@ -136,8 +138,8 @@ TEST_F(SceneScreenshot, TileLayerShowsEachTileInItsCell) {
         int column, row;  // row 0 at the top
         Color4B want;
     };
-    const Cell cells[] = {{0, 0, red}, {1, 0, blue}, {2, 0, kGround}, {3, 0, red},
-                          {0, 1, blue}, {1, 1, blue}, {2, 1, red},    {3, 1, kGround}};
+    const Cell cells[] = {{0, 0, red},  {1, 0, blue}, {2, 0, kGround}, {3, 0, red},
+                          {0, 1, blue}, {1, 1, blue}, {2, 1, red},     {3, 1, kGround}};
     for (const Cell& c : cells) {
         const float x = 100 + c.column * 32 + 16, y = 100 + (1 - c.row) * 32 + 16;
         EXPECT_LE(distance(at(img, x, y), c.want), 6) << "cell " << c.column << "," << c.row;

@@ -52,7 +52,7 @@ TEST(SoftwareFrame, ShowsWhatDrawingAtOnceShows) {
     engine::Image coverPixels(64, 64, Color4B{0, 180, 0, 255});
     for (int y = 20; y < 30; ++y)
         for (int x = 20; x < 30; ++x) coverPixels.setPixel(x, y, {0, 180, 0, 128});  // a see-through hole
-    for (int y = 0; y < 64; ++y) coverPixels.setPixel(33, y, {0, 0, 0, 0});  // a clear stripe
+    for (int y = 0; y < 64; ++y) coverPixels.setPixel(33, y, {0, 0, 0, 0});          // a clear stripe
     const engine::Texture cover("cover", coverPixels);
     const engine::Texture red("red", engine::Image(64, 64, Color4B{200, 0, 0, 255}));
     const engine::Texture blue("blue", engine::Image(16, 16, Color4B{0, 0, 255, 128}));
@@ -70,7 +70,7 @@ TEST(SoftwareFrame, ShowsWhatDrawingAtOnceShows) {
         int x, y;  // picture pixels, row 0 at the top
     };
     const Point points[] = {
-        {"cover over the ground", 15, 10},  {"hole: cover blended over red", 25, 25},
+        {"cover over the ground", 15, 10},   {"hole: cover blended over red", 25, 25},
         {"clear stripe: the ground", 33, 5}, {"blue over the cover", 48, 15},
         {"turned additive quad", 50, 50},    {"white fill on top", 4, 30},
         {"edge of the white fill", 8, 30},

@@ -21,7 +21,8 @@ protected:
     // memory to the end of the process; under the sanitizer build the leak check of the
     // windowed program would report theirs, so it is off there (every other test keeps it).
     RunResult windowed(const std::string& args, const std::string& env = "") {
-        return run(dir, args, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + env + " xvfb-run -a -s '-screen 0 1280x1024x24'");
+        return run(dir, args,
+                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + env + " xvfb-run -a -s '-screen 0 1280x1024x24'");
     }
     static int distance(engine::Color4B a, engine::Color4B b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
@@ -65,8 +66,8 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
     RunResult live = windowed("--frames 400 --summary --seed 3 --inject-events events.txt --record rec.txt");
     ASSERT_EQ(live.exitCode, 0) << live.err;
     const std::string rec = readFile(dir / "rec.txt");
-    for (const char* event : {" down 101 1100 100", " down 102 100 68", " down 103 270 68", " up 103 270 68",
-                              " down 1 1100 100"})
+    for (const char* event :
+         {" down 101 1100 100", " down 102 100 68", " down 103 270 68", " up 103 270 68", " down 1 1100 100"})
         EXPECT_NE(rec.find(event), std::string::npos) << event << " in\n" << rec;
     RunResult replay = run(dir, "--headless --frames 400 --summary --seed 3 --input rec.txt");
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
@@ -104,10 +105,10 @@ TEST_F(WindowTest, ResizedWindowCoversAndCrops) {
 }
 
 TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
-    writeFile(dir / "events.txt",
-              "5 key down Alt+Return\n6 key up Alt+Return\n40 key down F11\n41 key up F11\n");
-    RunResult r = windowed("--frames 80 --inject-events events.txt --record rec.txt --screenshot 30:full.png "
-                           "--screenshot 75:back.png");
+    writeFile(dir / "events.txt", "5 key down Alt+Return\n6 key up Alt+Return\n40 key down F11\n41 key up F11\n");
+    RunResult r = windowed(
+        "--frames 80 --inject-events events.txt --record rec.txt --screenshot 30:full.png "
+        "--screenshot 75:back.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     engine::Image full = engine::Image::loadFile(dir / "full.png");
     engine::Image back = engine::Image::loadFile(dir / "back.png");
@@ -122,7 +123,8 @@ TEST_F(WindowTest, NoSoundDeviceSaysSoOnceAndPlaysSilently) {
     RunResult r = windowed("--frames 10 --summary", "SDL_AUDIODRIVER=no-such-driver");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int lines = 0;
-    for (size_t at = r.err.find("playing silently"); at != std::string::npos; at = r.err.find("playing silently", at + 1))
+    for (size_t at = r.err.find("playing silently"); at != std::string::npos;
+         at = r.err.find("playing silently", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1) << r.err;
     EXPECT_NE(summaryOf(r).find("\"frames\":10"), std::string::npos);

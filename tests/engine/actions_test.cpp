@@ -1,6 +1,7 @@
+#include "engine/actions.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/actions.h"
 #include "engine_fixture.h"
 
 using namespace engine;
@@ -86,12 +87,13 @@ TEST_F(ActionsTest, SequenceCarriesLeftoverTimeAndRunsInstantActionsWhenReached)
     Node* n = node();
     std::vector<std::pair<std::string, uint64_t>> seen;
     auto mark = [&](std::string what) {
-        return CallFunc::create([&seen, what] { seen.emplace_back(what, engine::Director::getInstance()->getTotalFrames()); });
+        return CallFunc::create(
+            [&seen, what] { seen.emplace_back(what, engine::Director::getInstance()->getTotalFrames()); });
     };
     // 0.025 s is a frame and a half: the half left over runs into the next delay, so the
     // two delays together end after exactly 3 frames.
-    n->runAction(Sequence::create(mark("start"), DelayTime::create(0.025), mark("mid"), DelayTime::create(0.025),
-                                  mark("end")));
+    n->runAction(
+        Sequence::create(mark("start"), DelayTime::create(0.025), mark("mid"), DelayTime::create(0.025), mark("end")));
     frames(4);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], std::make_pair(std::string("start"), uint64_t{1}));
@@ -162,7 +164,8 @@ TEST_F(ActionsTest, TagsFindAndStopActions) {
 TEST_F(ActionsTest, ClosureStoppingItsOwnSequenceEndsItAtOnce) {
     Node* n = node();
     bool after = false;
-    n->runAction(Sequence::create(CallFunc::create([n] { n->stopAllActions(); }), CallFunc::create([&] { after = true; })));
+    n->runAction(
+        Sequence::create(CallFunc::create([n] { n->stopAllActions(); }), CallFunc::create([&] { after = true; })));
     frames(3);
     EXPECT_FALSE(after);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
@@ -174,9 +177,10 @@ TEST_F(ActionsTest, RemovingNodeWithCleanupWhileItsActionRunsIsSafe) {
     parent->addChild(child);
     bool ran = false;
     child->runAction(Sequence::create(DelayTime::create(0.1), CallFunc::create([&] { ran = true; })));
-    child->runAction(Sequence::create(DelayTime::create(0.05), RemoveSelf::create(), CallFunc::create([&] { ran = true; })));
+    child->runAction(
+        Sequence::create(DelayTime::create(0.05), RemoveSelf::create(), CallFunc::create([&] { ran = true; })));
     frames(2);
-    parent->removeFromParentAndCleanup(true);  // the child's actions end with it
+    parent->removeFromParentAndCleanup(true);           // the child's actions end with it
     EXPECT_EQ(child->getNumberOfRunningActions(), 0u);  // still valid memory during this frame
     frames(10);
     EXPECT_FALSE(ran);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/audio.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -37,7 +37,8 @@ TEST(AudioTest, RecordingBackendKeepsEveryCallInOrder) {
 
     const auto& calls = rec->calls();
     ASSERT_EQ(calls.size(), 8u);
-    const char* ops[] = {"playEffect", "playEffect", "stopEffect", "playMusic", "musicVolume", "pauseAll", "resumeAll", "stopMusic"};
+    const char* ops[] = {"playEffect",  "playEffect", "stopEffect", "playMusic",
+                         "musicVolume", "pauseAll",   "resumeAll",  "stopMusic"};
     for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].op, ops[i]) << i;
     EXPECT_EQ(calls[0].file, "sound/jumponrabbit.mp3");
     EXPECT_FALSE(calls[0].loop);

@@ -1,16 +1,18 @@
-#include <gtest/gtest.h>
+#include "engine/decode.h"
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 #include <zstd.h>
 
-#include "engine/decode.h"
 #include "engine/assets.h"
 
 using namespace engine;
 
 namespace {
 
-std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::vector<uint8_t> deflate(const std::vector<uint8_t>& in, bool gzipHeader) {
     z_stream zs{};
@@ -47,9 +49,8 @@ TEST(DecodeTest, Base64) {
         const char* decoded;  // null: an error
     };
     const Case cases[] = {
-        {"", ""},         {"aGk=", "hi"},          {"aGk", "hi"},           {" a G\n k = ", "hi"},
-        {"aGVsbG8=", "hello"}, {"YQ==", "a"},      {"a", nullptr},          {"aGk*", nullptr},
-        {"aG=k", nullptr}, {"aGk===", nullptr},
+        {"", ""},      {"aGk=", "hi"}, {"aGk", "hi"},     {" a G\n k = ", "hi"}, {"aGVsbG8=", "hello"},
+        {"YQ==", "a"}, {"a", nullptr}, {"aGk*", nullptr}, {"aG=k", nullptr},     {"aGk===", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -80,8 +81,10 @@ TEST(DecodeTest, CompressedStreams) {
         EXPECT_EQ(c.fn(c.packed, data.size(), "m.tmx", 1 << 20), data);
         EXPECT_EQ(c.fn(c.packed, 0, "m.tmx", 1 << 20), data) << "size not known in advance";
         std::string name = c.name;
-        EXPECT_NE(errorOf([&] { c.fn(c.packed, data.size() + 4, "m.tmx", 1 << 20); }).find("wrong decompressed size"), std::string::npos);
-        EXPECT_NE(errorOf([&] { c.fn(c.packed, data.size() - 4, "m.tmx", 1 << 20); }).find("larger than"), std::string::npos);
+        EXPECT_NE(errorOf([&] { c.fn(c.packed, data.size() + 4, "m.tmx", 1 << 20); }).find("wrong decompressed size"),
+                  std::string::npos);
+        EXPECT_NE(errorOf([&] { c.fn(c.packed, data.size() - 4, "m.tmx", 1 << 20); }).find("larger than"),
+                  std::string::npos);
         EXPECT_NE(errorOf([&] { c.fn(c.packed, 0, "m.tmx", 100); }).find("larger than 100 bytes"), std::string::npos);
         std::vector<uint8_t> cut(c.packed.begin(), c.packed.begin() + static_cast<long>(c.packed.size() / 2));
         EXPECT_NE(errorOf([&] { c.fn(cut, data.size(), "m.tmx", 1 << 20); }).find("m.tmx: " + name), std::string::npos);

@@ -43,9 +43,7 @@ TEST_F(DirectorTest, OneFrameRunsInputActionsCallbacksTasksThenSceneChangeAndRel
     Scene* next = Scene::create();
     driver.touchDown(0, {5, 5});
     Director* d = Director::getInstance();
-    d->setFrameRenderer([&] {
-        order.push_back(d->getRunningScene() == next ? "drawn next" : "drawn old");
-    });
+    d->setFrameRenderer([&] { order.push_back(d->getRunningScene() == next ? "drawn next" : "drawn old"); });
     touch->onTouchEnded = nullptr;
     stepper->runAction(CallFunc::create([&] { d->replaceScene(next); }));
     frames(1);
@@ -143,11 +141,9 @@ TEST(ViewTest, CoverAndCropScalesByTheLargerRatio) {
         Vec2 origin;
     };
     const Case cases[] = {
-        {1920, 1080, 1.5f, {1280, 720}, {0, 0}},
-        {1280, 720, 1.0f, {1280, 720}, {0, 0}},
-        {800, 480, 0.66666667f, {1200, 720}, {40, 0}},      // narrower: the sides are cut
-        {2560, 1600, 2.2222223f, {1152, 720}, {64, 0}},
-        {1280, 1024, 1.4222223f, {900, 720}, {190, 0}},
+        {1920, 1080, 1.5f, {1280, 720}, {0, 0}},           {1280, 720, 1.0f, {1280, 720}, {0, 0}},
+        {800, 480, 0.66666667f, {1200, 720}, {40, 0}},  // narrower: the sides are cut
+        {2560, 1600, 2.2222223f, {1152, 720}, {64, 0}},    {1280, 1024, 1.4222223f, {900, 720}, {190, 0}},
         {2000, 720, 1.5625f, {1280, 460.8f}, {0, 129.6f}},  // wider: top and bottom are cut
     };
     for (const Case& c : cases) {

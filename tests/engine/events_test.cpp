@@ -18,8 +18,12 @@ struct Recorder {
             seen.push_back(name + " began " + std::to_string(t->getId()));
             return claim;
         };
-        l->onTouchMoved = [this, name](Touch* t, Event*) { seen.push_back(name + " moved " + std::to_string(t->getId())); };
-        l->onTouchEnded = [this, name](Touch* t, Event*) { seen.push_back(name + " ended " + std::to_string(t->getId())); };
+        l->onTouchMoved = [this, name](Touch* t, Event*) {
+            seen.push_back(name + " moved " + std::to_string(t->getId()));
+        };
+        l->onTouchEnded = [this, name](Touch* t, Event*) {
+            seen.push_back(name + " ended " + std::to_string(t->getId()));
+        };
         l->onTouchCancelled = [this, name](Touch* t, Event*) {
             seen.push_back(name + " cancelled " + std::to_string(t->getId()));
         };
@@ -105,7 +109,8 @@ TEST_F(EventsTest, DisabledOrHiddenButtonLetsTheTouchThroughToTheLayerBelow) {
     driver.tap(0, {159, 127});  // the bounding box's corner counts
     frames(2);
     EXPECT_TRUE(r.seen.empty());
-    EXPECT_EQ(events, (std::vector<Button::TouchEventType>{Button::TouchEventType::BEGAN, Button::TouchEventType::ENDED}));
+    EXPECT_EQ(events,
+              (std::vector<Button::TouchEventType>{Button::TouchEventType::BEGAN, Button::TouchEventType::ENDED}));
     EXPECT_EQ(clicks, 1);
 
     events.clear();
@@ -113,7 +118,8 @@ TEST_F(EventsTest, DisabledOrHiddenButtonLetsTheTouchThroughToTheLayerBelow) {
     frames(1);
     driver.touchUp(0, {600, 400});  // released outside: cancelled, no click
     frames(1);
-    EXPECT_EQ(events, (std::vector<Button::TouchEventType>{Button::TouchEventType::BEGAN, Button::TouchEventType::CANCELED}));
+    EXPECT_EQ(events,
+              (std::vector<Button::TouchEventType>{Button::TouchEventType::BEGAN, Button::TouchEventType::CANCELED}));
     EXPECT_EQ(clicks, 1);
 }
 

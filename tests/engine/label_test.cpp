@@ -1,7 +1,8 @@
+#include "engine/label.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/assets.h"
-#include "engine/label.h"
 #include "engine/software_canvas.h"
 #include "engine_fixture.h"
 
@@ -107,8 +108,10 @@ TEST_F(LabelTest, DrawsTheTextTintedByTextColourColourAndOpacity) {
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             Color4B p = canvas.image().pixel(x, y);
-            if (p.r > 200 && p.g == 0 && p.b == 0) ++red;
-            else if (p.g > 0 || p.b > 0) ++other;
+            if (p.r > 200 && p.g == 0 && p.b == 0)
+                ++red;
+            else if (p.g > 0 || p.b > 0)
+                ++other;
         }
     }
     EXPECT_GT(red, 100) << "the strokes of H show in the text colour";

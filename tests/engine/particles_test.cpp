@@ -53,11 +53,11 @@ TEST_F(ParticlesTest, ListKeysBecomeTheConfiguration) {
 
 TEST_F(ParticlesTest, BlendNumbersMapToFactors) {
     const std::pair<int, BlendFactor> cases[] = {
-        {0, BlendFactor::Zero},           {1, BlendFactor::One},
-        {768, BlendFactor::SrcColor},     {769, BlendFactor::OneMinusSrcColor},
-        {770, BlendFactor::SrcAlpha},     {771, BlendFactor::OneMinusSrcAlpha},
-        {772, BlendFactor::DstAlpha},     {773, BlendFactor::OneMinusDstAlpha},
-        {774, BlendFactor::DstColor},     {775, BlendFactor::OneMinusDstColor},
+        {0, BlendFactor::Zero},       {1, BlendFactor::One},
+        {768, BlendFactor::SrcColor}, {769, BlendFactor::OneMinusSrcColor},
+        {770, BlendFactor::SrcAlpha}, {771, BlendFactor::OneMinusSrcAlpha},
+        {772, BlendFactor::DstAlpha}, {773, BlendFactor::OneMinusDstAlpha},
+        {774, BlendFactor::DstColor}, {775, BlendFactor::OneMinusDstColor},
     };
     for (const auto& [gl, factor] : cases) EXPECT_EQ(blendFactorFromGL(gl, "x.plist"), factor) << gl;
     EXPECT_THROW(blendFactorFromGL(776, "x.plist"), AssetError);
@@ -100,7 +100,8 @@ TEST_F(ParticlesTest, AFiniteSystemStopsEmittingAndRemovesItselfAfterItsLastPart
 }
 
 TEST_F(ParticlesTest, AnEndlessSystemKeepsItsParticleCountAtMost) {
-    ValueMap d = dict({{"maxParticles", 20}, {"particleLifespan", 0.5}, {"duration", -1}, {"speed", 10}, {"angleVariance", 180}});
+    ValueMap d = dict(
+        {{"maxParticles", 20}, {"particleLifespan", 0.5}, {"duration", -1}, {"speed", 10}, {"angleVariance", 180}});
     ParticleSystemQuad* ps = ParticleSystemQuad::createWithDictionary(d, "inline.plist");
     scene->addChild(ps);
     for (int i = 0; i < 10; ++i) {
@@ -113,8 +114,14 @@ TEST_F(ParticlesTest, AnEndlessSystemKeepsItsParticleCountAtMost) {
 }
 
 TEST_F(ParticlesTest, RadialParticlesTurnFromTheStartRadiusToTheEndRadius) {
-    ValueMap d = dict({{"emitterType", 1}, {"maxParticles", 1}, {"particleLifespan", 1}, {"duration", -1}, {"maxRadius", 100},
-                       {"minRadius", 0}, {"rotatePerSecond", 90}, {"angle", 0}});
+    ValueMap d = dict({{"emitterType", 1},
+                       {"maxParticles", 1},
+                       {"particleLifespan", 1},
+                       {"duration", -1},
+                       {"maxRadius", 100},
+                       {"minRadius", 0},
+                       {"rotatePerSecond", 90},
+                       {"angle", 0}});
     ParticleSystemQuad* ps = ParticleSystemQuad::createWithDictionary(d, "inline.plist");
     scene->addChild(ps);
     // At one particle a second, the first appears once a second of emission has gathered.
@@ -131,9 +138,12 @@ TEST_F(ParticlesTest, RadialParticlesTurnFromTheStartRadiusToTheEndRadius) {
 TEST_F(ParticlesTest, SameSeedSameParticles) {
     auto run = [&](uint64_t seed) {
         setRandomSeed(seed);
-        ParticleSystemQuad* ps = ParticleSystemQuad::createWithDictionary(
-            dict({{"maxParticles", 50}, {"particleLifespan", 1}, {"speed", 40}, {"speedVariance", 30}, {"angleVariance", 180}}),
-            "inline.plist");
+        ParticleSystemQuad* ps = ParticleSystemQuad::createWithDictionary(dict({{"maxParticles", 50},
+                                                                                {"particleLifespan", 1},
+                                                                                {"speed", 40},
+                                                                                {"speedVariance", 30},
+                                                                                {"angleVariance", 180}}),
+                                                                          "inline.plist");
         scene->addChild(ps);
         frames(30);
         std::vector<float> xs;
@@ -180,7 +190,8 @@ TEST_F(ParticlesTest, MissingNamedTextureFallsBackToARoundParticleAndSaysSo) {
     ParticleSystemQuad* ps = ParticleSystemQuad::createWithDictionary(d, "fallback.plist");
     ASSERT_NE(ps->getTexture(), nullptr);
     EXPECT_EQ(ps->getTexture()->name(), "particle:round");
-    EXPECT_TRUE(Log::instance().contains("fallback.plist: particle texture 'nothere.png' not found; using a plain round particle"));
+    EXPECT_TRUE(Log::instance().contains(
+        "fallback.plist: particle texture 'nothere.png' not found; using a plain round particle"));
     ParticleSystemQuad::createWithDictionary(d, "fallback.plist");
     EXPECT_EQ(Log::instance().lines().size(), 1u) << "said once";
 }

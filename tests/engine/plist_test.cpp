@@ -1,13 +1,16 @@
+#include "engine/plist.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/assets.h"
-#include "engine/plist.h"
 
 using namespace engine;
 
 namespace {
 
-Value parse(const std::string& body) { return parsePlist("<plist version=\"1.0\">" + body + "</plist>", "test.plist"); }
+Value parse(const std::string& body) {
+    return parsePlist("<plist version=\"1.0\">" + body + "</plist>", "test.plist");
+}
 
 TEST(PlistTest, EveryElementType) {
     Value v = parse(
@@ -49,10 +52,10 @@ TEST(PlistTest, ValueReadsDropFractionsAndNeverFail) {
         bool asBool;
     };
     const Case cases[] = {
-        {Value(12.9), 12, 12.9, true},       {Value(-12.9), -12, -12.9, true}, {Value("12.9"), 12, 12.9, true},
-        {Value("  7"), 7, 7, true},          {Value("x"), 0, 0, false},        {Value(), 0, 0, false},
-        {Value(true), 1, 1, true},           {Value("true"), 0, 0, true},      {Value(1e12), 2147483647, 1e12, true},
-        {Value(ValueMap{}), 0, 0, false},    {Value(0), 0, 0, false},
+        {Value(12.9), 12, 12.9, true},    {Value(-12.9), -12, -12.9, true}, {Value("12.9"), 12, 12.9, true},
+        {Value("  7"), 7, 7, true},       {Value("x"), 0, 0, false},        {Value(), 0, 0, false},
+        {Value(true), 1, 1, true},        {Value("true"), 0, 0, true},      {Value(1e12), 2147483647, 1e12, true},
+        {Value(ValueMap{}), 0, 0, false}, {Value(0), 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.asString());
@@ -84,7 +87,7 @@ TEST(PlistTest, BadListsNameTheFileAndTheReason) {
         {"<plist><data>a$b=</data></plist>", "bad base64"},
         {"<plist><vector/></plist>", "unknown property-list element <vector>"},
         {"<plist>" + std::string(200, 'x') + "</plist>", "empty property list"},
-        {std::string(100, '<') , "malformed XML"},
+        {std::string(100, '<'), "malformed XML"},
     };
     for (const Case& c : cases) {
         try {

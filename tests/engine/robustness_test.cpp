@@ -36,7 +36,8 @@ void writeFile(const fs::path& p, const std::vector<unsigned char>& bytes) {
 // 16 truncated copies and 8 with one byte changed, at places spread over the file.
 std::vector<std::vector<unsigned char>> damagedCopies(const std::vector<unsigned char>& good) {
     std::vector<std::vector<unsigned char>> out;
-    for (size_t k = 1; k <= 16; ++k) out.emplace_back(good.begin(), good.begin() + static_cast<long>(good.size() * k / 17));
+    for (size_t k = 1; k <= 16; ++k)
+        out.emplace_back(good.begin(), good.begin() + static_cast<long>(good.size() * k / 17));
     const unsigned char replacements[] = {0x00, '<', '"', '9', 0xff, '-', '>', 'A'};
     uint32_t state = 12345;
     for (unsigned char r : replacements) {
@@ -103,7 +104,8 @@ protected:
     }
 
     void loadParticles(const std::string& plist) {
-        ParticleSystemQuad* ps = ParticleSystemQuad::createWithDictionary(parsePlist(Assets::readBytes(plist), plist).asValueMap(), plist);
+        ParticleSystemQuad* ps =
+            ParticleSystemQuad::createWithDictionary(parsePlist(Assets::readBytes(plist), plist).asValueMap(), plist);
         for (int i = 0; i < 5; ++i) ps->update(1.0f / 60);
         SoftwareCanvas canvas(32, 32, Rect(0, 0, 320, 320));
         ps->visit(canvas, Affine());
@@ -128,7 +130,8 @@ protected:
         std::vector<std::string> files;
         for (const auto& e : fs::recursive_directory_iterator(work_)) {
             std::string ext = e.path().extension().string();
-            if (ext == ".tmx" || ext == ".tsx" || ext == ".tx" || ext == ".plist") files.push_back(fs::relative(e.path(), work_).generic_string());
+            if (ext == ".tmx" || ext == ".tsx" || ext == ".tx" || ext == ".plist")
+                files.push_back(fs::relative(e.path(), work_).generic_string());
         }
         std::sort(files.begin(), files.end());
         for (const std::string& f : files) {
@@ -165,6 +168,8 @@ TEST_F(RobustnessTest, DamagedSampleParticleListsFailCleanly) {
     damageTree(kTestdata + "/particles");
 }
 
-TEST_F(RobustnessTest, DamagedOwnFixturesFailCleanly) { damageTree(kFixtures); }
+TEST_F(RobustnessTest, DamagedOwnFixturesFailCleanly) {
+    damageTree(kFixtures);
+}
 
 }  // namespace

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
-
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "engine_fixture.h"
 
 #ifdef KAVAROO_HAS_SDL_BACKEND
 #include <SDL.h>
@@ -114,7 +114,7 @@ struct Probe {
     Color4B color;
 };
 const std::vector<Probe> kQuarterProbes = {
-    {{16, 48}, kRed}, {{48, 48}, kGreen}, {{16, 16}, kBlue}, {{48, 16}, kWhite},
+    {{16, 48}, kRed},        {{48, 48}, kGreen},      {{16, 16}, kBlue},       {{48, 16}, kWhite},
     {{-6, 32}, kBackground}, {{70, 32}, kBackground}, {{32, -6}, kBackground}, {{32, 70}, kBackground},
 };
 
@@ -130,7 +130,8 @@ TEST(SoftwareCanvas, QuartersLandWhereTheTransformPutsThem) {
         {"turned 90", Affine::translate(300, 300) * Affine::rotateClockwise(90) * centre},
         {"turned 180", Affine::translate(300, 300) * Affine::rotateClockwise(180) * centre},
         {"turned -30", Affine::translate(640, 360) * Affine::rotateClockwise(-30) * centre},
-        {"turned 45, scaled 3", Affine::translate(640, 360) * Affine::rotateClockwise(45) * Affine::scale(3, 3) * centre},
+        {"turned 45, scaled 3",
+         Affine::translate(640, 360) * Affine::rotateClockwise(45) * Affine::scale(3, 3) * centre},
         {"flipped x, twice as wide", Affine::translate(500, 300) * Affine::scale(-2, 1) * centre},
         {"flipped y, half as tall", Affine::translate(500, 300) * Affine::scale(1, -0.5f) * centre},
         {"scaled 1.5 unturned", Affine::translate(900, 500) * Affine::scale(1.5f, 1.5f)},
@@ -254,8 +255,8 @@ TEST(SoftwareCanvas, NeighbouringQuadsNeitherOverlapNorLeaveGaps) {
         std::vector<Quad> tiles;
         for (int ty = 0; ty < 4; ++ty)
             for (int tx = 0; tx < 4; ++tx)
-                tiles.push_back(nodeQuad(c.toWorld * Affine::translate(tx * 37.0f, ty * 37.0f), 37, 37,
-                                         {100, 100, 100, 255}));
+                tiles.push_back(
+                    nodeQuad(c.toWorld * Affine::translate(tx * 37.0f, ty * 37.0f), 37, 37, {100, 100, 100, 255}));
         canvas.drawQuads(nullptr, tiles.data(), tiles.size(), BlendFunc::ADDITIVE);
         // Every pixel centre well inside the 148 x 148 grid reads exactly 100.
         const Affine inv = c.toWorld.inverse();
@@ -326,8 +327,8 @@ TEST(SoftwareCanvas, DegenerateAndBrokenQuadsDrawNothing) {
 
 TEST(SoftwareCanvas, HugeTurnedQuadClipsToThePicture) {
     SoftwareCanvas canvas = canvasWith(kBlack);
-    Quad q = nodeQuad(Affine::translate(640, 360) * Affine::rotateClockwise(10) * Affine::translate(-1e7f, -1e7f),
-                      2e7f, 2e7f, kRed);
+    Quad q = nodeQuad(Affine::translate(640, 360) * Affine::rotateClockwise(10) * Affine::translate(-1e7f, -1e7f), 2e7f,
+                      2e7f, kRed);
     canvas.drawQuads(nullptr, &q, 1, BlendFunc::ALPHA);
     for (Vec2 p : {Vec2{0, 0}, Vec2{1279, 719}, Vec2{640, 360}, Vec2{0, 719}, Vec2{1279, 0}})
         EXPECT_TRUE(near(at(canvas, p.x, p.y), kRed));
@@ -357,16 +358,19 @@ TEST(SoftwareCanvas, QuadColourTintsAndFades) {
         {"half opaque black", kWhite, {0, 0, 0, 128}, {200, 100, 50, 255}, {100, 50, 25, 191}},
         {"opacity 0", kWhite, {255, 255, 255, 0}, kBackground, kBackground},
         {"texel half transparent, tint opaque", {255, 0, 0, 128}, kWhite, {0, 0, 200, 255}, {128, 0, 100, 191}},
-        {"half texel times half opacity", {255, 255, 255, 128}, {255, 255, 255, 128}, {0, 0, 0, 255},
+        {"half texel times half opacity",
+         {255, 255, 255, 128},
+         {255, 255, 255, 128},
+         {0, 0, 0, 255},
          {64, 64, 64, 207}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Texture tex("solid", Image(16, 16, c.texel));
         // Drawn both one texel a pixel and scaled, turned: the same colour either way.
-        const std::vector<Affine> placements = {Affine::translate(100, 100),
-                                                Affine::translate(300, 300) * Affine::rotateClockwise(33) *
-                                                    Affine::scale(3, 2)};
+        const std::vector<Affine> placements = {
+            Affine::translate(100, 100),
+            Affine::translate(300, 300) * Affine::rotateClockwise(33) * Affine::scale(3, 2)};
         for (const Affine& m : placements) {
             SoftwareCanvas canvas = canvasWith(c.background);
             Quad q = nodeQuad(m, 16, 16, c.tint);
@@ -400,18 +404,36 @@ TEST(SoftwareCanvas, EveryBlendPairFollowsTheFormula) {
         {"additive", BlendFunc::ADDITIVE, {100, 100, 100, 255}, {100, 50, 0, 255}, {200, 150, 100, 255}},
         {"additive saturates", BlendFunc::ADDITIVE, {100, 100, 100, 255}, {200, 250, 10, 255}, {255, 255, 110, 255}},
         {"additive, half alpha", BlendFunc::ADDITIVE, {200, 200, 200, 128}, {10, 10, 10, 128}, {110, 110, 110, 192}},
-        {"multiply (dst colour, zero)", {F::DstColor, F::Zero}, {128, 255, 0, 255}, {200, 100, 50, 255},
+        {"multiply (dst colour, zero)",
+         {F::DstColor, F::Zero},
+         {128, 255, 0, 255},
+         {200, 100, 50, 255},
          {100, 100, 0, 255}},
-        {"multiply (zero, src colour)", {F::Zero, F::SrcColor}, {128, 255, 0, 255}, {200, 100, 50, 255},
+        {"multiply (zero, src colour)",
+         {F::Zero, F::SrcColor},
+         {128, 255, 0, 255},
+         {200, 100, 50, 255},
          {100, 100, 0, 255}},
         {"copy (one, zero) keeps alpha", {F::One, F::Zero}, {255, 0, 0, 0}, {0, 0, 255, 255}, {255, 0, 0, 0}},
-        {"invert (one minus dst colour, zero)", {F::OneMinusDstColor, F::Zero}, kWhite, {200, 100, 50, 255},
+        {"invert (one minus dst colour, zero)",
+         {F::OneMinusDstColor, F::Zero},
+         kWhite,
+         {200, 100, 50, 255},
          {55, 155, 205, 0}},
-        {"screen (one, one minus src colour)", {F::One, F::OneMinusSrcColor}, {128, 128, 128, 255},
-         {128, 0, 255, 255}, {192, 128, 255, 255}},
-        {"premultiplied over (one, one minus src alpha)", {F::One, F::OneMinusSrcAlpha}, {64, 0, 0, 128},
-         {0, 200, 0, 255}, {64, 100, 0, 255}},
-        {"dst alpha: clear destination takes nothing", {F::DstAlpha, F::OneMinusDstAlpha}, kRed, {0, 0, 255, 0},
+        {"screen (one, one minus src colour)",
+         {F::One, F::OneMinusSrcColor},
+         {128, 128, 128, 255},
+         {128, 0, 255, 255},
+         {192, 128, 255, 255}},
+        {"premultiplied over (one, one minus src alpha)",
+         {F::One, F::OneMinusSrcAlpha},
+         {64, 0, 0, 128},
+         {0, 200, 0, 255},
+         {64, 100, 0, 255}},
+        {"dst alpha: clear destination takes nothing",
+         {F::DstAlpha, F::OneMinusDstAlpha},
+         kRed,
+         {0, 0, 255, 0},
          {0, 0, 255, 0}},
         {"one minus dst alpha onto clear", {F::OneMinusDstAlpha, F::DstAlpha}, kRed, {0, 0, 255, 0}, kRed},
         {"one, one", {F::One, F::One}, {100, 0, 0, 100}, {100, 0, 10, 100}, {200, 0, 10, 200}},
@@ -619,11 +641,10 @@ TEST(SdlCanvas, SoftwareRendererAgreesWithSoftwareCanvas) {
     sdl.endFrame();
 
     std::vector<Vec2> points = {{10, 10}, {640, 700}};  // background
-    for (const Affine& m : {Affine::translate(100, 100),
-                            Affine::translate(400, 300) * Affine::rotateClockwise(90) * centre,
-                            Affine::translate(700, 300) * Affine::scale(-2, 1.5f) * centre,
-                            Affine::translate(1000, 500) * Affine::rotateClockwise(30) * centre,
-                            Affine::translate(-20, 650)}) {
+    for (const Affine& m :
+         {Affine::translate(100, 100), Affine::translate(400, 300) * Affine::rotateClockwise(90) * centre,
+          Affine::translate(700, 300) * Affine::scale(-2, 1.5f) * centre,
+          Affine::translate(1000, 500) * Affine::rotateClockwise(30) * centre, Affine::translate(-20, 650)}) {
         for (const Probe& p : kQuarterProbes) points.push_back(m.apply(p.local));
     }
     points.push_back({100, 550});   // the half-black fill

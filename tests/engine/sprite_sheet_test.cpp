@@ -71,7 +71,8 @@ TEST_F(SpriteSheetTest, FramesOfEveryFormatHaveTheirRectanglesOffsetsAndSizes) {
         EXPECT_EQ(f->texture->size(), Size(16, 16));
     }
     // Format 1 names no texture: the sheet's own name with .png.
-    EXPECT_EQ(SpriteFrameCache::instance().getSpriteFrameByName("f1_plain.png")->texture->name(), "sheets/sheet_f1.png");
+    EXPECT_EQ(SpriteFrameCache::instance().getSpriteFrameByName("f1_plain.png")->texture->name(),
+              "sheets/sheet_f1.png");
     EXPECT_EQ(SpriteFrameCache::instance().getSpriteFrameByName("f2_plain.png")->texture->name(), "sheets/sheet.png");
 }
 
@@ -124,7 +125,8 @@ TEST_F(SpriteSheetTest, LoadingALoadedSheetAgainChangesNothing) {
 TEST_F(SpriteSheetTest, FrameAnimationsPlayOnceOrForever) {
     SpriteFrameCache::instance().addSpriteFramesWithFile("sheets/walk.plist");
     std::vector<SpriteFramePtr> walk;
-    for (int i = 1; i <= 3; ++i) walk.push_back(SpriteFrameCache::instance().getSpriteFrameByName("walk" + std::to_string(i) + ".png"));
+    for (int i = 1; i <= 3; ++i)
+        walk.push_back(SpriteFrameCache::instance().getSpriteFrameByName("walk" + std::to_string(i) + ".png"));
     Sprite* once = Sprite::createWithSpriteFrame(walk[0]);
     Sprite* loop = Sprite::createWithSpriteFrame(walk[0]);
     scene->addChild(once);
@@ -137,8 +139,11 @@ TEST_F(SpriteSheetTest, FrameAnimationsPlayOnceOrForever) {
         const char* once;
         const char* loop;
     };
-    const Step steps[] = {{3, "walk1.png", "walk1.png"}, {9, "walk2.png", "walk2.png"}, {15, "walk3.png", "walk3.png"},
-                          {21, "walk3.png", "walk1.png"}, {27, "walk3.png", "walk2.png"}};
+    const Step steps[] = {{3, "walk1.png", "walk1.png"},
+                          {9, "walk2.png", "walk2.png"},
+                          {15, "walk3.png", "walk3.png"},
+                          {21, "walk3.png", "walk1.png"},
+                          {27, "walk3.png", "walk2.png"}};
     int done = 0;
     for (const Step& s : steps) {
         frames(s.frame - done);
@@ -175,8 +180,9 @@ TEST_F(BadSheetTest, BrokenSheetsGiveErrorsNamingFileAndReason) {
                "</dict></dict><key>metadata</key><dict><key>format</key><integer>" + format +
                "</integer><key>textureFileName</key><string>" + tex + "</string></dict></dict></plist>";
     };
-    const std::string good = "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{0,0}</string>"
-                             "<key>sourceSize</key><string>{4,4}</string>";
+    const std::string good =
+        "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{0,0}</string>"
+        "<key>sourceSize</key><string>{4,4}</string>";
     struct Case {
         const char* what;
         std::string text;
@@ -186,7 +192,8 @@ TEST_F(BadSheetTest, BrokenSheetsGiveErrorsNamingFileAndReason) {
         {"malformed XML", "<plist><dict><key>frames</key>", "malformed XML"},
         {"no frames", "<plist><dict><key>metadata</key><dict/></dict></plist>", "no 'frames' dictionary"},
         {"not a dictionary", "<plist><array/></plist>", "does not hold a dictionary"},
-        {"unknown element", "<plist><dict><key>frames</key><set/></dict></plist>", "unknown property-list element <set>"},
+        {"unknown element", "<plist><dict><key>frames</key><set/></dict></plist>",
+         "unknown property-list element <set>"},
         {"key without value", "<plist><dict><key>frames</key></dict></plist>", "without a value"},
         {"bad rectangle", sheet("<key>frame</key><string>{{0,0},{4}}</string><key>offset</key><string>{0,0}</string>"),
          "frame 'a.png': key 'frame' is not a rectangle"},
@@ -213,7 +220,8 @@ TEST_F(BadSheetTest, BrokenSheetsGiveErrorsNamingFileAndReason) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
         EXPECT_FALSE(SpriteFrameCache::instance().isSheetLoaded(name));
-        EXPECT_EQ(SpriteFrameCache::instance().getSpriteFrameByName("a.png"), nullptr) << "a broken sheet adds no frame";
+        EXPECT_EQ(SpriteFrameCache::instance().getSpriteFrameByName("a.png"), nullptr)
+            << "a broken sheet adds no frame";
     }
 }
 

@@ -165,9 +165,11 @@ TEST_F(TmxTest, TilesDrawWithMarginSpacingAndTheThreeFlips) {
         bool h, v, d;
     };
     const Cell cells[] = {
-        {0, 0, 1, false, false, false}, {1, 0, 2, true, false, false},  {2, 0, 3, false, true, false},
-        {3, 0, 4, false, false, true},  {1, 1, 1, true, true, false},   {2, 1, 2, true, false, true},
-        {3, 1, 3, false, true, true},   {0, 2, 4, true, true, true},    {2, 2, 3, false, false, false},  // hex flag cleared
+        {0, 0, 1, false, false, false}, {1, 0, 2, true, false, false},
+        {2, 0, 3, false, true, false},  {3, 0, 4, false, false, true},
+        {1, 1, 1, true, true, false},   {2, 1, 2, true, false, true},
+        {3, 1, 3, false, true, true},   {0, 2, 4, true, true, true},
+        {2, 2, 3, false, false, false},  // hex flag cleared
         {3, 2, 1, false, false, false},
     };
     for (const Cell& c : cells) {
@@ -200,8 +202,7 @@ TEST_F(TmxTest, LayersDrawOnlyTheTilesInView) {
         {Rect(0, 0, 32, 24), 10},  // the tall tile's column is out
         {Rect(0, 0, 8, 8), 1},     // the bottom-left cell
         {Rect(40, 16, 8, 8), 1},   // top right: only the tall tile reaches it
-        {Rect(100, 0, 50, 50), 0},
-        {Rect(0, 30, 48, 10), 0},
+        {Rect(100, 0, 50, 50), 0}, {Rect(0, 30, 48, 10), 0},
     };
     for (const Case& c : cases) {
         SoftwareCanvas canvas(8, 8, c.view);
@@ -237,22 +238,28 @@ TEST_F(TmxTest, BadMapsGiveErrorsNamingFileAndReason) {
         const char* reason;
     };
     auto map = [](const std::string& body, const std::string& attrs = "") {
-        return "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"" + attrs + ">" +
-               "<tileset firstgid=\"1\" source=\"tiles.tsx\"/>" + body + "</map>";
+        return "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"" + attrs +
+               ">" + "<tileset firstgid=\"1\" source=\"tiles.tsx\"/>" + body + "</map>";
     };
-    auto layer = [&](const std::string& data) { return map("<layer name=\"l\" width=\"2\" height=\"1\">" + data + "</layer>"); };
+    auto layer = [&](const std::string& data) {
+        return map("<layer name=\"l\" width=\"2\" height=\"1\">" + data + "</layer>");
+    };
     const Case cases[] = {
         {"malformed XML", "<map><layer></map>", "malformed XML"},
         {"not a map", "<tileset/>", "no <map>"},
         {"orientation", subst(map(""), "orthogonal", "isometric"), "unsupported orientation 'isometric'"},
         {"infinite", map("", " infinite=\"1\""), "infinite maps are not supported"},
         {"unknown encoding", layer("<data encoding=\"hex\">00</data>"), "unknown encoding 'hex'"},
-        {"unknown compression", layer("<data encoding=\"base64\" compression=\"lzma\">AAAAAAAAAAA=</data>"), "unknown compression 'lzma'"},
+        {"unknown compression", layer("<data encoding=\"base64\" compression=\"lzma\">AAAAAAAAAAA=</data>"),
+         "unknown compression 'lzma'"},
         {"bad base64", layer("<data encoding=\"base64\">AAA*AAAAAAA=</data>"), "bad base64"},
         {"short data", layer("<data encoding=\"base64\">AQAAAA==</data>"), "wrong data size"},
-        {"wrong decompressed size", layer("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgAAAACAAC</data>"), "wrong decompressed size"},
-        {"truncated zlib", layer("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYARiAAA=</data>"), "zlib: compressed data is truncated"},
-        {"corrupt zlib", layer("<data encoding=\"base64\" compression=\"zlib\">eJxjZAAAAAAAAAAA</data>"), "zlib: corrupt compressed data"},
+        {"wrong decompressed size", layer("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgAAAACAAC</data>"),
+         "wrong decompressed size"},
+        {"truncated zlib", layer("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYARiAAA=</data>"),
+         "zlib: compressed data is truncated"},
+        {"corrupt zlib", layer("<data encoding=\"base64\" compression=\"zlib\">eJxjZAAAAAAAAAAA</data>"),
+         "zlib: corrupt compressed data"},
         {"csv too short", layer("<data encoding=\"csv\">1</data>"), "1 tiles of data for 2 cells"},
         {"csv too long", layer("<data encoding=\"csv\">1,1,1</data>"), "more than 2 tiles"},
         {"csv garbage", layer("<data encoding=\"csv\">1,x</data>"), "bad CSV data"},
@@ -261,12 +268,18 @@ TEST_F(TmxTest, BadMapsGiveErrorsNamingFileAndReason) {
         {"no data", layer(""), "has no <data>"},
         {"missing tsx", subst(map(""), "tiles.tsx", "gone.tsx"), "gone.tsx: file not found"},
         {"path outside", subst(map(""), "tiles.tsx", "../../../../etc/passwd"), "leaves the assets folder"},
-        {"unknown property type", map("<objectgroup name=\"g\"><object x=\"1\" y=\"1\"><properties><property name=\"p\" type=\"vector\" value=\"1\"/></properties></object></objectgroup>"),
+        {"unknown property type",
+         map("<objectgroup name=\"g\"><object x=\"1\" y=\"1\"><properties><property name=\"p\" type=\"vector\" "
+             "value=\"1\"/></properties></object></objectgroup>"),
          "unknown property type 'vector'"},
-        {"bad int property", map("<objectgroup name=\"g\"><object x=\"1\" y=\"1\"><properties><property name=\"p\" type=\"int\" value=\"many\"/></properties></object></objectgroup>"),
+        {"bad int property",
+         map("<objectgroup name=\"g\"><object x=\"1\" y=\"1\"><properties><property name=\"p\" type=\"int\" "
+             "value=\"many\"/></properties></object></objectgroup>"),
          "bad value \"many\""},
-        {"bad object x", map("<objectgroup name=\"g\"><object x=\"left\" y=\"1\"/></objectgroup>"), "x=\"left\" is not a number"},
-        {"bad map size", "<map orientation=\"orthogonal\" width=\"-2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>", "width=\"-2\""},
+        {"bad object x", map("<objectgroup name=\"g\"><object x=\"left\" y=\"1\"/></objectgroup>"),
+         "x=\"left\" is not a number"},
+        {"bad map size", "<map orientation=\"orthogonal\" width=\"-2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>",
+         "width=\"-2\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,7 +291,9 @@ TEST_F(TmxTest, BadMapsGiveErrorsNamingFileAndReason) {
 }
 
 TEST_F(TmxTest, MissingTilesetImageAndEscapingPathAreRefused) {
-    EXPECT_NE(errorOf([] { TMXTiledMap::create("missing-image.tmx"); }).find("missing-image.tmx: image 'nothere.png' of tileset 'gone' cannot be loaded"),
+    EXPECT_NE(errorOf([] {
+                  TMXTiledMap::create("missing-image.tmx");
+              }).find("missing-image.tmx: image 'nothere.png' of tileset 'gone' cannot be loaded"),
               std::string::npos);
     EXPECT_NE(errorOf([] { TMXTiledMap::create("escape.tmx"); }).find("leaves the assets folder"), std::string::npos);
     EXPECT_NE(errorOf([] { TMXTiledMap::create("absent.tmx"); }).find("absent.tmx: file not found"), std::string::npos);
@@ -294,8 +309,9 @@ TEST_F(TmxTest, EveryLayerEncodingGivesTheSameTiles) {
         for (uint32_t g : layer.gids) flipped += (g & tmx::kFlipHorizontal) != 0;
     }
     EXPECT_EQ(flipped, 51);
-    for (const char* file : {"orthogonal-outside.tiled182-csv.tmx", "orthogonal-outside.tiled182-base64.tmx",
-                             "orthogonal-outside.tiled182-base64-gzip.tmx", "orthogonal-outside.tiled182-base64-zstd.tmx"}) {
+    for (const char* file :
+         {"orthogonal-outside.tiled182-csv.tmx", "orthogonal-outside.tiled182-base64.tmx",
+          "orthogonal-outside.tiled182-base64-gzip.tmx", "orthogonal-outside.tiled182-base64-zstd.tmx"}) {
         SCOPED_TRACE(file);
         auto doc = TmxDocument::load(file);
         ASSERT_EQ(doc->layers.size(), reference->layers.size());

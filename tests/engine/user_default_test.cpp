@@ -1,10 +1,11 @@
+#include "engine/user_default.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/log.h"
-#include "engine/user_default.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -44,7 +45,8 @@ TEST_F(UserDefaultTest, MissingFileReadsDefaultsAndWrittenValuesSurviveARestart)
 }
 
 TEST_F(UserDefaultTest, CorruptFileGivesDefaultsALogLineAndStaysUntilTheNextWrite) {
-    const char* corrupt[] = {"cheerys=12\nsound\n", "cheerys=twelve\n", "=5\n", "sound=99999999999999\n", "\x01\x02garbage"};
+    const char* corrupt[] = {"cheerys=12\nsound\n", "cheerys=twelve\n", "=5\n", "sound=99999999999999\n",
+                             "\x01\x02garbage"};
     for (const char* text : corrupt) {
         write(text);
         UserDefault* s = UserDefault::getInstance();

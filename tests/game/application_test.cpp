@@ -13,7 +13,6 @@
 using namespace engine;
 using gametest::RunnerTest;
 
-
 class LaunchTest : public RunnerTest {
 protected:
     GameApplication app;
@@ -50,8 +49,9 @@ TEST_F(LaunchTest, LaunchMakesAViewWhenThereIsNoneAndStartsTheAdServiceInOrder) 
     std::vector<std::string> order;
     for (const auto& c : firebase::admob::testing::calls())
         if (c.object != "BannerView") order.push_back(c.object + "." + c.method + "(" + c.args + ")");
-    EXPECT_EQ(order, (std::vector<std::string>{"App.Create()", std::string("admob.Initialize(app_id=") + ADMOB_APP_ID + ")",
-                                               "admob.Initialize()"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"App.Create()", std::string("admob.Initialize(app_id=") + ADMOB_APP_ID + ")",
+                                        "admob.Initialize()"}));
 }
 
 TEST_F(LaunchTest, NoAdsWithoutAnApplicationButTheGameStillStarts) {

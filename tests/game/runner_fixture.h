@@ -26,9 +26,8 @@ protected:
         engine::Director::getInstance()->reset();
         engine::Log::instance().clear();
         engine::Assets::setRoot(KAVAROO_ASSETS_DIR);
-        dataDir = fs::temp_directory_path() /
-                  ("kavaroo-game-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir = fs::temp_directory_path() / ("kavaroo-game-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
         engine::UserDefault::setDataDir(dataDir.string());

@@ -43,8 +43,8 @@ TEST_F(RunnerTest, ButtonsDoNothingBeforeTheIntroEnds) {
     start();
     driver.tap(0, {640, 400});  // the first touch starts the intro
     frames(2);
-    driver.tap(1, {100, 68});   // jump, during the intro
-    driver.tap(2, {270, 68});   // duck
+    driver.tap(1, {100, 68});  // jump, during the intro
+    driver.tap(2, {270, 68});  // duck
     frames(30);
     EXPECT_FALSE(game->is_jumping);
     EXPECT_FALSE(game->is_ducking);
@@ -63,7 +63,7 @@ TEST_F(RunnerTest, FirstTouchPlaysTheIntroAndTheStepStartsInFrame44) {
         const char* picture;
     };
     // Frame 2 shows the first intro picture, then each one for six frames.
-    const Frame pictures[] = {{2, "taptotouch/11.png"}, {8, "taptotouch/12.png"}, {14, "taptotouch/13.png"},
+    const Frame pictures[] = {{2, "taptotouch/11.png"},  {8, "taptotouch/12.png"},  {14, "taptotouch/13.png"},
                               {20, "taptotouch/14.png"}, {26, "taptotouch/15.png"}, {32, "taptotouch/16.png"},
                               {38, "taptotouch/17.png"}};
     for (const Frame& f : pictures) {
@@ -188,7 +188,10 @@ TEST_F(RunnerTest, BackKeyStopsTheMusicHidesTheBannerAndLeavesInEveryState) {
         firebase::admob::testing::clearCalls();
         game = nullptr;
         Homepage::sound_flag = state;  // sound off: the music is stopped all the same
-        if (state == 0) startRun(); else start();
+        if (state == 0)
+            startRun();
+        else
+            start();
         driver.keyReleased(59);  // any other key does nothing
         frames(1);
         EXPECT_FALSE(engine::Director::getInstance()->isEnded());

@@ -48,7 +48,7 @@ TEST_F(RunnerTest, PedalAreaBoundsAreInclusive) {
         Vec2 at;
         bool runs;
     };
-    const Case cases[] = {{{970, 0}, true},   {{1230, 200}, true}, {{970, 200}, true},  {{1230, 0}, true},
+    const Case cases[] = {{{970, 0}, true},    {{1230, 200}, true},  {{970, 200}, true},   {{1230, 0}, true},
                           {{969, 100}, false}, {{1231, 100}, false}, {{1100, 201}, false}, {{1100, -1}, false}};
     startRun();
     for (const Case& c : cases) {

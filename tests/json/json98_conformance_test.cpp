@@ -1,7 +1,5 @@
 // The public JSON parsing test suite: y_ files must read valid, n_ files invalid, and the
 // i_ files (left open by the JSON standard) must give what is recorded here.
-#include "json98/json98.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include <map>
 #include <set>
 #include <string>
+
+#include "json98/json98.h"
 
 using json98::Json;
 

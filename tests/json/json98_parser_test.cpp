@@ -1,11 +1,11 @@
 // Reading JSON text: values, numbers, strings, errors and the nesting limit.
-#include "json98/json98.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <string>
+
+#include "json98/json98.h"
 
 using json98::Json;
 using json98::JsonParser;
@@ -18,8 +18,7 @@ std::string first_error(const std::string& text) {
     return parser.failed() ? parser.error() : "(no error)";
 }
 
-std::string nested(int depth, const std::string& open, const std::string& inner,
-                   const std::string& close) {
+std::string nested(int depth, const std::string& open, const std::string& inner, const std::string& close) {
     std::string text;
     for (int i = 0; i < depth; ++i) text += open;
     text += inner;
@@ -103,8 +102,7 @@ TEST(JsonParse, ValuesAndTheirKinds) {
         {"16777217.0", Json::NUMBER_REAL, "16777216.000000", true},
         {"2.5e-1", Json::NUMBER_REAL, "0.250000", true},
         {"1e39", Json::NUMBER_REAL, "340282346638528859811704183484516925440.000000", true},
-        {"-1e99999999999999999999", Json::NUMBER_REAL,
-         "-340282346638528859811704183484516925440.000000", true},
+        {"-1e99999999999999999999", Json::NUMBER_REAL, "-340282346638528859811704183484516925440.000000", true},
         {"\"\\u00e9\"", Json::STRING, "\"\xC3\xA9\"", true},
         {"{\"b\":[],\"a\":{}}", Json::OBJECT, "{\"a\":{},\"b\":[]}", true},
         {"{\"k\":1,\"k\":2}", Json::OBJECT, "{\"k\":2}", true},
@@ -150,7 +148,9 @@ TEST(JsonParse, StringEscapesAndSurrogates) {
         {"\"\\u07FF\\u0800\"", "\xDF\xBF\xE0\xA0\x80"},
         {"\"\\uD83D\\uDE00\"", "\xF0\x9F\x98\x80"},
         {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},
-        {"\"\\uD83Da\"", "\xED\xA0\xBD" "a"},
+        {"\"\\uD83Da\"",
+         "\xED\xA0\xBD"
+         "a"},
         {"\"\\uD83D\\n\"", "\xED\xA0\xBD\n"},
         {"\"\\uD83D\"", "\xED\xA0\xBD"},
         {"\"\\uDE00\\uD83D\"", "\xED\xB8\x80\xED\xA0\xBD"},

@@ -1,6 +1,4 @@
 // Values, accessors, lookups and the writer.
-#include "json98/json98.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +7,8 @@
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "json98/json98.h"
 
 using json98::Json;
 
@@ -31,16 +31,14 @@ TEST(JsonDump, EachKindWritesCompactText) {
         {"small negative real", Json(-0.0001), "-0.000100"},
         {"real below the sixth decimal", Json(1e-7), "0.000000"},
         {"real narrowed to single precision", Json(16777217.0), "16777216.000000"},
-        {"real beyond the float range saturates", Json(1e300),
-         "340282346638528859811704183484516925440.000000"},
+        {"real beyond the float range saturates", Json(1e300), "340282346638528859811704183484516925440.000000"},
         {"infinity has no JSON text", Json(std::numeric_limits<double>::infinity()), "null"},
         {"NaN has no JSON text", Json(std::numeric_limits<double>::quiet_NaN()), "null"},
         {"string is encoded", Json("a\"b"), "\"a\\\"b\""},
         {"null text pointer is empty text", Json(static_cast<const char*>(nullptr)), "\"\""},
         {"empty array", Json(Json::array{}), "[]"},
         {"empty object", Json(Json::object{}), "{}"},
-        {"array of three kinds", Json(Json::array{Json(1), Json("a\"b"), Json(Json::object{})}),
-         "[1,\"a\\\"b\",{}]"},
+        {"array of three kinds", Json(Json::array{Json(1), Json("a\"b"), Json(Json::object{})}), "[1,\"a\\\"b\",{}]"},
         {"object in key order", Json(Json::object{{"b", Json(1)}, {"a", Json(Json::array{Json()})}}),
          "{\"a\":[null],\"b\":1}"},
         {"keys ordered by unsigned bytes", Json(Json::object{{"\xC3\xA9", Json(1)}, {"z", Json(2)}}),
@@ -135,12 +133,8 @@ TEST(JsonAccessors, NumbersOutOfRangeSaturate) {
         double number;
         long as_long;
     } longs[] = {
-        {-2.9, -2},
-        {1e30, LONG_MAX},
-        {-1e30, LONG_MIN},
-        {static_cast<double>(LONG_MIN), LONG_MIN},
-        {inf, LONG_MAX},
-        {nan, 0},
+        {-2.9, -2},      {1e30, LONG_MAX}, {-1e30, LONG_MIN}, {static_cast<double>(LONG_MIN), LONG_MIN},
+        {inf, LONG_MAX}, {nan, 0},
     };
     for (const auto& c : longs) {
         EXPECT_EQ(Json(c.number).long_value(), c.as_long) << c.number;
@@ -217,10 +211,7 @@ TEST(JsonAtPath, FollowsMemberKeysOnly) {
         const char* path;
         const char* dump;  // nullptr: nul_json itself
     } cases[] = {
-        {"", nullptr},
-        {"a/b", "7"},
-        {"a/x/b", nullptr},
-        {"a/n/c", nullptr},   // passes through a null member
+        {"", nullptr},       {"a/b", "7"}, {"a/x/b", nullptr}, {"a/n/c", nullptr},  // passes through a null member
         {"a/n", "null"},      // the null member itself, not nul_json
         {"a//c", "1"},        // the doubled slash looks up the empty key
         {"a/", "{\"c\":1}"},  // a trailing slash too

@@ -1,10 +1,11 @@
 // The advertising stand-in: futures completing on the main thread, the call record, the
 // banner and interstitial placeholders and their hiding.
 
+#include "firebase/admob.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/director.h"
-#include "firebase/admob.h"
 #include "firebase/admob/testing.h"
 #include "recording_canvas.h"
 #include "services/deployment.h"
@@ -71,7 +72,8 @@ TEST_F(AdmobTest, InitializeCompletesAfterTheConfiguredFrames) {
         engine::Director::getInstance()->reset();
         setFrames(c.completionFrames);
         admob::BannerView banner;
-        auto f = banner.Initialize(services::JniHelper::getActivity(), BANNER_AD_UNIT, {admob::kAdSizeStandard, 320, 40});
+        auto f =
+            banner.Initialize(services::JniHelper::getActivity(), BANNER_AD_UNIT, {admob::kAdSizeStandard, 320, 40});
         for (int ran = 0; ran <= 5; ++ran) {
             bool complete = c.framesUntilComplete >= 0 && ran >= c.framesUntilComplete;
             EXPECT_EQ(f.status(), complete ? firebase::kFutureStatusComplete : firebase::kFutureStatusPending)
@@ -97,7 +99,8 @@ TEST_F(AdmobTest, ServiceInitializeIsRecordedAndCompletes) {
     auto calls = admob::testing::calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].object, "App");
-    EXPECT_EQ(calls[0].handles, (std::vector<const void*>{services::JniHelper::getEnv(), services::JniHelper::getActivity()}));
+    EXPECT_EQ(calls[0].handles,
+              (std::vector<const void*>{services::JniHelper::getEnv(), services::JniHelper::getActivity()}));
     EXPECT_EQ(calls[1].args, std::string("app_id=") + ADMOB_APP_ID);
     EXPECT_EQ(calls[2].method, "Initialize");
     EXPECT_EQ(calls[2].args, "");

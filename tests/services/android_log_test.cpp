@@ -1,7 +1,8 @@
+#include "services/android_log.h"
+
 #include <gtest/gtest.h>
 
 #include "android/log.h"
-#include "services/android_log.h"
 
 using services::AndroidLogLine;
 

@@ -1,8 +1,8 @@
 // The activity's lifecycle reaches the Play Games stand-in with every argument unchanged.
 
-#include <gtest/gtest.h>
-
 #include "gpg/android_support.h"
+
+#include <gtest/gtest.h>
 
 using gpg::AndroidSupport;
 using gpg::AndroidSupportCall;

@@ -1,5 +1,7 @@
 // The plug-in layer's configuration and its call of the game's scripting hook.
 
+#include "sdkbox/gpg_wrapper.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "gpg/types.h"
-#include "sdkbox/gpg_wrapper.h"
 #include "services/jni_helper.h"
 
 namespace {
@@ -15,7 +16,9 @@ std::vector<std::pair<int, std::string>> gNotified;
 }  // namespace
 
 // The game supplies this hook; here it records what the layer sends.
-void sdkbox::GPGWrapper::NotifyToScripting(int event, const std::string& json) { gNotified.emplace_back(event, json); }
+void sdkbox::GPGWrapper::NotifyToScripting(int event, const std::string& json) {
+    gNotified.emplace_back(event, json);
+}
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The desktop Java bridge: static methods of the activity class found by name and signature,
 // called through the JNI environment as the game does on the phone.
 
-#include <gtest/gtest.h>
-
 #include "services/jni_helper.h"
+
+#include <gtest/gtest.h>
 
 using services::JniHelper;
 using services::JniMethodInfo;
@@ -55,10 +55,10 @@ TEST_F(JniHelperTest, FailedLookupsLeaveNothingBehind) {
         const char* method;
         const char* signature;
     };
-    for (Case c : {Case{services::kActivityClass, "rateMe", "()V"},          // left out by this test
-                   Case{services::kActivityClass, "callShare", "(I)V"},      // wrong signature
-                   Case{services::kActivityClass, "noSuchMethod", "()V"},
-                   Case{"com/kavaroo/game/Other", "callShare", "()V"}}) {
+    for (Case c :
+         {Case{services::kActivityClass, "rateMe", "()V"},      // left out by this test
+          Case{services::kActivityClass, "callShare", "(I)V"},  // wrong signature
+          Case{services::kActivityClass, "noSuchMethod", "()V"}, Case{"com/kavaroo/game/Other", "callShare", "()V"}}) {
         SCOPED_TRACE(std::string(c.className) + "." + c.method + c.signature);
         int before = JniHelper::liveLocalRefs();
         JniMethodInfo t;

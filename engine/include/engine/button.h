@@ -21,8 +21,7 @@ public:
     using ClickCallback = std::function<void(Button* sender)>;
 
     // Throws AssetError when a named picture does not exist.
-    static Button* create(const std::string& normal, const std::string& pressed = "",
-                          const std::string& disabled = "");
+    static Button* create(const std::string& normal, const std::string& pressed = "", const std::string& disabled = "");
     Button(std::string normal, std::string pressed, std::string disabled);
     bool init() override;
 

@@ -75,15 +75,15 @@ struct ObjectGroup {
     bool visible = true;
     float opacity = 1;
     ValueMap properties;
-    ValueVector objects;  // each a Value holding a ValueMap
+    ValueVector objects;                             // each a Value holding a ValueMap
     std::unordered_map<std::string, size_t> byName;  // first object of each name
 };
 
 // How a tile is drawn: set up when a map node is built (textures loaded).
 struct TileLook {
     const Texture* texture = nullptr;  // null: the tile id has no picture
-    Rect uv;                            // texture pixels from the top left
-    Vec2 offset;                        // tileset offset, pixels, y up
+    Rect uv;                           // texture pixels from the top left
+    Vec2 offset;                       // tileset offset, pixels, y up
 };
 // Per tileset (same index as TmxDocument::tilesets), the looks of its tiles by local id.
 using TileLookTable = std::vector<std::vector<TileLook>>;
@@ -91,7 +91,7 @@ using TileLookTable = std::vector<std::vector<TileLook>>;
 }  // namespace tmx
 
 struct TmxDocument {
-    std::string file;  // asset name
+    std::string file;           // asset name
     int width = 0, height = 0;  // tiles
     int tileWidth = 0, tileHeight = 0;
     ValueMap properties;
@@ -110,7 +110,7 @@ struct TmxDocument {
     // Parses `bytes` as the contents of `assetName` (paths in it resolve beside that name);
     // no cache.
     static std::shared_ptr<const TmxDocument> parse(const std::vector<unsigned char>& bytes,
-                                                     const std::string& assetName);
+                                                    const std::string& assetName);
     static void clearCache();
 };
 

@@ -133,7 +133,9 @@ void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
     Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
 }
 
-bool SdlMixerAudio::isBackgroundMusicPlaying() const { return Mix_PlayingMusic() != 0; }
+bool SdlMixerAudio::isBackgroundMusicPlaying() const {
+    return Mix_PlayingMusic() != 0;
+}
 
 void SdlMixerAudio::pauseAll() {
     Mix_Pause(-1);

@@ -17,16 +17,26 @@ constexpr uint64_t kEvictAfterFrames = 600;
 
 SDL_BlendFactor sdlFactor(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
-        case BlendFactor::One: return SDL_BLENDFACTOR_ONE;
-        case BlendFactor::SrcColor: return SDL_BLENDFACTOR_SRC_COLOR;
-        case BlendFactor::OneMinusSrcColor: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-        case BlendFactor::DstAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
-        case BlendFactor::DstColor: return SDL_BLENDFACTOR_DST_COLOR;
-        case BlendFactor::OneMinusDstColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+        case BlendFactor::Zero:
+            return SDL_BLENDFACTOR_ZERO;
+        case BlendFactor::One:
+            return SDL_BLENDFACTOR_ONE;
+        case BlendFactor::SrcColor:
+            return SDL_BLENDFACTOR_SRC_COLOR;
+        case BlendFactor::OneMinusSrcColor:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha:
+            return SDL_BLENDFACTOR_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DstAlpha:
+            return SDL_BLENDFACTOR_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::DstColor:
+            return SDL_BLENDFACTOR_DST_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
     }
     return SDL_BLENDFACTOR_ONE;
 }
@@ -67,7 +77,9 @@ SDL_BlendMode nearestStandardMode(BlendFunc b) {
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-SdlCanvas::~SdlCanvas() { clearTextureCache(); }
+SdlCanvas::~SdlCanvas() {
+    clearTextureCache();
+}
 
 void SdlCanvas::setMapping(float pixelsPerUnit, Vec2 designOriginInWindow) {
     flush();  // quads gathered so far keep the mapping they were drawn with
@@ -75,7 +87,9 @@ void SdlCanvas::setMapping(float pixelsPerUnit, Vec2 designOriginInWindow) {
     origin_ = designOriginInWindow;
 }
 
-void SdlCanvas::setView(const GLView& view) { setMapping(view.getScale(), view.designToWindow({0, 0})); }
+void SdlCanvas::setView(const GLView& view) {
+    setMapping(view.getScale(), view.designToWindow({0, 0}));
+}
 
 void SdlCanvas::beginFrame(Color4B color) {
     vertices_.clear();
@@ -172,9 +186,9 @@ int SdlCanvas::blendModeFor(BlendFunc blend) {
     } else {
         // The renderer says whether it takes a custom mode when one is set; try it on the
         // draw blend mode (the mode of untextured geometry) and keep the answer.
-        SDL_BlendMode custom = SDL_ComposeCustomBlendMode(sdlFactor(blend.src), sdlFactor(blend.dst),
-                                                          SDL_BLENDOPERATION_ADD, sdlFactor(blend.src),
-                                                          sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD);
+        SDL_BlendMode custom =
+            SDL_ComposeCustomBlendMode(sdlFactor(blend.src), sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD,
+                                       sdlFactor(blend.src), sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD);
         SDL_BlendMode previous;
         SDL_GetRenderDrawBlendMode(renderer_, &previous);
         if (SDL_SetRenderDrawBlendMode(renderer_, custom) == 0) {
@@ -214,8 +228,8 @@ void SdlCanvas::drawQuads(const Texture* texture, const Quad* quads, size_t coun
         const Quad& q = quads[i];
         const int base = static_cast<int>(vertices_.size());
         for (int c = 0; c < 4; ++c) {
-            vertices_.push_back({origin_.x + scale_ * q.pos[c].x, origin_.y - scale_ * q.pos[c].y, q.color.r,
-                                 q.color.g, q.color.b, q.color.a, q.uv[c].x * invW, q.uv[c].y * invH});
+            vertices_.push_back({origin_.x + scale_ * q.pos[c].x, origin_.y - scale_ * q.pos[c].y, q.color.r, q.color.g,
+                                 q.color.b, q.color.a, q.uv[c].x * invW, q.uv[c].y * invH});
         }
         // The two triangles (0, 1, 2) and (1, 3, 2), as the software renderer fills them.
         for (int k : {0, 1, 2, 1, 3, 2}) indices_.push_back(base + k);

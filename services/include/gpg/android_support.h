@@ -43,8 +43,7 @@ public:
     static void OnActivityStopped(JNIEnv* env, jobject activity);
     static void OnActivitySaveInstanceState(JNIEnv* env, jobject activity, jobject outState);
     static void OnActivityDestroyed(JNIEnv* env, jobject activity);
-    static void OnActivityResult(JNIEnv* env, jobject activity, int requestCode, int resultCode,
-                                 jobject data);
+    static void OnActivityResult(JNIEnv* env, jobject activity, int requestCode, int resultCode, jobject data);
 
     // Every call since the last clear, in order.
     static std::vector<AndroidSupportCall> recordedCalls();

@@ -43,9 +43,15 @@ enum class LogLevel {
     ERROR = 4,
 };
 
-inline bool IsSuccess(AuthStatus s) { return static_cast<int>(s) > 0; }
-inline bool IsSuccess(ResponseStatus s) { return static_cast<int>(s) > 0; }
-inline bool IsSuccess(UIStatus s) { return static_cast<int>(s) > 0; }
+inline bool IsSuccess(AuthStatus s) {
+    return static_cast<int>(s) > 0;
+}
+inline bool IsSuccess(ResponseStatus s) {
+    return static_cast<int>(s) > 0;
+}
+inline bool IsSuccess(UIStatus s) {
+    return static_cast<int>(s) > 0;
+}
 
 // Names for logs and test messages: "VALID", "ERROR_NOT_AUTHORIZED", ...
 const char* DebugString(AuthOperation op);

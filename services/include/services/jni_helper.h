@@ -44,8 +44,8 @@ public:
     // Looks up a static method; on success fills `info` (the class as a new local reference)
     // and returns true. On failure returns false, leaves no local reference and no pending
     // exception behind, and leaves `info` unchanged.
-    [[nodiscard]] static bool getStaticMethodInfo(JniMethodInfo& info, const char* className,
-                                                  const char* methodName, const char* signature);
+    [[nodiscard]] static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
+                                                  const char* signature);
     // Looks up a static "()V" method and calls it; false when the lookup failed.
     static bool callStaticVoidMethod(const char* className, const char* methodName);
 

@@ -14,7 +14,8 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_kavaroo_game_BridgeCheck_recordedC
         out += gpg::DebugString(c.event);
         if (c.env != env) out += " other-env";
         out += c.activity ? " activity" : " null-activity";
-        if (c.event == Event::Created || c.event == Event::SaveInstanceState) out += c.bundle ? " bundle" : " null-bundle";
+        if (c.event == Event::Created || c.event == Event::SaveInstanceState)
+            out += c.bundle ? " bundle" : " null-bundle";
         if (c.event == Event::ActivityResult) {
             out += c.intent ? " intent" : " null-intent";
             out += " " + std::to_string(c.requestCode) + " " + std::to_string(c.resultCode);

@@ -2,13 +2,13 @@
 // the statuses that its backend gives. Waits use condition variables with generous timeouts.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/user_default.h"
 #include "gpg/gpg.h"
@@ -74,9 +74,8 @@ protected:
         gpg::AndroidPlatformConfiguration configuration;
         configuration.SetActivity(services::JniHelper::getActivity());
         services = gpg::GameServices::Builder()
-                       .SetOnAuthActionStarted([this](AuthOperation op) {
-                           rec.add(std::string("started ") + gpg::DebugString(op));
-                       })
+                       .SetOnAuthActionStarted(
+                           [this](AuthOperation op) { rec.add(std::string("started ") + gpg::DebugString(op)); })
                        .SetOnAuthActionFinished([this](AuthOperation op, AuthStatus status) {
                            rec.add(std::string("finished ") + gpg::DebugString(op) + " " + gpg::DebugString(status));
                        })
@@ -126,7 +125,8 @@ TEST_F(GameServicesTest, FailedSignInsReportTheirStatusAndLeaveTheServiceSignedO
         // Requests that need a player are refused, not queued for later.
         services->Achievements().Unlock(ACH_MILES_200);
         services->Leaderboards().SubmitScore(LEADERBOARD_MILES, 500);
-        services->Achievements().ShowAllUI([this](const gpg::UIStatus& s) { rec.add(std::string("ui ") + gpg::DebugString(s)); });
+        services->Achievements().ShowAllUI(
+            [this](const gpg::UIStatus& s) { rec.add(std::string("ui ") + gpg::DebugString(s)); });
         ASSERT_TRUE(rec.waitFor(3));
         EXPECT_EQ(rec.names().back(), "ui ERROR_NOT_AUTHORIZED");
         EXPECT_EQ(backend->requests(), std::vector<std::string>{"signIn"});
@@ -210,9 +210,8 @@ TEST_F(GameServicesTest, RequestsReachTheBackendInOrderAndScreensAnswerWithTheSc
     services->Leaderboards().ShowUI(LEADERBOARD_MILES, [this](const gpg::UIStatus& s) {
         rec.add(std::string("leaderboard ") + gpg::DebugString(s));
     });
-    services->Achievements().ShowAllUI([this](const gpg::UIStatus& s) {
-        rec.add(std::string("achievements ") + gpg::DebugString(s));
-    });
+    services->Achievements().ShowAllUI(
+        [this](const gpg::UIStatus& s) { rec.add(std::string("achievements ") + gpg::DebugString(s)); });
     ASSERT_TRUE(rec.waitFor(4));
     EXPECT_EQ(rec.names()[2], "leaderboard ERROR_CANCELED");
     EXPECT_EQ(rec.names()[3], "achievements ERROR_CANCELED");
@@ -253,9 +252,8 @@ TEST_F(GameServicesTest, LocalBackendKeepsUnlocksAndScoresAcrossARestart) {
     services->Achievements().Unlock(ACH_MILES_1000);
     services->Leaderboards().SubmitScore(LEADERBOARD_MILES, 1234);
     // Requests run in order: once the player has come, the two before it are done.
-    services->Players().FetchSelf([this](const gpg::PlayerManager::FetchSelfResponse& r) {
-        rec.add(std::string("player ") + r.data.Name());
-    });
+    services->Players().FetchSelf(
+        [this](const gpg::PlayerManager::FetchSelfResponse& r) { rec.add(std::string("player ") + r.data.Name()); });
     ASSERT_TRUE(rec.waitFor(3));
     EXPECT_EQ(rec.names()[2], "player Player");
     services.reset();
