@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
 scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${KAVAROO_JOBS:-$(nproc)}  # KAVAROO_JOBS caps the parallel jobs on a shared machine
 case "$mode" in
   "") dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_args=(); targets=() ;;
   --sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug "-DKAVAROO_SANITIZE=address,undefined"); ctest_args=(); targets=() ;;
