@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <array>
+#include <cstring>
 
 #include "engine/assets.h"
 
@@ -161,6 +162,115 @@ std::vector<uint8_t> zstd(const std::vector<uint8_t>& in, size_t expectedSize, c
             file, "zstd: wrong decompressed size: " + sizeText(out.size()) + ", expected " + sizeText(expectedSize));
     }
     return out;
+}
+
+namespace {
+
+uint32_t bigEndian(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+uint32_t littleEndian(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+struct DeclaredSize {
+    int64_t width = -1, height = -1;  // -1: the header does not say
+};
+
+DeclaredSize pngSize(const std::vector<uint8_t>& b) {
+    // Signature, then the IHDR chunk: length, type, width, height (big-endian).
+    if (b.size() < 24 || std::memcmp(&b[12], "IHDR", 4) != 0) return {};
+    return {bigEndian(&b[16], 4), bigEndian(&b[20], 4)};
+}
+
+DeclaredSize tiffSize(const std::vector<uint8_t>& b) {
+    const bool little = b[0] == 'I';
+    auto read = [&](size_t at, int n) { return little ? littleEndian(&b[at], n) : bigEndian(&b[at], n); };
+    if (read(2, 2) != 42) return {};  // 43 would be a BigTIFF, which the game does not read
+    size_t ifd = read(4, 4);
+    if (ifd + 2 > b.size()) return {};
+    size_t entries = read(ifd, 2);
+    DeclaredSize size;
+    for (size_t i = 0; i < entries && ifd + 2 + (i + 1) * 12 <= b.size(); ++i) {
+        size_t e = ifd + 2 + i * 12;
+        uint32_t tag = read(e, 2), type = read(e + 2, 2);
+        if (tag != 256 && tag != 257) continue;
+        int64_t value = type == 3 ? read(e + 8, 2) : type == 4 ? read(e + 8, 4) : -1;
+        (tag == 256 ? size.width : size.height) = value;
+    }
+    return size;
+}
+
+DeclaredSize jpegSize(const std::vector<uint8_t>& b) {
+    // Segments after the start marker until a start-of-frame, which holds height then width.
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xff) return {};
+        uint8_t marker = b[at + 1];
+        if (marker == 0xff) {  // fill byte
+            ++at;
+            continue;
+        }
+        size_t length = bigEndian(&b[at + 2], 2);
+        bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (at + 9 > b.size()) return {};
+            return {bigEndian(&b[at + 7], 2), bigEndian(&b[at + 5], 2)};
+        }
+        if (length < 2) return {};
+        at += 2 + length;
+    }
+    return {};
+}
+
+DeclaredSize bmpSize(const std::vector<uint8_t>& b) {
+    if (b.size() < 26) return {};
+    uint32_t header = littleEndian(&b[14], 4);
+    if (header == 12) return {littleEndian(&b[18], 2), littleEndian(&b[20], 2)};
+    // Height is negative for rows stored from the top.
+    int64_t height = static_cast<int32_t>(littleEndian(&b[22], 4));
+    return {static_cast<int32_t>(littleEndian(&b[18], 4)), height < 0 ? -height : height};
+}
+
+}  // namespace
+
+void checkPictureSize(int64_t width, int64_t height, const std::string& file) {
+    if (width <= 0 || height <= 0) throw AssetError(file, "picture has no pixels");
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
+        throw AssetError(file, "picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                   " pixels is larger than allowed (" + std::to_string(kMaxPictureSide) + " a side, " +
+                                   std::to_string(kMaxPicturePixels >> 20) + " M pixels)");
+    }
+}
+
+void checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
+    auto starts = [&](const char* magic, size_t n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+    };
+    DeclaredSize size;
+    const char* format = nullptr;
+    if (starts("\x89PNG\r\n\x1a\n", 8)) {
+        format = "PNG";
+        size = pngSize(bytes);
+    } else if (starts("II", 2) || starts("MM", 2)) {
+        format = "TIFF";
+        if (bytes.size() >= 8) size = tiffSize(bytes);
+    } else if (starts("\xff\xd8", 2)) {
+        format = "JPEG";
+        size = jpegSize(bytes);
+    } else if (starts("BM", 2)) {
+        format = "BMP";
+        size = bmpSize(bytes);
+    } else {
+        throw AssetError(file, "not a picture the game reads (PNG, TIFF, JPEG or BMP)");
+    }
+    if (size.width < 0 || size.height < 0)
+        throw AssetError(file, std::string("damaged ") + format + " header (no picture size)");
+    checkPictureSize(size.width, size.height, file);
 }
 
 }  // namespace engine::decode

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/assets.h"
+#include "engine/decode.h"
 
 namespace engine {
 
@@ -20,12 +21,20 @@ Image::Image(int w, int h, Color4B fill) : width(w), height(h), rgba(static_cast
 
 Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& nameForErrors) {
     if (bytes.empty()) throw AssetError(nameForErrors, "empty picture file");
+    // The declared size is checked before the decoder allocates anything for it.
+    decode::checkPictureHeader(bytes, nameForErrors);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!loaded) throw AssetError(nameForErrors, std::string("not a picture: ") + IMG_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) throw AssetError(nameForErrors, std::string("cannot convert picture: ") + SDL_GetError());
+    try {
+        decode::checkPictureSize(rgba->w, rgba->h, nameForErrors);
+    } catch (...) {
+        SDL_FreeSurface(rgba);
+        throw;
+    }
     Image image;
     image.width = rgba->w;
     image.height = rgba->h;

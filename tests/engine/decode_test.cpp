@@ -5,6 +5,7 @@
 #include <zstd.h>
 
 #include "engine/assets.h"
+#include "engine/texture.h"
 
 using namespace engine;
 
@@ -100,3 +101,86 @@ TEST(DecodeTest, CompressedStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+void bigEndian32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void pngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    bigEndian32(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    bigEndian32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+// A grey PNG of width x height; `rows` of them really stored (fewer make a tiny file that
+// declares a big picture).
+std::vector<uint8_t> png(uint32_t width, uint32_t height, uint32_t rows) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> header;
+    bigEndian32(header, width);
+    bigEndian32(header, height);
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey
+    pngChunk(out, "IHDR", header);
+    pngChunk(out, "IDAT", deflate(std::vector<uint8_t>(static_cast<size_t>(width + 1) * rows, 0), false));
+    pngChunk(out, "IEND", {});
+    return out;
+}
+
+std::vector<uint8_t> tiffHeader(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0};
+    for (auto [tag, value] : {std::pair{256u, width}, std::pair{257u, height}}) {
+        const uint8_t entry[12] = {static_cast<uint8_t>(tag),
+                                   static_cast<uint8_t>(tag >> 8),
+                                   4,
+                                   0,
+                                   1,
+                                   0,
+                                   0,
+                                   0,
+                                   static_cast<uint8_t>(value),
+                                   static_cast<uint8_t>(value >> 8),
+                                   static_cast<uint8_t>(value >> 16),
+                                   static_cast<uint8_t>(value >> 24)};
+        b.insert(b.end(), entry, entry + 12);
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(DecodeTest, PicturesOverTheSizeLimitsAreRefusedBeforeDecoding) {
+    // A small picture decodes; the limits are a side of 16384 and 64 M pixels.
+    Image ok = Image::decode(png(3, 2, 2), "ok.png");
+    EXPECT_EQ(ok.width, 3);
+    EXPECT_EQ(ok.height, 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a valid picture one pixel too wide", png(16385, 1, 1), "larger than allowed"},
+        {"a tiny file declaring 40000 x 40000", png(40000, 40000, 1), "40000 x 40000 pixels is larger"},
+        {"sides allowed, pixels not", png(16384, 4097, 1), "larger than allowed"},
+        {"a PNG declaring no pixels", png(0, 5, 0), "no pixels"},
+        {"a TIFF declaring 20000 x 20000", tiffHeader(20000, 20000), "larger than allowed"},
+        {"a JPEG declaring 65535 x 65535",
+         {0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xc0, 0, 11, 8, 0xff, 0xff, 0xff, 0xff, 1},
+         "larger than allowed"},
+        {"a BMP declaring 30000 x -30000",
+         {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 0x30, 0x75, 0, 0, 0xd0, 0x8a, 0xff, 0xff},
+         "larger than allowed"},
+        {"a PNG cut inside its header", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}, "damaged PNG"},
+        {"a format the game does not read", bytes("GIF89a\x10\x00\x10\x00"), "not a picture the game reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string e = errorOf([&] { Image::decode(c.bytes, "hostile.png"); });
+        EXPECT_NE(e.find("hostile.png: "), std::string::npos) << e;
+        EXPECT_NE(e.find(c.error), std::string::npos) << e;
+    }
+}

@@ -24,6 +24,20 @@ std::vector<uint8_t> gzip(const std::vector<uint8_t>& in, size_t expectedSize, c
 std::vector<uint8_t> zstd(const std::vector<uint8_t>& in, size_t expectedSize, const std::string& file,
                           size_t maxSize = 64u << 20);
 
+// Largest picture the game decodes: 16384 pixels a side and 64 M pixels in all (256 MB of
+// RGBA). Far above any texture a phone can hold, far below what a small hostile file can
+// make a decoder allocate.
+inline constexpr int64_t kMaxPictureSide = 16384;
+inline constexpr int64_t kMaxPicturePixels = int64_t{64} << 20;
+
+// Throws AssetError naming `file` when a picture of width x height is empty or over the limits.
+void checkPictureSize(int64_t width, int64_t height, const std::string& file);
+
+// Reads the size that a PNG, TIFF, JPEG or BMP file declares in its header, before any
+// pixels are decoded, and checks it against the limits. Throws AssetError naming `file` when
+// the format is none of these, the header is damaged or the size is over the limits.
+void checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file);
+
 inline bool looksGzip(const std::vector<uint8_t>& in) {
     return in.size() >= 2 && in[0] == 0x1f && in[1] == 0x8b;
 }

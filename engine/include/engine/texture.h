@@ -20,8 +20,8 @@ struct Image {
 
     Image() = default;
     Image(int w, int h, Color4B fill = {0, 0, 0, 0});
-    // Decodes PNG (or any format SDL_image reads, TIFF included); throws AssetError naming
-    // `nameForErrors` when the bytes are not a picture.
+    // Decodes PNG, TIFF, JPEG or BMP; throws AssetError naming `nameForErrors` when the bytes
+    // are not such a picture or declare a size over the limits of engine/decode.h.
     static Image decode(const std::vector<unsigned char>& bytes, const std::string& nameForErrors);
     static Image loadFile(const std::string& path);
     // Writes a PNG; throws AssetError on failure.
