@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assert.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 
@@ -179,8 +180,9 @@ double RepeatForever::step(double dt) {
         if (stopped_ || left < 0) return -1;
         inner_->startWithTarget(target_);
         if (instant) return -1;
+        // The new round is stepped now even with no time left over, like the next action of
+        // a sequence: its instant actions and first picture belong to this frame.
         dt = left;
-        if (dt <= 0) return -1;
     }
     return -1;
 }
@@ -201,6 +203,8 @@ Animate::Animate(Animation animation)
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     shown_ = -1;
+    sprite_ = dynamic_cast<Sprite*>(target);
+    ENGINE_ASSERT(sprite_ != nullptr, "Animate: the target is not a sprite");
 }
 
 void Animate::update(double t) {
@@ -212,7 +216,7 @@ void Animate::update(double t) {
     index = std::clamp(index, 0, n - 1);
     if (index == shown_) return;
     shown_ = index;
-    if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setSpriteFrame(animation_.frames[index]);
+    if (sprite_) sprite_->setSpriteFrame(animation_.frames[index]);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assert.h"
 #include "release_pool.h"
 
 namespace engine {
@@ -33,14 +34,14 @@ std::shared_ptr<Scene> share(Scene* scene) {
 }  // namespace
 
 void Director::runWithScene(Scene* scene) {
-    if (!scene) return;
+    if (!ENGINE_ASSERT(scene != nullptr, "runWithScene: no scene given")) return;
     if (running_) return replaceScene(scene);
     running_ = share(scene);
     enterScene(running_.get());
 }
 
 void Director::replaceScene(Scene* scene, double fadeSeconds) {
-    if (!scene) return;
+    if (!ENGINE_ASSERT(scene != nullptr, "replaceScene: no scene given")) return;
     if (!running_) return runWithScene(scene);
     if (fade_.active) {
         // A second replacement during a fade replaces the fade's target.

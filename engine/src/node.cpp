@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assert.h"
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "release_pool.h"
@@ -49,7 +50,9 @@ void Node::addChild(Node* child, int localZ) {
 }
 
 void Node::addChild(Node* child, int localZ, int tag) {
-    if (!child || child->parent_ || child == this) return;
+    if (!ENGINE_ASSERT(child != nullptr, "addChild: no child given")) return;
+    if (!ENGINE_ASSERT(child != this, "addChild: a node cannot be its own child")) return;
+    if (!ENGINE_ASSERT(child->parent_ == nullptr, "addChild: the child has a parent already")) return;
     child->localZ_ = localZ;
     child->tag_ = tag;
     child->arrival_ = nextArrival++;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine_fixture.h"
 
 using namespace engine;
@@ -140,6 +142,64 @@ TEST_F(ActionsTest, RepeatForeverRestartsWithCarriedTime) {
     frames(30);
     EXPECT_EQ(rounds, 20);
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+}
+
+// How many frames each picture stays, from the first change on, over `frameCount` frames.
+// The first and last runs are cut by the window and left out.
+std::vector<int> pictureRuns(Sprite* sprite, int frameCount, const std::function<int(int)>& frames) {
+    std::vector<std::string> shown;
+    for (int i = 0; i < frameCount; ++i) {
+        frames(1);
+        shown.push_back(sprite->getPictureName());
+    }
+    std::vector<int> runs;
+    for (size_t i = 1, start = 0; i < shown.size(); ++i) {
+        if (shown[i] == shown[i - 1]) continue;
+        if (start > 0) runs.push_back(static_cast<int>(i - start));
+        start = i;
+    }
+    return runs;
+}
+
+TEST_F(ActionsTest, RepeatForeverRestartsInTheFrameItsRoundEnds) {
+    // A round that ends with no time left over starts the next one in the same frame, so
+    // every picture of a loop stays its whole time, round after round.
+    std::vector<std::string> hearts;
+    for (int i = 1; i <= 4; ++i) hearts.push_back(picture("heart" + std::to_string(i) + ".png", 4, 4));
+    std::vector<SpriteFramePtr> fires;
+    for (int i = 1; i <= 4; ++i) {
+        std::string name = picture("fire" + std::to_string(i) + ".png", 4, 4);
+        fires.push_back(SpriteFrame::wholeTexture(TextureCache::instance().get(name), name));
+    }
+    struct Case {
+        const char* what;
+        std::function<ActionPtr(Sprite*)> loop;
+        int framesEach;
+    };
+    const Case cases[] = {
+        {"four pictures set by closures, 0.2 s apart",
+         [&](Sprite* s) {
+             auto show = [s](const std::string& p) { return CallFunc::create([s, p] { s->setTexture(p); }); };
+             return RepeatForever::create(
+                 Sequence::create(show(hearts[1]), DelayTime::create(0.2), show(hearts[2]), DelayTime::create(0.2),
+                                  show(hearts[3]), DelayTime::create(0.2), show(hearts[0]), DelayTime::create(0.2)));
+         },
+         12},
+        {"a frame animation of 0.05 s a frame",
+         [&](Sprite*) {
+             return RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(fires, 0.05)));
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::create(hearts[0]);
+        scene->addChild(s);
+        s->runAction(c.loop(s));
+        std::vector<int> runs = pictureRuns(s, 5 * 4 * c.framesEach, [this](int n) { return frames(n); });
+        ASSERT_GE(runs.size(), 12u) << c.what;
+        EXPECT_EQ(runs, std::vector<int>(runs.size(), c.framesEach)) << c.what;
+        s->removeFromParent();
+    }
 }
 
 TEST_F(ActionsTest, TagsFindAndStopActions) {

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Sprite;
+
 class MoveBy : public ActionInterval {
 public:
     static std::unique_ptr<MoveBy> create(double duration, Vec2 delta);
@@ -138,7 +140,8 @@ private:
     bool currentStarted_ = false;
 };
 
-// Restarts its action whenever it ends, carrying the unused time into the new round.
+// Restarts its action whenever it ends, in the same step, carrying the unused time (none
+// too) into the new round: its instant actions and first picture come as soon as it starts.
 class RepeatForever : public Action {
 public:
     static std::unique_ptr<RepeatForever> create(ActionPtr action);
@@ -175,6 +178,7 @@ protected:
 private:
     Animation animation_;
     int shown_ = -1;
+    Sprite* sprite_ = nullptr;  // the target; null when a caller broke the rule
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ public:
     bool contains(const std::string& line) const { return count(line) > 0; }
     void clear() { lines_.clear(); }
     void setEcho(bool echo) { echo_ = echo; }
+    bool isEcho() const { return echo_; }
     // Keep at most this many lines (oldest dropped first), so a long run stays small.
     void setCapacity(size_t capacity) { capacity_ = capacity; }
 
