@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "Homepage.h"
 #include "engine/actions.h"
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "services/deployment.h"
@@ -15,12 +17,6 @@ int32_t Gameplay::gifts = 0;
 int32_t Gameplay::Rabbit_count = 0;
 
 namespace {
-std::string formatCount(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%i", value);
-    return text;
-}
-
 // Ads are created by their scenes and never released (the ad service keeps showing or hiding
 // them after the scene has gone); they stay reachable here for the life of the process.
 firebase::admob::BannerView* keepForProcess(std::unique_ptr<firebase::admob::BannerView> ad) {
@@ -84,17 +80,17 @@ bool Gameplay::init() {
     gifts_label = make_counter_bar("gifts_bar.png", {120, 650}, gifts);
 
     jump_button = Button::create("jump.png");
-    jump_button->setPosition(100, 68);
+    jump_button->setPosition(kJumpButtonPosition);
     addChild(jump_button, 4);
     jump_button->addTouchEventListener([this](Button*, Button::TouchEventType t) { on_jump_touch(t); });
 
     down_button = Button::create("down.png");
-    down_button->setPosition(270, 68);
+    down_button->setPosition(kDownButtonPosition);
     addChild(down_button, 4);
     down_button->addTouchEventListener([this](Button*, Button::TouchEventType t) { on_duck_touch(t); });
 
     Button* replay = Button::create("replay.png");
-    replay->setPosition(1150, 640);
+    replay->setPosition(kReplayButtonPosition);
     addChild(replay, 1);
     replay->addClickEventListener([this](Button*) { restart_button(); });
 
@@ -122,7 +118,7 @@ bool Gameplay::init() {
 
     Sprite* pedal = Sprite::create("forward.png");
     pedal->setAnchorPoint({0, 0.5f});
-    pedal->setPosition(1100, 68);
+    pedal->setPosition(kPedalPicturePosition);
     addChild(pedal, 4);
 
     banner = keepForProcess(std::make_unique<firebase::admob::BannerView>());
@@ -170,7 +166,7 @@ Label* Gameplay::make_counter_bar(const char* picture, Vec2 position, int32_t va
     Size barSize = bar->getContentSize();
     label->setPosition(barSize.width / 1.8f, barSize.height / 2);
     bar->addChild(label, 3);
-    label->setString(formatCount(value));
+    show_count(label, value);
     return label;
 }
 
@@ -220,11 +216,27 @@ void Gameplay::restart_button() {
     Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
 }
 
-void Gameplay::gameover_done() {
-    // Filled in with the death sequences.
-}
-
 Vec2 Gameplay::scene_position(const Node* entity) {
     const Node* parent = entity->getParent();
     return parent ? parent->toWorld(entity->getPosition()) : entity->getPosition();
+}
+
+Rect Gameplay::entity_box(const Node* entity, float dx, float dy, float width, float height) {
+    const Vec2 p = scene_position(entity);
+    return Rect(p.x + dx, p.y + dy, width, height);
+}
+
+Rect Gameplay::map_line(int32_t x, int32_t y, int32_t width) const {
+    const Vec2 p = chunk_map->toWorld(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    return Rect(p.x, p.y, static_cast<float>(width), 0);
+}
+
+void Gameplay::play_effect(const char* file) {
+    if (Homepage::sound_flag == 0) AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void Gameplay::show_count(Label* label, int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", value);
+    label->setString(text);
 }

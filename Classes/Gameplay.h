@@ -5,7 +5,11 @@
 //   Gameplay.cpp            set-up, the jump and duck closures, replay, destruction
 //   Gameplay_chunks.cpp     the level chunk builder (draw_images, clear_lists)
 //   Gameplay_background.cpp the scrolling background rows
-//   Gameplay_step.cpp       the per-frame step, the main loop of a run
+//   Gameplay_step.cpp       the per-frame step, the main loop of a run, and its own steps
+//   Gameplay_support.cpp    the pull, landing on ground and stick, the head bump
+//   Gameplay_hazards.cpp    rabbits, coins, spikes, fires, fire sticks, birds, the heart
+//   Gameplay_bridge.cpp     stick zones, the bridge button, the stick's growth and burn
+//   Gameplay_gameover.cpp   game over, the three farewells, the fade to the result screen
 //   Gameplay_touch.cpp      the pedal, the intro and the back key
 //
 // The scene graph owns every sprite, button, label and map; the fields only point at them.
@@ -114,8 +118,16 @@ public:
     engine::UserDefault* rabbit_store = nullptr;
     int32_t chunk_index = 0;
 
-    // The pedal: a screen area, not a button (all four bounds inclusive).
-    static constexpr float kPedalMinX = 970, kPedalMaxX = 1230, kPedalMinY = 0, kPedalMaxY = 200;
+    // Where the controls are, in design units. The desktop's shortcuts press the same places.
+    // The pedal is a screen area, not a button (all four bounds inclusive).
+    static constexpr engine::Rect kPedalArea{970, 0, 260, 200};
+    static constexpr engine::Vec2 kPedalPicturePosition{1100, 68};  // left edge, middle
+    static constexpr engine::Vec2 kJumpButtonPosition{100, 68};
+    static constexpr engine::Vec2 kDownButtonPosition{270, 68};
+    static constexpr engine::Vec2 kBridgeButtonPosition{1100, 200};  // bottom centre
+    // Inside the bridge button (154 units tall) just above its foot, and outside the pedal.
+    static constexpr engine::Vec2 kBridgeButtonTouchPoint = kBridgeButtonPosition + engine::Vec2(0, 40);
+    static constexpr engine::Vec2 kReplayButtonPosition{1150, 640};
     // Each chunk map is this wide; the water segment that follows is 2560 wide.
     static constexpr float kChunkWidth = 38400;
     static constexpr float kWaterWidth = 2560;
@@ -131,38 +143,65 @@ private:
     void gather_frames(std::vector<engine::SpriteFramePtr>& frames, const char* sheet, int first, int last);
     void make_heart();
 
-    // The per-frame step, in its order.
+    // The per-frame step's own steps (Gameplay_step.cpp).
     void step_idle_pose();
     void step_running();
     void scroll_background();
     void wake_enemies(std::vector<engine::Sprite*>& enemies, std::vector<int32_t>& awake, float boxLeft, float boxWidth,
                       float boxHeight, double walkSeconds);
+    void step_water_slide();
+    void step_chunk_trigger();
+    void step_water_remake();
+    void step_banner_load();
+
+    // Support and head bump (Gameplay_support.cpp).
+    void step_hero_support();
+    void step_head_bump();
+    void land_hero(float y);
+
+    // Hazards and pickups (Gameplay_hazards.cpp).
     void step_rabbit_contact();
     void step_coin_pickup();
-    void step_hero_support();
     void step_spikes();
     void step_fires();
     void step_firestick_clearing();
     void step_birds();
-    void step_jump_restore_markers();
-    void step_water_slide();
-    void step_chunk_trigger();
-    void step_water_remake();
     void step_water_coin_pickup();
-    void step_head_bump();
-    void step_falling_out();
+    void step_heart_pickup();
+    void stomp_rabbit(size_t index);
+    void take_gift();
+    void power_off();
+
+    // The stick bridge (Gameplay_bridge.cpp).
+    void step_jump_restore_markers();
     void step_stick_zones();
     void step_stick_growth();
     void step_stick_burn();
-    void step_heart_pickup();
-    void step_banner_load();
+    void enter_stick_zone(size_t index);
+    void on_bridge_touch(engine::Button::TouchEventType type);
 
-    // Pedal and intro.
+    // Game over and the farewells (Gameplay_gameover.cpp).
+    enum class DeathCause { Rabbit, Spikes, Fire, Bird };
+    void die_by_contact(DeathCause cause);
+    void step_falling_out();
+    void burn_fall();
+    void show_result_screen();
+
+    // Pedal and intro (Gameplay_touch.cpp).
     bool pedal_may_switch_on() const;
     static bool in_pedal_area(engine::Vec2 p);
     void play_intro();
     void intro_end();
 
+    // Helpers shared by the steps.
     // The scene position of an entity of the chunk map or the water segment.
     static engine::Vec2 scene_position(const engine::Node* entity);
+    // A box (dx, dy) from an entity's scene position.
+    static engine::Rect entity_box(const engine::Node* entity, float dx, float dy, float width, float height);
+    // A rectangle of the chunk map (ground, upper platform, stick zone) as a line in the scene.
+    engine::Rect map_line(int32_t x, int32_t y, int32_t width) const;
+    // A counter's figure, formatted with "%i".
+    static void show_count(engine::Label* label, int32_t value);
+    // An effect, only while sound is on.
+    static void play_effect(const char* file);
 };

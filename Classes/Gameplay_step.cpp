@@ -1,7 +1,6 @@
 // The per-frame step: the main loop of a run. Every step runs in every frame, in this
-// order; none ends the frame early. The world moves only while the pedal is held.
-
-#include <cstdio>
+// order; none ends the frame early, not even a death. The world moves only while the pedal
+// is held. The steps of support, hazards, the bridge and game over live in their own files.
 
 #include "Gameplay.h"
 #include "engine/actions.h"
@@ -64,9 +63,7 @@ void Gameplay::step_running() {
 
     distance += kDistanceStep;
     Miles = static_cast<int32_t>(distance);
-    char text[16];
-    std::snprintf(text, sizeof text, "%i", Miles);
-    miles_label->setString(text);
+    show_count(miles_label, Miles);
 }
 
 // An enemy starts walking towards the hero once its wake box meets the marker just off the
@@ -85,24 +82,6 @@ void Gameplay::wake_enemies(std::vector<Sprite*>& enemies, std::vector<int32_t>&
         }
     }
 }
-
-// Steps of hazards, pickups, landing, the stick bridge and game over; they come with those
-// parts of the game.
-void Gameplay::step_rabbit_contact() {}
-void Gameplay::step_coin_pickup() {}
-void Gameplay::step_hero_support() {}
-void Gameplay::step_spikes() {}
-void Gameplay::step_fires() {}
-void Gameplay::step_firestick_clearing() {}
-void Gameplay::step_birds() {}
-void Gameplay::step_jump_restore_markers() {}
-void Gameplay::step_water_coin_pickup() {}
-void Gameplay::step_head_bump() {}
-void Gameplay::step_falling_out() {}
-void Gameplay::step_stick_zones() {}
-void Gameplay::step_stick_growth() {}
-void Gameplay::step_stick_burn() {}
-void Gameplay::step_heart_pickup() {}
 
 // The water carries the hero forward, ducked, whether the pedal is held or not.
 void Gameplay::step_water_slide() {
@@ -146,3 +125,20 @@ void Gameplay::step_banner_load() {
     banner->Show();
     banner->LoadAd(firebase::admob::AdRequest());
 }
+
+// Steps of hazards, pickups, the stick bridge and game over; they come with those parts of
+// the game.
+void Gameplay::step_rabbit_contact() {}
+void Gameplay::step_coin_pickup() {}
+void Gameplay::step_spikes() {}
+void Gameplay::step_fires() {}
+void Gameplay::step_firestick_clearing() {}
+void Gameplay::step_birds() {}
+void Gameplay::step_jump_restore_markers() {}
+void Gameplay::step_water_coin_pickup() {}
+void Gameplay::step_falling_out() {}
+void Gameplay::step_stick_zones() {}
+void Gameplay::step_stick_growth() {}
+void Gameplay::step_stick_burn() {}
+void Gameplay::step_heart_pickup() {}
+void Gameplay::gameover_done() {}

@@ -11,7 +11,7 @@
 using namespace engine;
 
 bool Gameplay::in_pedal_area(Vec2 p) {
-    return p.x >= kPedalMinX && p.x <= kPedalMaxX && p.y >= kPedalMinY && p.y <= kPedalMaxY;
+    return kPedalArea.containsPoint(p);
 }
 
 bool Gameplay::pedal_may_switch_on() const {

@@ -3,18 +3,21 @@
 // touch of its own on the control's position, so the game sees only touches, as on a phone.
 //
 //   control   key                 gamepad                         touch id  point
-//   pedal     Right arrow         right trigger, left stick right   101     (1100, 100)
-//   jump      Space, Up arrow     A                                 102     (100, 68)
-//   duck      Down arrow          left stick down, B                103     (270, 68)
-//   bridge    Enter               X                                 104     (1100, 240)
+//   pedal     Right arrow         right trigger, left stick right   101     inside the pedal area
+//   jump      Space, Up arrow     A                                 102     the jump button
+//   duck      Down arrow          left stick down, B                103     the duck button
+//   bridge    Enter               X                                 104     the bridge button
 //   back key  Escape, Backspace   Back (Select)                 key code 6
 //
-// The ids stay clear of the mouse (touch 0) and of fingers (1 upwards, a few at most).
+// The points are the game's own control positions, so a shortcut presses the real control:
+// a disabled button lets the touch through to the scene, as it does a finger's. The ids stay
+// clear of the mouse (touch 0) and of fingers (1 upwards, a few at most).
 
 #include <SDL.h>
 
 #include <optional>
 
+#include "Gameplay.h"
 #include "engine/types.h"
 
 namespace desktop {
@@ -24,13 +27,11 @@ struct Control {
     engine::Vec2 point;  // design units
 };
 
-// The pedal is an area (x 970..1230, y 0..200), not a button: any point inside holds it.
-inline constexpr Control kPedalControl{101, {1100, 100}};
-inline constexpr Control kJumpControl{102, {100, 68}};
-inline constexpr Control kDuckControl{103, {270, 68}};
-// The bridge button stands with its bottom centre on (1100, 200) and is 154 units tall
-// (a 110-unit picture at scale 1.4): the touch goes a little above its foot.
-inline constexpr Control kBridgeControl{104, {1100, 240}};
+// The pedal is an area, not a button: any point inside holds it; this is its middle.
+inline constexpr Control kPedalControl{101, {Gameplay::kPedalArea.getMidX(), Gameplay::kPedalArea.getMidY()}};
+inline constexpr Control kJumpControl{102, Gameplay::kJumpButtonPosition};
+inline constexpr Control kDuckControl{103, Gameplay::kDownButtonPosition};
+inline constexpr Control kBridgeControl{104, Gameplay::kBridgeButtonTouchPoint};
 inline constexpr Control kControls[] = {kPedalControl, kJumpControl, kDuckControl, kBridgeControl};
 inline constexpr int kControlCount = 4;
 

@@ -36,10 +36,10 @@ const Golden kGolden[] = {
     {43, "20296d5189f6ed57"},
     {100, "5e5176ad7e185931"},
     {200, "57324ad95219382b"},
-    {300, "f622355a8a6d4187"},
-    {400, "3cd008446551c673"},
-    {500, "8358acf3f322fe12"},
-    {600, "285c998d8acbf461"},
+    {300, "95ed9cf31361d9d6"},
+    {400, "466c0d244ee88579"},
+    {500, "e4719eb95091278e"},
+    {600, "e6de823c25813edc"},
 };
 // clang-format on
 
@@ -62,12 +62,12 @@ protected:
 
 TEST_F(GoldenRunTest, TheDemoRunPlaysAsItDidWhenItsDigestWasTaken) {
     ASSERT_TRUE(app.applicationDidFinishLaunching());
-    driver.schedule(loadInputScript(std::string(KAVAROO_SOURCE_DIR) + "/desktop/demo-run.txt"));
+    driver().schedule(loadInputScript(std::string(KAVAROO_SOURCE_DIR) + "/desktop/demo-run.txt"));
     std::vector<std::string> digests;
     digests.reserve(std::size(kGolden));
     for (const Golden& g : kGolden) {
-        frames(static_cast<int>(g.frame - driver.frame()));
-        ASSERT_EQ(driver.frame(), g.frame);
+        frames(static_cast<int>(g.frame - driver().frame()));
+        ASSERT_EQ(driver().frame(), g.frame);
         digests.push_back(digestNow());
     }
     std::string table;

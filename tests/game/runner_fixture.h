@@ -1,10 +1,12 @@
 #pragma once
 // Plays the runner scene headless with the real assets, through the same input path as a
 // player: touches by frame, then looks at the scene's fields, the log and the recorded sound.
+// Small maps of fixtures/ stand in for the chunks where a case needs a layout of its own.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Gameplay.h"
 #include "Homepage.h"
@@ -16,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
+#include "runner_session.h"
 
 namespace gametest {
 
@@ -23,48 +26,64 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        engine::Director::getInstance()->reset();
         engine::Log::instance().clear();
-        engine::Assets::setRoot(KAVAROO_ASSETS_DIR);
         dataDir = fs::temp_directory_path() / ("kavaroo-game-" + std::to_string(::getpid()) + "-" +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
-        engine::UserDefault::setDataDir(dataDir.string());
+        fs::create_directories(dataDir / "data");
+        session.emplace(KAVAROO_ASSETS_DIR, (dataDir / "data").string(), seed());
         auto recorder = std::make_unique<engine::RecordingAudio>();
         audio = recorder.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(recorder));
         firebase::admob::testing::reset();
-        engine::setRandomSeed(seed());
         Homepage::sound_flag = 0;
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
+        session.reset();
+        engine::Assets::setRoot(KAVAROO_ASSETS_DIR);
         std::filesystem::remove_all(dataDir);
     }
     virtual uint64_t seed() const { return 7; }
 
-    // Builds a runner scene and makes it the running one.
-    Gameplay* start() {
-        engine::Scene* scene = Gameplay::createScene();
-        engine::Director::getInstance()->runWithScene(scene);
-        game = dynamic_cast<Gameplay*>(scene->getChildren().at(0).get());
-        return game;
+    // Every chunk the runner builds from now on is the fixture map `name` (in fixtures/):
+    // an assets folder of links to the real assets, with the map in place of the four chunks.
+    void useFixtureMap(const std::string& name) {
+        namespace fs = std::filesystem;
+        const fs::path assets = dataDir / "assets";
+        fs::create_directories(assets);
+        for (const auto& entry : fs::directory_iterator(KAVAROO_ASSETS_DIR)) {
+            const fs::path link = assets / entry.path().filename();
+            if (!fs::exists(link)) fs::create_directory_symlink(entry.path(), link);
+        }
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            const fs::path map = assets / ("platform" + std::to_string(chunk) + ".tmx");
+            fs::remove(map);
+            fs::copy_file(fs::path(KAVAROO_SOURCE_DIR) / "tests/game/fixtures" / name, map);
+        }
+        engine::Assets::setRoot(assets.string());
     }
+
+    // Builds a runner scene and makes it the running one.
+    Gameplay* start() { return game = session->launch(); }
     // The first touch (a tap away from the controls) and the 0.7 s intro: after this the
     // per-frame step runs from the next frame on.
     void startRun() {
         if (!game) start();
-        driver.tap(9, {640, 400});
-        frames(43);
+        game = session->startRun();
     }
-    void holdPedal(int id = 0) { driver.touchDown(id, {1100, 100}); }
-    int frames(int n) { return driver.runFrames(n); }
+    void holdPedal() { session->holdPedal(); }
+    int frames(int n) { return session->frames(n); }
     int logCount(const std::string& line) const { return engine::Log::instance().count(line); }
+    engine::HeadlessDriver& driver() { return session->driver(); }
+    // The layer of the running scene (the runner, or what replaced it).
+    engine::Node* runningLayer() const {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        return scene && !scene->getChildren().empty() ? scene->getChildren().at(0).get() : nullptr;
+    }
 
     std::filesystem::path dataDir;
     engine::RecordingAudio* audio = nullptr;
-    engine::HeadlessDriver driver;
+    std::optional<scenarios::RunnerSession> session;
     Gameplay* game = nullptr;
 };
 

@@ -1,5 +1,5 @@
-// The per-frame step: scrolling, distance, the pedal, the background, enemies waking, the
-// water and the chunk cycle, and the banner.
+// The per-frame step's own steps: scrolling, distance, enemies waking, the water and the
+// chunk cycle, and the banner.
 
 #include "engine/actions.h"
 #include "runner_fixture.h"
@@ -36,96 +36,11 @@ TEST_F(RunnerTest, WorldAndBackgroundStandStillWithoutThePedal) {
     frames(10);
     EXPECT_EQ(game->chunk_map->getPositionX(), mapX - 100);
     EXPECT_EQ(game->hero->getActionByTag(Gameplay::kRunTag) != nullptr, true);
-    driver.touchUp(0, {1100, 100});
+    driver().touchUp(0, {1100, 100});
     frames(1);
     // Idle: the run animation stops and the hero stands.
     EXPECT_FALSE(game->hero->isRunningAction(Gameplay::kRunTag));
     EXPECT_EQ(game->hero->getPictureName(), "hero.png");
-}
-
-TEST_F(RunnerTest, PedalAreaBoundsAreInclusive) {
-    struct Case {
-        Vec2 at;
-        bool runs;
-    };
-    const Case cases[] = {{{970, 0}, true},    {{1230, 200}, true},  {{970, 200}, true},   {{1230, 0}, true},
-                          {{969, 100}, false}, {{1231, 100}, false}, {{1100, 201}, false}, {{1100, -1}, false}};
-    startRun();
-    for (const Case& c : cases) {
-        driver.touchDown(0, c.at);
-        frames(1);
-        EXPECT_EQ(game->is_running, c.runs) << c.at.x << "," << c.at.y;
-        driver.touchCancel(0, c.at);  // leaves the pedal as it is
-        frames(1);
-        EXPECT_EQ(game->is_running, c.runs);
-        game->is_running = false;
-    }
-}
-
-TEST_F(RunnerTest, SlidingOutOfThePedalStopsTheRunAndBackInRestartsIt) {
-    startRun();
-    holdPedal();
-    frames(1);
-    ASSERT_TRUE(game->is_running);
-    driver.touchMove(0, {900, 100});
-    frames(1);
-    EXPECT_FALSE(game->is_running);
-    driver.touchMove(0, {1000, 100});
-    frames(1);
-    EXPECT_TRUE(game->is_running);
-    // A second finger moving anywhere outside switches the pedal off.
-    driver.touchDown(1, {640, 500});
-    driver.touchMove(1, {650, 500});
-    frames(1);
-    EXPECT_FALSE(game->is_running);
-    driver.touchMove(0, {1001, 100});
-    frames(1);
-    ASSERT_TRUE(game->is_running);
-    // Ending outside (after sliding out) leaves it off; ending inside switches it off.
-    driver.touchUp(1, {640, 500});
-    frames(1);
-    EXPECT_TRUE(game->is_running);
-    driver.touchUp(0, {1001, 100});
-    frames(1);
-    EXPECT_FALSE(game->is_running);
-}
-
-TEST_F(RunnerTest, BackgroundRowsMoveAtTheirStepsAndWrapStrictly) {
-    startRun();
-    holdPedal();
-    frames(10);
-    const float expected[6] = {0, -3, 0, -5, -7, -9};
-    for (int row = 0; row < 6; ++row) {
-        EXPECT_NEAR(game->bg_tiles[row][0]->getPositionX(), expected[row], 1e-3) << "row " << row + 1;
-        EXPECT_NEAR(game->bg_tiles[row][2]->getPositionX(), 2560 + expected[row], 1e-3) << "row " << row + 1;
-    }
-    EXPECT_NEAR(game->front_tiles[0]->getPositionX(), -10, 1e-4);
-
-    // A front tile reaching exactly -1280 stays; at -1281 it goes behind the last one.
-    Sprite* const* front = game->front_tiles;
-    front[0]->setPositionX(-1279);
-    front[1]->setPositionX(1);
-    front[2]->setPositionX(1281);
-    frames(1);
-    EXPECT_FLOAT_EQ(front[0]->getPositionX(), -1280);
-    frames(1);
-    EXPECT_FLOAT_EQ(front[0]->getPositionX(), 1279 + 1280);
-    EXPECT_FLOAT_EQ(front[1]->getPositionX(), -1);
-
-    // Row 6 keeps its picture order: after the first tile wraps, bg7, bg8, bg6 from the left.
-    Sprite* const* row6 = game->bg_tiles[5];
-    row6[0]->setPositionX(-1280.5f);
-    row6[1]->setPositionX(-0.5f);
-    row6[2]->setPositionX(1279.5f);
-    frames(1);
-    std::vector<std::pair<float, std::string>> order;
-    for (int i = 0; i < 3; ++i) order.emplace_back(row6[i]->getPositionX(), row6[i]->getPictureName());
-    std::sort(order.begin(), order.end());
-    EXPECT_EQ(order[0].second, "bg7.png");
-    EXPECT_EQ(order[1].second, "bg8.png");
-    EXPECT_EQ(order[2].second, "bg6.png");
-    EXPECT_NEAR(order[1].first - order[0].first, 1280, 1e-3);
-    EXPECT_NEAR(order[2].first - order[1].first, 1280, 1e-3);
 }
 
 TEST_F(RunnerTest, EnemyWakesOnceAndOnlyWhileThePedalIsHeld) {
@@ -142,7 +57,7 @@ TEST_F(RunnerTest, EnemyWakesOnceAndOnlyWhileThePedalIsHeld) {
     EXPECT_EQ(game->rabbit_awake[0], 1);
     EXPECT_EQ(rabbit->getNumberOfRunningActions(), actions + 1);  // one walk, however often it meets
     // Once woken it walks on without the pedal (15 s for 1500 units: 100 per second).
-    driver.touchUp(0, {1100, 100});
+    driver().touchUp(0, {1100, 100});
     frames(1);
     float x = rabbit->getPositionX();
     frames(60);
@@ -155,19 +70,26 @@ TEST_F(RunnerTest, EnemyWakesOnceAndOnlyWhileThePedalIsHeld) {
 
 TEST_F(RunnerTest, WaterSlideCarriesTheHeroDuckedWithAndWithoutThePedal) {
     startRun();
-    // The water floor under the hero.
-    game->water_segment->setPositionX(0);
+    // The water floor under the hero, between two of its coins and short of its trigger,
+    // and the chunk ending where the water starts.
+    game->water_segment->setPositionX(100);
+    game->chunk_map->setPositionX(100 - Gameplay::kChunkWidth);
     float mapX = game->chunk_map->getPositionX();
     frames(1);
-    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), -40);
+    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), 60);
     EXPECT_FLOAT_EQ(game->chunk_map->getPositionX(), mapX - 40);
     EXPECT_EQ(game->hero->getPictureName(), "hero_down.png");
     EXPECT_FLOAT_EQ(game->hero->getPositionY(), 128);
     EXPECT_EQ(Gameplay::Miles, 0);  // the distance grows only with the pedal
     holdPedal();
     frames(1);
-    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), -90);
+    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), 10);
     EXPECT_FALSE(game->is_jumping);
+    // The slide never clears is_falling, so the hero cannot jump on the water.
+    EXPECT_TRUE(game->is_falling);
+    session->tapJump();
+    frames(3);
+    EXPECT_FALSE(game->hero->isRunningAction(Gameplay::kJumpTag));
 }
 
 TEST_F(RunnerTest, ChunkTriggerBuildsOneChunkAndTheWaterIsRemadeWithFreshCoins) {

@@ -1,9 +1,10 @@
 // The application's launch, background and foreground, and the activity's native methods.
 
+#include "GameApplication.h"
+
 #include <android/log.h>
 
 #include "AppActivityBridge.h"
-#include "GameApplication.h"
 #include "engine/view.h"
 #include "gpg/android_support.h"
 #include "runner_fixture.h"
@@ -65,7 +66,7 @@ TEST_F(LaunchTest, NoAdsWithoutAnApplicationButTheGameStillStarts) {
 
 TEST_F(LaunchTest, BackgroundStopsTheFrameLoopAndForegroundRestartsItTouchingNothingElse) {
     app.applicationDidFinishLaunching();
-    driver.tap(0, {640, 400});
+    driver().tap(0, {640, 400});
     frames(60);
     Scene* scene = Director::getInstance()->getRunningScene();
     size_t audioCalls = audio->calls().size();
