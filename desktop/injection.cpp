@@ -2,100 +2,124 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/input_script.h"
+#include "engine/line_reader.h"
+#include "engine/number_reader.h"
 
 namespace desktop {
 
 std::vector<Injected> parseInjection(const std::string& text, const std::string& sourceName) {
     std::vector<Injected> out;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream in(line);
-        std::string what;
-        Injected e;
-        long long tick = 0;
-        if (!(in >> tick)) {
-            if (in.eof() && line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            throw engine::InputScriptError(sourceName, number, "a line starts with its tick, a whole number");
-        }
-        if (tick < 1) throw engine::InputScriptError(sourceName, number, "ticks count from 1");
-        e.tick = static_cast<uint64_t>(tick);
+    engine::forEachWordLine(text, [&](int number, const std::vector<std::string_view>& words) {
         auto fail = [&](const std::string& why) { throw engine::InputScriptError(sourceName, number, why); };
-        if (!(in >> what)) fail("an event is missing after the tick");
-        std::string phase;
-        auto readPhase = [&] {
-            if (!(in >> phase) || (phase != "down" && phase != "up" && phase != "move"))
-                fail("expected down, up or move");
-            e.down = phase == "down";
-            e.move = phase == "move";
+        size_t next = 0;
+        // The next word, or nothing at the end of the line.
+        auto take = [&]() -> std::optional<std::string> {
+            if (next == words.size()) return std::nullopt;
+            return std::string(words[next++]);
         };
-        if (what == "mouse") {
+        auto takeInt = [&](int64_t min, int64_t max) -> std::optional<int> {
+            if (next == words.size()) return std::nullopt;
+            std::optional<int64_t> v = engine::readInteger(words[next++], min, max);
+            if (!v) return std::nullopt;
+            return static_cast<int>(*v);
+        };
+        auto takePoint = [&]() -> std::optional<engine::Vec2> {
+            if (next + 2 > words.size()) return std::nullopt;
+            std::optional<float> x = engine::readFloat(words[next]), y = engine::readFloat(words[next + 1]);
+            next += 2;
+            if (!x || !y) return std::nullopt;
+            return engine::Vec2(*x, *y);
+        };
+        Injected e;
+        std::optional<int64_t> tick = engine::readInteger(words[next++]);
+        if (!tick) fail("a line starts with its tick, a whole number");
+        if (*tick < 1) fail("ticks count from 1");
+        e.tick = static_cast<uint64_t>(*tick);
+        std::optional<std::string> what = take();
+        if (!what) fail("an event is missing after the tick");
+        auto readPhase = [&] {
+            std::optional<std::string> phase = take();
+            if (!phase || (*phase != "down" && *phase != "up" && *phase != "move")) fail("expected down, up or move");
+            e.down = *phase == "down";
+            e.move = *phase == "move";
+        };
+        if (*what == "mouse") {
             e.kind = Injected::Kind::Mouse;
             readPhase();
-            if (!(in >> e.point.x >> e.point.y)) fail("mouse events need X Y");
-        } else if (what == "finger") {
+            std::optional<engine::Vec2> p = takePoint();
+            if (!p) fail("mouse events need X Y");
+            e.point = *p;
+        } else if (*what == "finger") {
             e.kind = Injected::Kind::Finger;
             readPhase();
-            if (!(in >> e.id >> e.point.x >> e.point.y)) fail("finger events need ID X Y");
-        } else if (what == "key") {
+            std::optional<int> id = takeInt(0, 1000000);
+            std::optional<engine::Vec2> p = takePoint();
+            if (!id || !p) fail("finger events need ID X Y");
+            e.id = *id;
+            e.point = *p;
+        } else if (*what == "key") {
             e.kind = Injected::Kind::Key;
             readPhase();
             if (e.move) fail("keys go down or up");
-            std::string name;
-            if (!(in >> name)) fail("a key needs its name");
-            if (name.rfind("Alt+", 0) == 0) {
+            std::optional<std::string> name = take();
+            if (!name) fail("a key needs its name");
+            if (name->rfind("Alt+", 0) == 0) {
                 e.modifiers = KMOD_LALT;
-                name = name.substr(4);
+                *name = name->substr(4);
             }
-            e.key = SDL_GetKeyFromName(name.c_str());
-            if (e.key == SDLK_UNKNOWN) fail("unknown key '" + name + "'");
-        } else if (what == "pad") {
-            std::string name;
-            if (!(in >> phase)) fail("expected down, up or axis");
-            if (phase == "axis") {
+            e.key = SDL_GetKeyFromName(name->c_str());
+            if (e.key == SDLK_UNKNOWN) fail("unknown key '" + *name + "'");
+        } else if (*what == "pad") {
+            std::optional<std::string> phase = take();
+            if (!phase) fail("expected down, up or axis");
+            if (*phase == "axis") {
                 e.kind = Injected::Kind::PadAxis;
-                if (!(in >> name >> e.id)) fail("a pad axis needs its name and value");
-                e.code = SDL_GameControllerGetAxisFromString(name.c_str());
-                if (e.code == SDL_CONTROLLER_AXIS_INVALID) fail("unknown pad axis '" + name + "'");
-            } else if (phase == "down" || phase == "up") {
+                std::optional<std::string> name = take();
+                std::optional<int> value = takeInt(-32768, 32767);
+                if (!name || !value) fail("a pad axis needs its name and value");
+                e.id = *value;
+                e.code = SDL_GameControllerGetAxisFromString(name->c_str());
+                if (e.code == SDL_CONTROLLER_AXIS_INVALID) fail("unknown pad axis '" + *name + "'");
+            } else if (*phase == "down" || *phase == "up") {
                 e.kind = Injected::Kind::PadButton;
-                e.down = phase == "down";
-                if (!(in >> name)) fail("a pad button needs its name");
-                e.code = SDL_GameControllerGetButtonFromString(name.c_str());
-                if (e.code == SDL_CONTROLLER_BUTTON_INVALID) fail("unknown pad button '" + name + "'");
+                e.down = *phase == "down";
+                std::optional<std::string> name = take();
+                if (!name) fail("a pad button needs its name");
+                e.code = SDL_GameControllerGetButtonFromString(name->c_str());
+                if (e.code == SDL_CONTROLLER_BUTTON_INVALID) fail("unknown pad button '" + *name + "'");
             } else {
                 fail("expected down, up or axis");
             }
-        } else if (what == "window") {
+        } else if (*what == "window") {
             e.kind = Injected::Kind::Window;
-            std::string name;
-            if (!(in >> name)) fail("a window event needs its name");
-            if (name == "minimized")
+            std::optional<std::string> name = take();
+            if (!name) fail("a window event needs its name");
+            if (*name == "minimized")
                 e.code = SDL_WINDOWEVENT_MINIMIZED;
-            else if (name == "restored")
+            else if (*name == "restored")
                 e.code = SDL_WINDOWEVENT_RESTORED;
-            else if (name == "focus-lost")
+            else if (*name == "focus-lost")
                 e.code = SDL_WINDOWEVENT_FOCUS_LOST;
-            else if (name == "focus-gained")
+            else if (*name == "focus-gained")
                 e.code = SDL_WINDOWEVENT_FOCUS_GAINED;
             else
-                fail("unknown window event '" + name + "'");
-        } else if (what == "resize") {
+                fail("unknown window event '" + *name + "'");
+        } else if (*what == "resize") {
             e.kind = Injected::Kind::Resize;
-            if (!(in >> e.code >> e.height) || e.code < 1 || e.height < 1) fail("resize needs a width and a height");
+            std::optional<int> width = takeInt(1, 65536), height = takeInt(1, 65536);
+            if (!width || !height) fail("resize needs a width and a height");
+            e.code = *width;
+            e.height = *height;
         } else {
-            fail("unknown event '" + what + "'");
+            fail("unknown event '" + *what + "'");
         }
-        std::string extra;
-        if (in >> extra) fail("unexpected '" + extra + "' at the end of the line");
+        if (std::optional<std::string> extra = take()) fail("unexpected '" + *extra + "' at the end of the line");
         out.push_back(e);
-    }
+    });
     std::stable_sort(out.begin(), out.end(), [](const Injected& a, const Injected& b) { return a.tick < b.tick; });
     return out;
 }

@@ -1,18 +1,21 @@
 #include "options.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include "engine/number_reader.h"
 
 namespace desktop {
 
 namespace {
-unsigned long long parseCount(const std::string& option, const std::string& value) {
-    if (value.empty() || value[0] == '-') throw UsageError(option + " needs a whole number, not '" + value + "'");
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE) throw UsageError(option + " needs a whole number, not '" + value + "'");
-    return n;
+// Counts beyond `max` are refused, never wrapped (--frames above 2^63 would read as "no limit").
+unsigned long long parseCount(const std::string& option, const std::string& value,
+                              unsigned long long max = std::numeric_limits<unsigned long long>::max()) {
+    std::optional<uint64_t> n = engine::readUnsigned(value, max);
+    if (!n) {
+        throw UsageError(option + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + value + "'");
+    }
+    return *n;
 }
 }  // namespace
 
@@ -43,7 +46,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (a == "--headless")
             o.headless = true;
         else if (a == "--frames")
-            o.frames = static_cast<long long>(parseCount(a, value()));
+            o.frames = static_cast<long long>(parseCount(a, value(), std::numeric_limits<long long>::max()));
         else if (a == "--start") {
             o.start = value();
             if (o.start != "splash" && o.start != "home" && o.start != "runner" && o.start != "result")

@@ -1,12 +1,13 @@
 #include "engine/plist.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "engine/assets.h"
 #include "engine/decode.h"
+#include "engine/number_reader.h"
 
 namespace engine {
 
@@ -17,15 +18,10 @@ constexpr int kMaxDepth = 64;
 
 Value readElement(const pugi::xml_node& node, const std::string& file, int depth);
 
-double readReal(const pugi::xml_node& node, const std::string& file) {
-    const char* text = node.child_value();
-    while (*text == ' ' || *text == '\n' || *text == '\r' || *text == '\t') ++text;
-    char* end = nullptr;
-    errno = 0;
-    double d = std::strtod(text, &end);
-    if (end == text)
-        throw AssetError(file, std::string("bad number '") + node.child_value() + "' in <" + node.name() + ">");
-    return d;
+double realOf(const pugi::xml_node& node, const std::string& file) {
+    std::optional<double> d = readReal(node.child_value());
+    if (!d) throw AssetError(file, std::string("bad number '") + node.child_value() + "' in <" + node.name() + ">");
+    return *d;
 }
 
 Value readElement(const pugi::xml_node& node, const std::string& file, int depth) {
@@ -60,12 +56,13 @@ Value readElement(const pugi::xml_node& node, const std::string& file, int depth
     }
     if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0)
         return Value(std::string(node.child_value()));
-    if (std::strcmp(name, "real") == 0) return Value(readReal(node, file));
+    if (std::strcmp(name, "real") == 0) return Value(realOf(node, file));
     if (std::strcmp(name, "integer") == 0) {
-        // Some writers put fractions in <integer>; keep them rather than fail.
-        double d = readReal(node, file);
-        if (d == static_cast<double>(static_cast<int64_t>(d)) && d > -9e18 && d < 9e18)
-            return Value(static_cast<int64_t>(d));
+        if (std::optional<int64_t> i = readInteger(node.child_value())) return Value(*i);
+        // Some writers put fractions in <integer>; keep them rather than fail. Only a whole
+        // number well inside the 64-bit range is converted.
+        double d = realOf(node, file);
+        if (std::fabs(d) < 9e18 && d == std::trunc(d)) return Value(static_cast<int64_t>(d));
         return Value(d);
     }
     if (std::strcmp(name, "true") == 0) return Value(true);

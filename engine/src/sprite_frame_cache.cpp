@@ -2,11 +2,14 @@
 // its trimmed rectangle in the texture, whether it is stored turned, its offset and its
 // original size.
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/number_reader.h"
 #include "engine/plist.h"
 #include "engine/sprite_frame.h"
 
@@ -17,20 +20,20 @@ namespace {
 // Numbers of a "{{x,y},{w,h}}" or "{x,y}" string, in order; fractions, signs and spaces allowed.
 bool parseNumbers(const std::string& s, size_t count, float* out) {
     size_t found = 0;
-    const char* p = s.c_str();
-    while (*p && found < count) {
-        if (*p == '{' || *p == '}' || *p == ',' || *p == ' ' || *p == '\t') {
-            ++p;
-            continue;
-        }
-        char* end = nullptr;
-        double d = std::strtod(p, &end);
-        if (end == p || !std::isfinite(d)) return false;
-        out[found++] = static_cast<float>(d);
-        p = end;
+    std::string_view rest = s;
+    auto skip = [&](const char* separators) {
+        size_t at = rest.find_first_not_of(separators);
+        rest.remove_prefix(at == std::string_view::npos ? rest.size() : at);
+    };
+    while (found < count) {
+        skip("{}, \t");
+        std::optional<float> v = readFloat(rest.substr(0, rest.find_first_of("{}, \t")));
+        if (!v) return false;
+        out[found++] = *v;
+        rest.remove_prefix(std::min(rest.size(), rest.find_first_of("{}, \t")));
     }
-    while (*p == '}' || *p == ' ' || *p == '\t') ++p;
-    return found == count && *p == '\0';
+    skip("} \t");
+    return rest.empty();
 }
 
 struct SheetReader {

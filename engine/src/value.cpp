@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
+#include <string_view>
+
+#include "engine/number_reader.h"
 
 namespace engine {
 
@@ -23,12 +24,8 @@ int64_t truncateToInt64(double d) {
 
 // Leading number of a string ("12.5px" reads 12.5); 0 when it does not start with one.
 double parseLeadingNumber(const std::string& s) {
-    const char* p = s.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-    char* end = nullptr;
-    double d = std::strtod(p, &end);
-    if (end == p) return 0;
-    return d;
+    std::string_view rest;
+    return readLeadingReal(s, rest).value_or(0);
 }
 
 }  // namespace

@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
     Options, WrongCommandLine,
     ::testing::Values(
         BadCommandLine{"UnknownOption", "--headless --wobble", "", "unknown option '--wobble'"},
-        BadCommandLine{"FramesNotANumber", "--headless --frames ten", "", "--frames needs a whole number, not 'ten'"},
+        BadCommandLine{"FramesNotANumber", "--headless --frames ten", "",
+                       "--frames needs a whole number from 0 to 9223372036854775807, not 'ten'"},
+        BadCommandLine{"FramesAboveTwoToThe63", "--headless --frames 9223372036854775808 --summary", "",
+                       "--frames needs a whole number from 0 to 9223372036854775807"},
+        BadCommandLine{"SeedAbove64Bits", "--headless --seed 18446744073709551616", "", "--seed needs a whole number"},
         BadCommandLine{"NegativeFrames", "--headless --frames -3", "", "--frames needs a whole number"},
         BadCommandLine{"MissingValue", "--headless --frames", "", "--frames needs a value"},
         BadCommandLine{"UnknownScene", "--headless --start moon", "", "--start takes splash, home, runner or result"},

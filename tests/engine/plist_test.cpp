@@ -65,6 +65,27 @@ TEST(PlistTest, ValueReadsDropFractionsAndNeverFail) {
     }
 }
 
+TEST(PlistTest, IntegersBeyondSixtyFourBitsStayReal) {
+    // Converting these to a 64-bit integer before the range check would be undefined.
+    struct Case {
+        const char* text;
+        Value::Type type;
+        double value;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", Value::Type::Int, 9223372036854775807.0},
+        {"1e18", Value::Type::Int, 1e18},
+        {"1e20", Value::Type::Double, 1e20},
+        {"-1e300", Value::Type::Double, -1e300},
+        {" +7 ", Value::Type::Int, 7},
+    };
+    for (const Case& c : cases) {
+        Value v = parsePlist(std::string("<plist><integer>") + c.text + "</integer></plist>", "n.plist");
+        EXPECT_EQ(v.type(), c.type) << c.text;
+        EXPECT_DOUBLE_EQ(v.asDouble(), c.value) << c.text;
+    }
+}
+
 TEST(PlistTest, CopiesDoNotShareChanges) {
     Value a(ValueMap{{"x", Value(1)}});
     Value b = a;
@@ -84,6 +105,10 @@ TEST(PlistTest, BadListsNameTheFileAndTheReason) {
         {"<plist><dict><integer>1</integer></dict></plist>", "without a <key>"},
         {"<plist><dict><key>a</key><key>b</key><true/></dict></plist>", "<key> a without a value"},
         {"<plist><real>abc</real></plist>", "bad number 'abc'"},
+        {"<plist><integer>nan</integer></plist>", "bad number 'nan'"},
+        {"<plist><real>inf</real></plist>", "bad number 'inf'"},
+        {"<plist><real>1e999</real></plist>", "bad number '1e999'"},
+        {"<plist><integer>12 apples</integer></plist>", "bad number '12 apples'"},
         {"<plist><data>a$b=</data></plist>", "bad base64"},
         {"<plist><vector/></plist>", "unknown property-list element <vector>"},
         {"<plist>" + std::string(200, 'x') + "</plist>", "empty property list"},
