@@ -1,15 +1,15 @@
 // Reading TMX files into TmxDocument: tilesets (embedded or .tsx), tile layers (XML, CSV,
 // base64 with optional zlib/gzip/zstd), object groups with typed properties and templates.
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "engine/assets.h"
 #include "engine/decode.h"
+#include "engine/number_reader.h"
 #include "engine/tmx_map.h"
 
 namespace engine {
@@ -17,7 +17,10 @@ namespace engine {
 namespace {
 
 constexpr int kMaxDimension = 1 << 16;
-constexpr size_t kMaxCells = size_t{1} << 24;  // per layer
+// Tile cells over all layers of a map: 16 M cells are 64 MB of tile numbers, more than any
+// level needs and little enough that a small hostile file cannot make the game take gigabytes.
+constexpr size_t kMaxMapCells = size_t{1} << 24;
+constexpr int64_t kMaxTilesetTiles = int64_t{1} << 24;
 constexpr int kMaxGroupDepth = 32;
 
 struct Reader {
@@ -25,52 +28,28 @@ struct Reader {
 
     [[noreturn]] void fail(const std::string& why) const { throw AssetError(file, why); }
 
-    static bool parseInt(const char* s, long long& out) {
-        while (*s == ' ' || *s == '\t') ++s;
-        char* end = nullptr;
-        errno = 0;
-        long long v = std::strtoll(s, &end, 10);
-        if (end == s || errno == ERANGE) return false;
-        while (*end == ' ' || *end == '\t') ++end;
-        if (*end != '\0') return false;
-        out = v;
-        return true;
-    }
-    static bool parseDouble(const char* s, double& out) {
-        while (*s == ' ' || *s == '\t') ++s;
-        char* end = nullptr;
-        double v = std::strtod(s, &end);
-        if (end == s || !std::isfinite(v)) return false;
-        while (*end == ' ' || *end == '\t') ++end;
-        if (*end != '\0') return false;
-        out = v;
-        return true;
-    }
-
     int intAttr(const pugi::xml_node& n, const char* name, int def, int min, int max) const {
         pugi::xml_attribute a = n.attribute(name);
         if (!a) return def;
-        long long v = 0;
-        if (!parseInt(a.value(), v) || v < min || v > max) {
+        std::optional<int64_t> v = readInteger(a.value(), min, max);
+        if (!v) {
             fail(std::string("<") + n.name() + "> attribute " + name + "=\"" + a.value() + "\" is not a number from " +
                  std::to_string(min) + " to " + std::to_string(max));
         }
-        return static_cast<int>(v);
+        return static_cast<int>(*v);
     }
     double numAttr(const pugi::xml_node& n, const char* name, double def) const {
         pugi::xml_attribute a = n.attribute(name);
         if (!a) return def;
-        double v = 0;
-        if (!parseDouble(a.value(), v)) {
-            fail(std::string("<") + n.name() + "> attribute " + name + "=\"" + a.value() + "\" is not a number");
-        }
-        return v;
+        std::optional<double> v = readReal(a.value());
+        if (!v) fail(std::string("<") + n.name() + "> attribute " + name + "=\"" + a.value() + "\" is not a number");
+        return *v;
     }
     uint32_t gidAttr(const pugi::xml_node& n) const {
         pugi::xml_attribute a = n.attribute("gid");
-        long long v = 0;
-        if (!parseInt(a.value(), v) || v < 0 || v > 0xffffffffLL) fail(std::string("bad gid \"") + a.value() + "\"");
-        return static_cast<uint32_t>(v);
+        std::optional<int64_t> v = readInteger(a.value(), 0, 0xffffffffLL);
+        if (!v) fail(std::string("bad gid \"") + a.value() + "\"");
+        return static_cast<uint32_t>(*v);
     }
     static bool boolAttr(const pugi::xml_node& n, const char* name, bool def) {
         pugi::xml_attribute a = n.attribute(name);
@@ -101,20 +80,18 @@ void readProperties(const Reader& r, const pugi::xml_node& owner, ValueMap& out,
         if (type == "string" || type == "color" || type == "file") {
             out[name] = Value(std::string(text));
         } else if (type == "int" || type == "object") {
-            long long v = 0;
-            double d = 0;
-            if (Reader::parseInt(text, v)) {
-                out[name] = Value(static_cast<int64_t>(v));
-            } else if (Reader::parseDouble(text, d)) {
-                out[name] = Value(static_cast<int64_t>(d));  // drop a fraction some writers leave
+            std::optional<double> d;
+            if (std::optional<int64_t> v = readInteger(text)) {
+                out[name] = Value(*v);
+            } else if ((d = readReal(text)) && std::fabs(*d) < 9.2e18) {
+                out[name] = Value(static_cast<int64_t>(*d));  // drop a fraction some writers leave
             } else {
                 r.fail("property '" + name + "' of type " + type + " has a bad value \"" + text + "\"");
             }
         } else if (type == "float") {
-            double d = 0;
-            if (!Reader::parseDouble(text, d))
-                r.fail("property '" + name + "' of type float has a bad value \"" + text + "\"");
-            out[name] = Value(d);
+            std::optional<double> d = readReal(text);
+            if (!d) r.fail("property '" + name + "' of type float has a bad value \"" + text + "\"");
+            out[name] = Value(*d);
         } else if (type == "bool") {
             if (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0) {
                 out[name] = Value(true);
@@ -139,7 +116,7 @@ void readTilesetBody(const Reader& r, const pugi::xml_node& ts, tmx::Tileset& ou
     out.tileHeight = r.intAttr(ts, "tileheight", 0, 0, kMaxDimension);
     out.spacing = r.intAttr(ts, "spacing", 0, 0, kMaxDimension);
     out.margin = r.intAttr(ts, "margin", 0, 0, kMaxDimension);
-    out.tileCount = r.intAttr(ts, "tilecount", 0, 0, 1 << 24);
+    out.tileCount = r.intAttr(ts, "tilecount", 0, 0, static_cast<int>(kMaxTilesetTiles));
     out.columns = r.intAttr(ts, "columns", 0, 0, kMaxDimension);
     if (pugi::xml_node off = ts.child("tileoffset")) {
         out.tileOffset = Vec2(static_cast<float>(r.numAttr(off, "x", 0)), -static_cast<float>(r.numAttr(off, "y", 0)));
@@ -178,8 +155,14 @@ void readTilesetBody(const Reader& r, const pugi::xml_node& ts, tmx::Tileset& ou
             out.columns = std::max(0, (out.imageWidth - 2 * out.margin + out.spacing) / (out.tileWidth + out.spacing));
         }
         if (out.tileCount == 0 && out.imageHeight > 0 && out.columns > 0) {
-            int rows = std::max(0, (out.imageHeight - 2 * out.margin + out.spacing) / (out.tileHeight + out.spacing));
-            out.tileCount = rows * out.columns;
+            int64_t rows =
+                std::max(0, (out.imageHeight - 2 * out.margin + out.spacing) / (out.tileHeight + out.spacing));
+            int64_t count = rows * out.columns;
+            if (count > kMaxTilesetTiles) {
+                r.fail("tileset '" + out.name + "' would hold " + std::to_string(count) + " tiles (at most " +
+                       std::to_string(kMaxTilesetTiles) + ")");
+            }
+            out.tileCount = static_cast<int>(count);
         }
     }
 }
@@ -290,6 +273,11 @@ public:
             r_.fail("<map> needs width, height, tilewidth and tileheight");
         }
         readProperties(r_, map, doc_.properties);
+        // Declared sizes first, so that no layer's data is decoded for a map that is too large.
+        if (size_t cells = declaredCells(map, 0); cells > kMaxMapCells) {
+            r_.fail("map has " + std::to_string(cells) + " tile cells over all its layers (at most " +
+                    std::to_string(kMaxMapCells) + ")");
+        }
         for (pugi::xml_node ts : map.children("tileset")) readTileset(ts);
         std::stable_sort(doc_.tilesets.begin(), doc_.tilesets.end(),
                          [](const tmx::Tileset& a, const tmx::Tileset& b) { return a.firstGid < b.firstGid; });
@@ -298,13 +286,28 @@ public:
     }
 
 private:
+    // Cells of every tile layer under `parent`, groups included; each layer's count is at
+    // most 2^32, so the sum of the layers a file can hold fits easily.
+    size_t declaredCells(const pugi::xml_node& parent, int depth) const {
+        if (depth > kMaxGroupDepth) r_.fail("layer groups nested too deeply");
+        size_t cells = 0;
+        for (pugi::xml_node n : parent.children()) {
+            if (std::strcmp(n.name(), "group") == 0) {
+                cells += declaredCells(n, depth + 1);
+            } else if (std::strcmp(n.name(), "layer") == 0) {
+                cells += static_cast<size_t>(r_.intAttr(n, "width", doc_.width, 1, kMaxDimension)) *
+                         static_cast<size_t>(r_.intAttr(n, "height", doc_.height, 1, kMaxDimension));
+            }
+            if (cells > kMaxMapCells) return cells;
+        }
+        return cells;
+    }
+
     void readTileset(const pugi::xml_node& ts) {
         tmx::Tileset out;
-        long long first = 0;
-        if (!Reader::parseInt(ts.attribute("firstgid").value(), first) || first < 1 || first > 0x0fffffff) {
-            r_.fail("<tileset> needs a firstgid from 1");
-        }
-        out.firstGid = static_cast<uint32_t>(first);
+        std::optional<int64_t> first = readInteger(ts.attribute("firstgid").value(), 1, 0x0fffffff);
+        if (!first) r_.fail("<tileset> needs a firstgid from 1");
+        out.firstGid = static_cast<uint32_t>(*first);
         if (pugi::xml_attribute src = ts.attribute("source")) {
             out.source = Assets::resolveBeside(r_.file, src.value());
             Reader tr{out.source};
@@ -344,7 +347,6 @@ private:
         layer.width = r_.intAttr(n, "width", doc_.width, 1, kMaxDimension);
         layer.height = r_.intAttr(n, "height", doc_.height, 1, kMaxDimension);
         size_t cells = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
-        if (cells > kMaxCells) r_.fail("layer '" + layer.name + "' is too large (" + std::to_string(cells) + " tiles)");
         layer.visible = visible;
         layer.opacity = opacity;
         layer.offset = offset;
@@ -367,9 +369,7 @@ private:
         Template t;
         t.file = name;
         if (pugi::xml_node ts = root.child("tileset")) {
-            long long first = 1;
-            Reader::parseInt(ts.attribute("firstgid").value(), first);
-            t.tilesetFirstGid = static_cast<uint32_t>(std::clamp<long long>(first, 1, 0x0fffffff));
+            t.tilesetFirstGid = static_cast<uint32_t>(tr.intAttr(ts, "firstgid", 1, 1, 0x0fffffff));
             if (ts.attribute("source")) t.tilesetSource = Assets::resolveBeside(name, ts.attribute("source").value());
         }
         if (obj.attribute("gid")) t.gid = tr.gidAttr(obj);
@@ -395,20 +395,15 @@ private:
 
     ValueVector readPoints(const pugi::xml_node& shape) {
         ValueVector points;
-        std::string text = shape.attribute("points").value();
-        const char* p = text.c_str();
-        while (*p) {
-            while (*p == ' ') ++p;
-            if (!*p) break;
-            char* end = nullptr;
-            double x = std::strtod(p, &end);
-            if (end == p || *end != ',') r_.fail("bad points \"" + text + "\"");
-            p = end + 1;
-            double y = std::strtod(p, &end);
-            if (end == p || !std::isfinite(x) || !std::isfinite(y)) r_.fail("bad points \"" + text + "\"");
-            p = end;
+        const std::string text = shape.attribute("points").value();
+        std::string_view rest = text;
+        while (rest.find_first_not_of(' ') != std::string_view::npos) {
+            std::optional<double> x = readLeadingReal(rest, rest);
+            if (!x || rest.empty() || rest.front() != ',') r_.fail("bad points \"" + text + "\"");
+            std::optional<double> y = readLeadingReal(rest.substr(1), rest);
+            if (!y || (!rest.empty() && rest.front() != ' ')) r_.fail("bad points \"" + text + "\"");
             // Relative to the object's point, y up like the rest of the map.
-            points.push_back(Value(ValueMap{{"x", Value(x)}, {"y", Value(-y)}}));
+            points.push_back(Value(ValueMap{{"x", Value(*x)}, {"y", Value(-*y)}}));
         }
         return points;
     }
@@ -515,7 +510,7 @@ Rect tmx::Tileset::gridRect(uint32_t id) const {
     int cols = std::max(columns, 1);
     int col = static_cast<int>(id % static_cast<uint32_t>(cols));
     int row = static_cast<int>(id / static_cast<uint32_t>(cols));
-    return Rect(static_cast<float>(margin + col * (tileWidth + spacing)),
+    return Rect(static_cast<float>(margin) + static_cast<float>(col) * static_cast<float>(tileWidth + spacing),
                 static_cast<float>(margin) + static_cast<float>(row) * static_cast<float>(tileHeight + spacing),
                 static_cast<float>(tileWidth), static_cast<float>(tileHeight));
 }

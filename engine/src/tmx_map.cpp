@@ -11,6 +11,10 @@ namespace engine {
 
 namespace {
 
+// Tiles of one grid tileset that get a look: a million 1-pixel tiles of a 1024 x 1024
+// picture, far beyond any real tileset, and 32 MB of looks at most.
+constexpr size_t kMaxTileLooks = size_t{1} << 20;
+
 Texture* loadImage(const TmxDocument& doc, const tmx::Tileset& ts, const std::string& image) {
     try {
         return TextureCache::instance().get(image);
@@ -39,6 +43,10 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
             int columns = ts.columns > 0 ? std::min(ts.columns, std::max(cols, 0)) : std::max(cols, 0);
             size_t count = static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0));
             if (ts.tileCount > 0) count = std::min(count, static_cast<size_t>(ts.tileCount));
+            if (count > kMaxTileLooks) {
+                throw AssetError(doc.file, "tileset '" + ts.name + "' cuts its image into " + std::to_string(count) +
+                                               " tiles (at most " + std::to_string(kMaxTileLooks) + ")");
+            }
             looks.resize(count);
             tmx::Tileset grid = ts;
             grid.columns = columns;
@@ -47,6 +55,10 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
             }
         }
         for (const auto& [id, ti] : ts.tileImages) {
+            if (id >= kMaxTileLooks) {
+                throw AssetError(doc.file, "tile " + std::to_string(id) + " of tileset '" + ts.name +
+                                               "' has an id above " + std::to_string(kMaxTileLooks - 1));
+            }
             Texture* tex = loadImage(doc, ts, ti.image);
             Rect r = ti.rect;
             if (r.size.width <= 0 || r.size.height <= 0)
@@ -97,8 +109,9 @@ TMXLayer::TMXLayer(std::shared_ptr<const TmxDocument> doc, const tmx::Layer* lay
 bool TMXLayer::init() {
     setName(layer_->name);
     setAnchorPoint({0, 0});
-    setContentSize(
-        {static_cast<float>(layer_->width * doc_->tileWidth), static_cast<float>(layer_->height * doc_->tileHeight)});
+    // Both factors may be 65536: the product is taken in float, where it cannot overflow.
+    setContentSize({static_cast<float>(layer_->width) * static_cast<float>(doc_->tileWidth),
+                    static_cast<float>(layer_->height) * static_cast<float>(doc_->tileHeight)});
     setPosition(layer_->offset);
     setVisible(layer_->visible);
     setOpacity(static_cast<uint8_t>(std::lround(layer_->opacity * 255)));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -45,6 +46,24 @@ protected:
     }
     std::string savedRoot_;
 };
+
+std::string zlibBase64(const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(raw.size())));
+    uLongf size = static_cast<uLongf>(packed.size());
+    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < size; i += 3) {
+        uint32_t n = uint32_t{packed[i]} << 16;
+        if (i + 1 < size) n |= uint32_t{packed[i + 1]} << 8;
+        if (i + 2 < size) n |= packed[i + 2];
+        out += alphabet[n >> 18];
+        out += alphabet[(n >> 12) & 63];
+        out += i + 1 < size ? alphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < size ? alphabet[n & 63] : '=';
+    }
+    return out;
+}
 
 std::string subst(std::string s, const std::string& from, const std::string& to) {
     size_t at = s.find(from);
@@ -280,6 +299,18 @@ TEST_F(TmxTest, BadMapsGiveErrorsNamingFileAndReason) {
          "x=\"left\" is not a number"},
         {"bad map size", "<map orientation=\"orthogonal\" width=\"-2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"/>",
          "width=\"-2\""},
+        {"cells over all layers, before any data is read",
+         map("<layer name=\"a\" width=\"4096\" height=\"2048\"/><group><layer name=\"b\" width=\"4096\" "
+             "height=\"2048\"/></group><layer name=\"c\" width=\"1\" height=\"1\"/>"),
+         "16777217 tile cells over all its layers (at most 16777216)"},
+        {"tile count of a huge grid",
+         map("<tileset firstgid=\"9\" name=\"dust\" tilewidth=\"1\" tileheight=\"1\"><image source=\"d.png\" "
+             "width=\"65536\" height=\"65536\"/></tileset>"),
+         "tileset 'dust' would hold 4294967296 tiles"},
+        {"point list",
+         map("<objectgroup name=\"g\"><object x=\"1\" y=\"1\"><polygon points=\"0,0 4,4x\"/></object>"
+             "</objectgroup>"),
+         "bad points"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,12 +321,52 @@ TEST_F(TmxTest, BadMapsGiveErrorsNamingFileAndReason) {
     }
 }
 
+TEST_F(TmxTest, HugeButAllowedSizesBuildWithoutOverflow) {
+    // 65536 cells of 65536 pixels: the layer is 2^32 pixels wide, more than an int holds.
+    const std::string xml =
+        "<map orientation=\"orthogonal\" width=\"65536\" height=\"1\" tilewidth=\"65536\" tileheight=\"2\">"
+        "<layer name=\"long\"><data encoding=\"base64\" compression=\"zlib\">" +
+        zlibBase64(std::vector<uint8_t>(65536 * 4, 0)) + "</data></layer></map>";
+    auto doc = TmxDocument::parse(std::vector<unsigned char>(xml.begin(), xml.end()), "long.tmx");
+    TMXTiledMap* map = makeNode<TMXTiledMap>(doc);
+    ASSERT_NE(map, nullptr);
+    EXPECT_FLOAT_EQ(map->getLayer("long")->getContentSize().width, 4294967296.0f);
+    EXPECT_FLOAT_EQ(map->getContentSize().width, 4294967296.0f);
+}
+
+TEST_F(TmxTest, TilesetsWithTooManyLooksAreRefused) {
+    picture("huge.png", 1025, 1024);
+    auto build = [](const std::string& tileset) {
+        const std::string xml =
+            "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"1\" tileheight=\"1\">" + tileset +
+            "<layer name=\"l\"><data encoding=\"csv\">1</data></layer></map>";
+        makeNode<TMXTiledMap>(TmxDocument::parse(std::vector<unsigned char>(xml.begin(), xml.end()), "looks.tmx"));
+    };
+    EXPECT_NE(errorOf([&] {
+                  build(
+                      "<tileset firstgid=\"1\" name=\"dust\" tilewidth=\"1\" tileheight=\"1\"><image "
+                      "source=\"huge.png\"/></tileset>");
+              }).find("looks.tmx: tileset 'dust' cuts its image into 1049600 tiles (at most 1048576)"),
+              std::string::npos);
+    EXPECT_NE(errorOf([&] {
+                  build(
+                      "<tileset firstgid=\"1\" name=\"far\" tilewidth=\"1\" tileheight=\"1\"><tile id=\"0\"><image "
+                      "source=\"huge.png\"/></tile><tile id=\"268435454\"><image source=\"huge.png\"/></tile>"
+                      "</tileset>");
+              }).find("looks.tmx: tile 268435454 of tileset 'far' has an id above 1048575"),
+              std::string::npos);
+}
+
 TEST_F(TmxTest, MissingTilesetImageAndEscapingPathAreRefused) {
     EXPECT_NE(errorOf([] {
                   TMXTiledMap::create("missing-image.tmx");
               }).find("missing-image.tmx: image 'nothere.png' of tileset 'gone' cannot be loaded"),
               std::string::npos);
     EXPECT_NE(errorOf([] { TMXTiledMap::create("escape.tmx"); }).find("leaves the assets folder"), std::string::npos);
+    EXPECT_NE(errorOf([] {
+                  TMXTiledMap::create("bad-template.tmx");
+              }).find("bad-firstgid.tx: <tileset> attribute firstgid=\"one\" is not a number"),
+              std::string::npos);
     EXPECT_NE(errorOf([] { TMXTiledMap::create("absent.tmx"); }).find("absent.tmx: file not found"), std::string::npos);
 }
 
