@@ -8,7 +8,7 @@ packages=(
   libpugixml-dev zlib1g-dev libzstd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless python3 xvfb xauth
-  nlohmann-json3-dev rapidjson-dev clang-format
+  nlohmann-json3-dev rapidjson-dev clang-format strace
   "$@"
 )
 missing=()

@@ -1,50 +1,122 @@
 #include "engine/user_default.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
+#include "engine/number_reader.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
 
 namespace {
+
 std::string& dataDirectory() {
     static std::string dir = ".";
     return dir;
 }
 
-// One "key=value" line each; keys are non-empty and hold no '=' or line break.
-bool parseSettings(const std::string& text, std::map<std::string, int>& out, int& badLine) {
-    std::istringstream in(text);
-    std::string line;
+// Far above what the game stores (a few dozen keys), far below what would hurt to read.
+constexpr size_t kMaxFileSize = 1u << 20;
+// The last line: this tag, then the CRC-32 of every byte before the line, in hex. It has no
+// '=', so no key line can be mistaken for it.
+constexpr std::string_view kEndTag = "#end ";
+
+uint32_t checksum(std::string_view text) {
+    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+}
+
+std::string endLine(std::string_view body) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%s%08" PRIx32 "\n", kEndTag.data(), checksum(body));
+    return line;
+}
+
+// Reads every good "key=value" line into `out` and logs each bad one; returns false (after
+// one more log line) when the file does not end with its end line or does not match it.
+bool parseSettings(std::string_view text, const std::string& path, std::map<std::string, int>& out) {
     int number = 0;
-    while (std::getline(in, line)) {
+    size_t at = 0;
+    bool ended = false, matches = false, afterEnd = false;
+    while (at < text.size()) {
+        size_t eol = text.find('\n', at);
+        std::string_view line = text.substr(at, eol == std::string_view::npos ? std::string_view::npos : eol - at);
+        const size_t lineStart = at;
+        at = eol == std::string_view::npos ? text.size() : eol + 1;
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
+        if (ended) {
+            log("settings: %s line %d comes after the end line; skipped", path.c_str(), number);
+            afterEnd = true;
+            continue;
+        }
+        if (line.substr(0, kEndTag.size()) == kEndTag && line.find('=') == std::string_view::npos) {
+            std::string_view hex = line.substr(kEndTag.size());
+            uint32_t v = 0;
+            bool isHex = hex.size() == 8;
+            for (char c : hex) {
+                int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+                if (d < 0) isHex = false;
+                v = v * 16 + static_cast<uint32_t>(d < 0 ? 0 : d);
+            }
+            ended = true;
+            matches = isHex && v == checksum(text.substr(0, lineStart));
+            continue;
+        }
         size_t eq = line.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            badLine = number;
-            return false;
+        std::optional<int64_t> value;
+        if (eq != std::string_view::npos && eq > 0 && line.substr(0, eq).find('\0') == std::string_view::npos)
+            value = readInteger(line.substr(eq + 1), INT32_MIN, INT32_MAX);
+        if (!value) {
+            log("settings: %s line %d is damaged; skipped", path.c_str(), number);
+            continue;
         }
-        std::string value = line.substr(eq + 1);
-        char* end = nullptr;
-        errno = 0;
-        long v = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
-            badLine = number;
-            return false;
-        }
-        out[line.substr(0, eq)] = static_cast<int>(v);
+        out[std::string(line.substr(0, eq))] = static_cast<int>(*value);
+    }
+    if (!ended) {
+        log("settings: %s has no end line (cut short or changed outside the game); kept %zu values", path.c_str(),
+            out.size());
+        return false;
+    }
+    if (afterEnd) return false;
+    if (!matches) {
+        log("settings: %s does not match its checksum (damaged outside the game); kept %zu values", path.c_str(),
+            out.size());
+        return false;
     }
     return true;
 }
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The folder's entry for the renamed file reaches the disk only with a sync of the folder.
+bool syncFolder(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a folder
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
@@ -65,33 +137,32 @@ std::string UserDefault::filePath() const {
     return (fs::path(dataDirectory()) / kFileName).string();
 }
 
+bool UserDefault::isValidKey(std::string_view key) {
+    return !key.empty() && key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos;
+}
+
 void UserDefault::reload() {
     loaded_ = false;
+    damaged_ = false;
     values_.clear();
 }
 
 void UserDefault::load() {
     if (loaded_) return;
     loaded_ = true;
+    damaged_ = false;
     values_.clear();
-    std::string path = filePath();
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;  // a fresh install: every key reads its default
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log("settings: cannot read %s (%s); using defaults", path.c_str(), std::strerror(errno));
+    const std::string path = filePath();
+    FileRead file = readWholeFile(path, kMaxFileSize);
+    if (file.status == FileReadStatus::Missing) return;  // a fresh install: every key reads its default
+    if (file.status == FileReadStatus::Failed) {
+        log("settings: cannot read %s (%s); using defaults", path.c_str(), file.reason.c_str());
+        damaged_ = true;
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    int badLine = 0;
-    std::map<std::string, int> parsed;
-    if (!parseSettings(text.str(), parsed, badLine)) {
-        // Left as it is until the next write, so nothing more is lost.
-        log("settings: %s is corrupt at line %d; using defaults", path.c_str(), badLine);
-        return;
-    }
-    values_ = std::move(parsed);
+    // A damaged file is left as it is until the next write, so nothing more is lost.
+    std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+    damaged_ = !parseSettings(text, path, values_);
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
@@ -100,43 +171,56 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void UserDefault::setIntegerForKey(const std::string& key, int value) {
+bool UserDefault::setIntegerForKey(const std::string& key, int value) {
     load();
-    if (key.empty() || key.find_first_of("=\r\n") != std::string::npos) {
-        log("settings: refused key '%s'", key.c_str());
-        return;
+    if (!isValidKey(key)) {
+        std::string shown;
+        for (char c : key)
+            shown += (c == '\0' ? std::string("\\0") : c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c));
+        log("settings: refused key '%s' (keys are not empty and hold no '=', line break or NUL)", shown.c_str());
+        return false;
     }
     values_[key] = value;
+    return true;
 }
 
 bool UserDefault::flush() {
     load();
-    std::string path = filePath();
-    std::string temp = path + ".tmp";
+    const std::string path = filePath();
+    const std::string temp = path + ".tmp";
     std::error_code ec;
     fs::create_directories(dataDirectory(), ec);
-    {
-        std::FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f) {
-            log("settings: cannot write %s (%s)", temp.c_str(), std::strerror(errno));
-            return false;
-        }
-        bool ok = true;
-        for (const auto& [key, value] : values_) ok = ok && std::fprintf(f, "%s=%d\n", key.c_str(), value) > 0;
-        ok = (std::fflush(f) == 0) && ok;
-        ok = (std::fclose(f) == 0) && ok;
-        if (!ok) {
-            log("settings: writing %s failed", temp.c_str());
-            fs::remove(temp, ec);
-            return false;
-        }
+    std::string text;
+    for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
+    text += endLine(text);
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log("settings: cannot write %s (%s)", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    // On disk before the rename: a rename that reaches the disk before the data would leave
+    // an empty file after a power cut.
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        log("settings: writing %s failed (%s)", temp.c_str(), std::strerror(writeError));
+        fs::remove(temp, ec);
+        return false;
     }
     // The rename replaces the old file in one step: a reader sees the old or the new file.
     fs::rename(temp, path, ec);
     if (ec) {
         log("settings: cannot replace %s (%s)", path.c_str(), ec.message().c_str());
+        fs::remove(temp, ec);
         return false;
     }
+    if (!syncFolder(dataDirectory())) {
+        log("settings: cannot sync the folder %s (%s)", dataDirectory().c_str(), std::strerror(errno));
+        return false;
+    }
+    damaged_ = false;
     return true;
 }
 
