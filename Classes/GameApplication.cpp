@@ -7,6 +7,7 @@
 #include "engine/view.h"
 #include "firebase/admob.h"
 #include "firebase/app.h"
+#include "resultscreen.h"
 #include "services/deployment.h"
 #include "services/jni_helper.h"
 
@@ -45,6 +46,7 @@ void GameApplication::setFirstScene(const std::string& name) {
 
 Scene* GameApplication::makeScene(const std::string& name) {
     if (name == "runner") return Gameplay::createScene();
+    if (name == "result") return resultscreen::createScene();
     return nullptr;
 }
 

@@ -19,7 +19,7 @@ public:
 
     // The first scene's name for the desktop's --start option ("" is the launch's own choice).
     static void setFirstScene(const std::string& name);
-    // Builds a scene by name ("runner"); null for a name the game does not have (yet).
+    // Builds a scene by name ("runner", "result"); null for a name the game does not have (yet).
     static engine::Scene* makeScene(const std::string& name);
 };
 

@@ -3,7 +3,9 @@
 
 #include "Gameplay.h"
 #include "Homepage.h"
+#include "StateManager.h"
 #include "engine/director.h"
+#include "resultscreen.h"
 #include "run.h"
 
 namespace desktop {
@@ -13,16 +15,16 @@ namespace {
 std::string sceneName() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) return "";
-    for (const auto& child : scene->getChildren())
+    for (const auto& child : scene->getChildren()) {
         if (dynamic_cast<Gameplay*>(child.get())) return "Gameplay";
+        if (dynamic_cast<resultscreen*>(child.get())) return "resultscreen";
+    }
     return "Scene";
 }
 }  // namespace
 
 std::string summaryLine(unsigned long long frames) {
-    // The game does not connect to Play Games yet (that comes with the home menu's sign-in
-    // panel), so no player is ever signed in.
-    const bool signedIn = false;
+    const bool signedIn = StateManager::IsSignedIn();
     char line[256];
     std::snprintf(line, sizeof line,
                   "{\"frames\":%llu,\"scene\":\"%s\",\"miles\":%d,\"gifts\":%d,\"rabbits\":%d,\"sound\":%d,"

@@ -1,0 +1,148 @@
+#include "resultscreen.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "Gameplay.h"
+#include "Homepage.h"
+#include "StateManager.h"
+#include "engine/audio.h"
+#include "engine/button.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "services/deployment.h"
+#include "services/jni_helper.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kFont = "MidCaseBlackLine.ttf";
+constexpr float kFontSize = 60;
+constexpr Color4B kTextColour{224, 179, 73, 255};
+constexpr float kButtonY = 220;
+constexpr double kFadeSeconds = 0.3;
+
+firebase::admob::InterstitialAd* keepForProcess(std::unique_ptr<firebase::admob::InterstitialAd> ad) {
+    static std::vector<std::unique_ptr<firebase::admob::InterstitialAd>> kept;
+    kept.push_back(std::move(ad));
+    return kept.back().get();
+}
+
+void play_click_sound() {
+    if (Homepage::sound_flag == 0)
+        AudioEngine::getInstance()->playEffect("sound/button_sound.mp3", false, 1.0f, 0.0f, 1.0f);
+}
+
+void start_new_run() {
+    Director::getInstance()->replaceScene(Gameplay::createScene(), kFadeSeconds);
+}
+
+Label* make_text(const char* text, float y) {
+    Label* label = Label::createWithTTF(text, kFont, kFontSize);
+    label->setTextColor(kTextColour);
+    label->setPosition(640, y);
+    return label;
+}
+}  // namespace
+
+resultscreen* resultscreen::create() {
+    std::shared_ptr<resultscreen> layer(new resultscreen());
+    if (!layer->init()) return nullptr;
+    autorelease(layer);
+    return layer.get();
+}
+
+Scene* resultscreen::createScene() {
+    Scene* scene = Scene::create();
+    if (resultscreen* layer = resultscreen::create()) scene->addChild(layer);
+    return scene;
+}
+
+bool resultscreen::init() {
+    if (!Layer::init()) return false;
+
+    Sprite* background = Sprite::create("resultbg.png");
+    background->setPosition(640, 360);
+    addChild(background, 0);
+    make_button("refresh.png", 640, &resultscreen::restart_button);
+    make_button("home.png", 440, &resultscreen::Home_button);
+    make_button("rate.png", 840, &resultscreen::rate_button);
+
+    addChild(make_text("MILES", 450), 3);
+    Label* distance = make_text("0", 370);
+    addChild(distance, 3);
+    char miles[16];
+    std::snprintf(miles, sizeof miles, "%i", Gameplay::Miles);
+    distance->setString(miles);
+
+    send_reports();
+
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    interstitial = keepForProcess(std::make_unique<firebase::admob::InterstitialAd>());
+    interstitial->Initialize(services::JniHelper::getActivity(), INTERSTITIAL_AD_UNIT);
+
+    log("i am here waiting..");
+    scheduleUpdate();
+    return true;
+}
+
+void resultscreen::make_button(const char* picture, float x, void (resultscreen::*handler)()) {
+    Button* button = Button::create(picture);
+    button->setPosition(x, kButtonY);
+    addChild(button, 1);
+    button->addClickEventListener([this, handler](Button*) { (this->*handler)(); });
+}
+
+// Each condition on its own: a long run sends the score and every distance achievement.
+void resultscreen::send_reports() {
+    if (Gameplay::Miles > 99) {
+        // Widened with its sign, as the service takes an unsigned 64-bit score; only scores
+        // above 99 get here.
+        StateManager::SubmitHighScore(LEADERBOARD_MILES, static_cast<uint64_t>(static_cast<int64_t>(Gameplay::Miles)));
+    }
+    if (Gameplay::Miles > 199) StateManager::UnlockAchievement(ACH_MILES_200);
+    if (Gameplay::Miles > 999) StateManager::UnlockAchievement(ACH_MILES_1000);
+    if (Gameplay::Miles > 2999) StateManager::UnlockAchievement(ACH_MILES_3000);
+    if (Gameplay::Rabbit_count > 149) StateManager::UnlockAchievement(ACH_RABBITS_150);
+    if (Gameplay::gifts > 4999) StateManager::UnlockAchievement(ACH_GIFTS_5000);
+}
+
+// NOTE: no once-only guard. The ad object shows at most one ad, so the calls that follow in
+// later frames complete with an error that nobody reads.
+void resultscreen::update(float) {
+    firebase::Future<void> initialised = interstitial->InitializeLastResult();
+    if (initialised.status() == firebase::kFutureStatusComplete && initialised.error() == 0) {
+        interstitial->Show();
+        interstitial->LoadAd(firebase::admob::AdRequest{});
+    }
+}
+
+void resultscreen::restart_button() {
+    play_click_sound();
+    start_new_run();
+}
+
+void resultscreen::Home_button() {
+    play_click_sound();
+    // The home menu is not built yet: until it is, home starts a new run.
+    start_new_run();
+}
+
+void resultscreen::rate_button() {
+    play_click_sound();
+    services::JniMethodInfo t;
+    if (services::JniHelper::getStaticMethodInfo(t, services::kActivityClass, "rateMe", "()V")) {
+        t.env->CallStaticVoidMethod(t.classID, t.methodID);
+        t.env->DeleteLocalRef(t.classID);
+    }
+}
+
+void resultscreen::onKeyReleased(KeyCode code, Event*) {
+    if (code == KeyCode::KEY_BACK) start_new_run();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The screen after every finished run: "MILES" and the run's distance, the reports of the
+// distance, rabbit and gift totals to Play Games, an interstitial, and the play-again, home
+// and rate buttons. The back key plays again.
+//
+// The counters are read once, at set-up, from the runner's statics; the reports are sent
+// then too. Everything here runs on the main thread.
+
+#include "engine/events.h"
+#include "engine/scene.h"
+#include "firebase/admob.h"
+
+class resultscreen : public engine::Layer {
+public:
+    // A set-up screen in the release pool, or null when set-up fails.
+    static resultscreen* create();
+    // An empty scene holding a new resultscreen as its only child.
+    static engine::Scene* createScene();
+
+    resultscreen() = default;
+    bool init() override;
+    // Shows the interstitial once its initialisation has completed without error.
+    void update(float dt) override;
+    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
+
+    void restart_button();
+    void Home_button();
+    void rate_button();
+
+    // Made at set-up and kept for the rest of the process (the ad service may still be
+    // showing it after the screen has gone).
+    firebase::admob::InterstitialAd* interstitial = nullptr;
+
+private:
+    void make_button(const char* picture, float x, void (resultscreen::*handler)());
+    void send_reports();
+};

@@ -1,0 +1,272 @@
+// The result screen played headless: its layout, the reports that reach the (scripted) Play
+// Games service, the interstitial, the buttons and the back key.
+
+#include "Gameplay.h"
+#include "Homepage.h"
+#include "engine/button.h"
+#include "engine/label.h"
+#include "play_games_fixture.h"
+#include "resultscreen.h"
+#include "runner_fixture.h"
+#include "services/deployment.h"
+
+using playtest::backend;
+using playtest::settle;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class ResultScreenTest : public gametest::RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        playtest::ensureInit();
+        backend()->setScript({});
+        if (!StateManager::GetGameServices()->IsAuthorized()) StateManager::SignIn();
+        settle();
+        ASSERT_TRUE(StateManager::IsSignedIn());
+        backend()->clearRequests();
+        services::JniHelper::clearRegisteredMethods();
+    }
+    void TearDown() override {
+        services::JniHelper::clearRegisteredMethods();
+        RunnerTest::TearDown();
+    }
+
+    // The screen after a run that left these counters, running and set up (no frame yet).
+    resultscreen* show(int32_t miles, int32_t rabbits = 0, int32_t gifts = 0) {
+        engine::Director::getInstance()->reset();
+        Gameplay::Miles = miles;
+        Gameplay::Rabbit_count = rabbits;
+        Gameplay::gifts = gifts;
+        engine::Scene* scene = resultscreen::createScene();
+        engine::Director::getInstance()->runWithScene(scene);
+        screen = dynamic_cast<resultscreen*>(scene->getChildren().at(0).get());
+        return screen;
+    }
+    // The class of the running scene's screen once a 0.3 s fade (18 frames) has had time.
+    std::string sceneAfterFade() {
+        frames(20);
+        engine::Node* layer = runningLayer();
+        if (dynamic_cast<Gameplay*>(layer)) return "Gameplay";
+        if (dynamic_cast<resultscreen*>(layer)) return "resultscreen";
+        return "other";
+    }
+    int clickSounds() const {
+        int n = 0;
+        for (const auto& call : audio->calls()) {
+            if (call.op != "playEffect") continue;
+            EXPECT_EQ(call.file, "sound/button_sound.mp3");
+            EXPECT_FALSE(call.loop);
+            EXPECT_EQ(call.pitch, 1.0f);
+            EXPECT_EQ(call.pan, 0.0f);
+            EXPECT_EQ(call.gain, 1.0f);
+            ++n;
+        }
+        return n;
+    }
+    engine::Label* label(const std::string& text) const {
+        for (const auto& child : screen->getChildren()) {
+            auto* l = dynamic_cast<engine::Label*>(child.get());
+            if (l && l->getString() == text) return l;
+        }
+        return nullptr;
+    }
+
+    resultscreen* screen = nullptr;
+};
+
+TEST_F(ResultScreenTest, LayoutPutsEachNodeAtItsPlaceAndDepth) {
+    ASSERT_NE(show(250), nullptr);
+    struct Picture {
+        std::string file;
+        engine::Vec2 position;
+        int z;
+    };
+    const Picture pictures[] = {
+        {"resultbg.png", {640, 360}, 0},
+        {"refresh.png", {640, 220}, 1},
+        {"home.png", {440, 220}, 1},
+        {"rate.png", {840, 220}, 1},
+    };
+    for (const Picture& want : pictures) {
+        SCOPED_TRACE(want.file);
+        int found = 0;
+        for (const auto& child : screen->getChildren()) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(child.get());
+            auto* button = dynamic_cast<engine::Button*>(child.get());
+            std::string file = sprite ? sprite->getPictureName() : button ? button->getNormalPicture() : "";
+            if (file != want.file) continue;
+            ++found;
+            EXPECT_EQ(child->getPosition(), want.position);
+            EXPECT_EQ(child->getLocalZOrder(), want.z);
+            EXPECT_EQ(button != nullptr, want.z == 1);
+        }
+        EXPECT_EQ(found, 1);
+    }
+    struct Text {
+        std::string text;
+        engine::Vec2 position;
+    };
+    for (const Text& want : {Text{"MILES", {640, 450}}, Text{"250", {640, 370}}}) {
+        SCOPED_TRACE(want.text);
+        engine::Label* l = label(want.text);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->getPosition(), want.position);
+        EXPECT_EQ(l->getLocalZOrder(), 3);
+        EXPECT_EQ(l->getFontFile(), "MidCaseBlackLine.ttf");
+        EXPECT_EQ(l->getFontSize(), 60);
+        EXPECT_EQ(l->getTextColor(), (engine::Color4B{224, 179, 73, 255}));
+        EXPECT_EQ(l->getDimensions(), engine::Size(0, 0));
+    }
+    EXPECT_EQ(screen->getChildrenCount(), 6u);
+    EXPECT_EQ(logCount("i am here waiting.."), 1);
+}
+
+TEST_F(ResultScreenTest, ARunOfNothingShowsZero) {
+    show(0);
+    EXPECT_NE(label("0"), nullptr);
+    EXPECT_NE(label("MILES"), nullptr);
+}
+
+TEST_F(ResultScreenTest, ReportsFollowTheThresholdsInTheirOrder) {
+    const std::string submit = std::string("submit ") + LEADERBOARD_MILES + " ";
+    const std::string unlock = "unlock ";
+    struct Case {
+        int32_t miles, rabbits, gifts;
+        Lines want;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {}},
+        {99, 0, 0, {}},
+        {100, 0, 0, {submit + "100"}},
+        {199, 0, 0, {submit + "199"}},
+        {200, 0, 0, {submit + "200", unlock + ACH_MILES_200}},
+        {999, 0, 0, {submit + "999", unlock + ACH_MILES_200}},
+        {1000, 0, 0, {submit + "1000", unlock + ACH_MILES_200, unlock + ACH_MILES_1000}},
+        {3000, 0, 0, {submit + "3000", unlock + ACH_MILES_200, unlock + ACH_MILES_1000, unlock + ACH_MILES_3000}},
+        {0, 149, 4999, {}},
+        {0, 150, 0, {unlock + ACH_RABBITS_150}},
+        {0, 0, 5000, {unlock + ACH_GIFTS_5000}},
+        // Every condition on its own, in the table's order: distance, rabbits, gifts.
+        {3000,
+         150,
+         5000,
+         {submit + "3000", unlock + ACH_MILES_200, unlock + ACH_MILES_1000, unlock + ACH_MILES_3000,
+          unlock + ACH_RABBITS_150, unlock + ACH_GIFTS_5000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.miles) + " miles, " + std::to_string(c.rabbits) + " rabbits, " +
+                     std::to_string(c.gifts) + " gifts");
+        backend()->clearRequests();
+        show(c.miles, c.rabbits, c.gifts);
+        settle();
+        EXPECT_EQ(backend()->requests(), c.want);
+    }
+}
+
+TEST_F(ResultScreenTest, TotalsPastTheirThresholdUnlockAgainOnEveryResult) {
+    for (int screenNumber = 0; screenNumber < 2; ++screenNumber) {
+        backend()->clearRequests();
+        show(5, 150, 5000);
+        settle();
+        EXPECT_EQ(backend()->requests(),
+                  (Lines{std::string("unlock ") + ACH_RABBITS_150, std::string("unlock ") + ACH_GIFTS_5000}));
+    }
+}
+
+TEST_F(ResultScreenTest, SignedOutTheScreenStillAsksAndNothingIsSent) {
+    StateManager::SignOut();
+    settle();
+    backend()->clearRequests();
+    services::clearAndroidLog();
+    show(3000, 150, 5000);
+    settle();
+    EXPECT_TRUE(backend()->requests().empty());
+    EXPECT_TRUE(playtest::stateLines().empty());
+}
+
+TEST_F(ResultScreenTest, InterstitialShowsOnlyAfterItsInitialisationSucceeds) {
+    struct Case {
+        const char* name;
+        int completionFrames;
+        int initializeError;
+        int showCalls;  // in 10 frames
+    };
+    const Case cases[] = {
+        // Complete in frame 1's step 4, after that frame's step: frames 2 to 10 call again.
+        {"succeeds", 1, 0, 9},
+        {"fails", 1, firebase::admob::kAdMobErrorInternal, 0},
+        {"never completes", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        firebase::admob::testing::reset();
+        firebase::admob::testing::Behaviour behaviour;
+        behaviour.completionFrames = c.completionFrames;
+        behaviour.initializeError = c.initializeError;
+        firebase::admob::testing::setBehaviour(behaviour);
+        show(250);
+        EXPECT_EQ(firebase::admob::testing::count("InterstitialAd", "Initialize"), 1u);
+        frames(10);
+        EXPECT_EQ(firebase::admob::testing::count("InterstitialAd", "Show"), static_cast<size_t>(c.showCalls));
+        EXPECT_EQ(firebase::admob::testing::count("InterstitialAd", "LoadAd"), static_cast<size_t>(c.showCalls));
+        EXPECT_EQ(
+            screen->interstitial->presentation_state() == firebase::admob::InterstitialAd::kPresentationStateCoveringUI,
+            c.showCalls > 0);
+    }
+}
+
+TEST_F(ResultScreenTest, ButtonsGoToTheirSceneWithAClickOnlyWhileSoundIsOn) {
+    struct Case {
+        const char* name;
+        engine::Vec2 at;
+        std::string scene;
+    };
+    // Home leads to a new run for as long as the home menu is not built.
+    const Case cases[] = {
+        {"play again", {640, 220}, "Gameplay"},
+        {"home", {440, 220}, "Gameplay"},
+        {"rate", {840, 220}, "resultscreen"},
+    };
+    int rated = 0;
+    for (const Case& c : cases) {
+        for (int32_t sound : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (sound == 0 ? ", sound on" : ", sound off"));
+            services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "rateMe", [&] { ++rated; });
+            Homepage::sound_flag = sound;
+            firebase::admob::testing::Behaviour noAd;
+            noAd.completionFrames = -1;
+            firebase::admob::testing::setBehaviour(noAd);
+            show(250);
+            audio->clear();
+            driver().tap(1, c.at);
+            EXPECT_EQ(sceneAfterFade(), c.scene);
+            EXPECT_EQ(clickSounds(), sound == 0 ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(rated, 2);
+    EXPECT_EQ(services::JniHelper::liveLocalRefs(), 0);
+}
+
+TEST_F(ResultScreenTest, RateWithoutTheActivityMethodEndsQuietly) {
+    show(250);
+    audio->clear();
+    driver().tap(1, {840, 220});
+    EXPECT_EQ(sceneAfterFade(), "resultscreen");
+    EXPECT_EQ(clickSounds(), 1);
+    EXPECT_EQ(services::JniHelper::liveLocalRefs(), 0);
+}
+
+TEST_F(ResultScreenTest, BackKeyStartsANewRunWithoutASound) {
+    show(250);
+    audio->clear();
+    driver().keyReleased(5);  // not the back key
+    EXPECT_EQ(sceneAfterFade(), "resultscreen");
+    driver().keyReleased(static_cast<int>(engine::KeyCode::KEY_BACK));
+    EXPECT_EQ(sceneAfterFade(), "Gameplay");
+    EXPECT_EQ(clickSounds(), 0);
+    EXPECT_EQ(Gameplay::Miles, 0);
+}
+
+}  // namespace
