@@ -1,6 +1,6 @@
 #include "engine/button.h"
 
-#include "engine/director.h"
+#include "control_touch.h"
 
 namespace engine {
 
@@ -26,18 +26,13 @@ bool Button::init() {
 }
 
 bool Button::hit(Vec2 world) const {
-    Vec2 local = convertToNodeSpace(world);
-    Size s = getContentSize();
-    return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
+    return contentContains(*this, world);
 }
 
 void Button::onEnter() {
     Node::onEnter();
-    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-    if (listener_) events->removeEventListener(listener_.get());
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* t, Event*) {
+    EventListenerTouchOneByOne& listener = renewControlListener(this, listener_);
+    listener.onTouchBegan = [this](Touch* t, Event*) {
         if (!enabled_ || !isVisibleInTree() || !hit(t->getLocation())) return false;
         held_ = true;
         pressedNow_ = true;
@@ -45,12 +40,12 @@ void Button::onEnter() {
         if (touchCallback_) touchCallback_(this, TouchEventType::BEGAN);
         return true;
     };
-    listener_->onTouchMoved = [this](Touch* t, Event*) {
+    listener.onTouchMoved = [this](Touch* t, Event*) {
         lastTouch_ = *t;
         pressedNow_ = hit(t->getLocation());
         if (touchCallback_) touchCallback_(this, TouchEventType::MOVED);
     };
-    listener_->onTouchEnded = [this](Touch* t, Event*) {
+    listener.onTouchEnded = [this](Touch* t, Event*) {
         lastTouch_ = *t;
         held_ = pressedNow_ = false;
         if (hit(t->getLocation())) {
@@ -60,12 +55,11 @@ void Button::onEnter() {
             touchCallback_(this, TouchEventType::CANCELED);
         }
     };
-    listener_->onTouchCancelled = [this](Touch* t, Event*) {
+    listener.onTouchCancelled = [this](Touch* t, Event*) {
         lastTouch_ = *t;
         held_ = pressedNow_ = false;
         if (touchCallback_) touchCallback_(this, TouchEventType::CANCELED);
     };
-    events->addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
 void Button::draw(Canvas& canvas, const Affine& toWorld) const {

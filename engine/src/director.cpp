@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/assert.h"
-#include "release_pool.h"
+#include "runtime.h"
 
 namespace engine {
 
@@ -13,18 +13,39 @@ Director* Director::getInstance() {
     return director;
 }
 
+GLView* Director::getOpenGLView() const {
+    return Runtime::instance().view.get();
+}
+
 void Director::setOpenGLView(GLView* view) {
-    if (view_.get() != view) view_.reset(view);
+    std::unique_ptr<GLView>& mine = Runtime::instance().view;
+    if (mine.get() != view) mine.reset(view);
 }
 
 Size Director::getWinSize() const {
-    return view_ ? view_->getDesignResolutionSize() : Size{1280, 720};
+    return Runtime::instance().designSize();
 }
 Size Director::getVisibleSize() const {
-    return view_ ? view_->getVisibleSize() : getWinSize();
+    const GLView* view = getOpenGLView();
+    return view ? view->getVisibleSize() : getWinSize();
 }
 Vec2 Director::getVisibleOrigin() const {
-    return view_ ? view_->getVisibleOrigin() : Vec2{};
+    const GLView* view = getOpenGLView();
+    return view ? view->getVisibleOrigin() : Vec2{};
+}
+
+uint64_t Director::getTotalFrames() const {
+    return Runtime::instance().frame;
+}
+
+ActionManager* Director::getActionManager() {
+    return &Runtime::instance().actions;
+}
+Scheduler* Director::getScheduler() {
+    return &Runtime::instance().scheduler;
+}
+EventDispatcher* Director::getEventDispatcher() {
+    return &Runtime::instance().events;
 }
 
 namespace {
@@ -67,7 +88,7 @@ void Director::replaceScene(Scene* scene, double fadeSeconds) {
     fade_.target = share(scene);
     fade_.duration = fadeSeconds;
     running_->setFrozen(true);
-    events_.cancelAllTouches();
+    Runtime::instance().events.cancelAllTouches();
 }
 
 float Director::fadeAmount() const {
@@ -86,24 +107,14 @@ void Director::deliverInput() {
     events.swap(input_);
     // No input reaches either scene while a fade runs.
     if (fade_.active || !running_) return;
+    EventDispatcher& dispatcher = Runtime::instance().events;
     for (const InputEvent& e : events) {
-        switch (e.kind) {
-            case InputEvent::Kind::Down:
-                events_.dispatchTouch(TouchPhase::Began, e.id, e.position);
-                break;
-            case InputEvent::Kind::Move:
-                events_.dispatchTouch(TouchPhase::Moved, e.id, e.position);
-                break;
-            case InputEvent::Kind::Up:
-                events_.dispatchTouch(TouchPhase::Ended, e.id, e.position);
-                break;
-            case InputEvent::Kind::Cancel:
-                events_.dispatchTouch(TouchPhase::Cancelled, e.id, e.position);
-                break;
-            case InputEvent::Kind::Key:
-                events_.dispatchKey(static_cast<KeyCode>(e.keyCode), false);
-                break;
-        }
+        // The scene may change during delivery; each event goes to the one running then.
+        Scene* scene = running_.get();
+        if (!e.isTouch())
+            dispatcher.dispatchKey(scene, static_cast<KeyCode>(e.keyCode), false);
+        else
+            dispatcher.dispatchTouch(scene, e.touchPhase(), e.id, e.position);
         if (fade_.active) break;  // a handler started a scene change
     }
 }
@@ -112,7 +123,7 @@ void Director::deliverInput() {
 void Director::discard(std::shared_ptr<Scene>& scene) {
     if (!scene) return;
     scene->cleanup();
-    ReleasePool::instance().add(std::move(scene));
+    Runtime::instance().releasePool.add(std::move(scene));
     scene.reset();
 }
 
@@ -125,7 +136,7 @@ void Director::exitScene(std::shared_ptr<Scene>& scene) {
     if (!scene) return;
     if (scene->isRunning()) scene->onExit();
     scene->cleanup();
-    ReleasePool::instance().add(std::move(scene));
+    Runtime::instance().releasePool.add(std::move(scene));
     scene.reset();
 }
 
@@ -148,13 +159,14 @@ void Director::advanceScenes(double dt) {
 
 bool Director::mainLoop(double dt) {
     if (ended_ || !animating_) return false;
-    ++frame_;
+    Runtime& rt = Runtime::instance();
+    ++rt.frame;
     deliverInput();
-    actions_.update(dt, frame_);
-    scheduler_.update(dt, frame_);
-    scheduler_.runMainThreadTasks();
+    rt.actions.update(dt, rt.frame);
+    rt.scheduler.update(dt, rt.frame);
+    rt.scheduler.runMainThreadTasks();
     advanceScenes(dt);
-    ReleasePool::instance().drain();
+    rt.releasePool.drain();
     if (renderer_) renderer_();
     return true;
 }
@@ -180,12 +192,13 @@ void Director::reset() {
     fade_ = {};
     discard(pending_);
     exitScene(running_);
-    actions_.clear();
-    scheduler_.clear();
-    events_.cancelAllTouches();
+    Runtime& rt = Runtime::instance();
+    rt.actions.clear();
+    rt.scheduler.clear();
+    rt.events.cancelAllTouches();
     input_.clear();
-    ReleasePool::instance().drain();
-    frame_ = 0;
+    rt.releasePool.drain();
+    rt.frame = 0;
     ended_ = false;
     animating_ = true;
     renderer_ = nullptr;

@@ -3,10 +3,24 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/director.h"
 #include "engine/node.h"
 
 namespace engine {
+
+TouchPhase InputEvent::touchPhase() const {
+    switch (kind) {
+        case Kind::Move:
+            return TouchPhase::Moved;
+        case Kind::Up:
+            return TouchPhase::Ended;
+        case Kind::Cancel:
+            return TouchPhase::Cancelled;
+        case Kind::Down:
+        case Kind::Key:
+            break;
+    }
+    return TouchPhase::Began;
+}
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(std::shared_ptr<EventListener> listener, Node* node) {
     if (!listener || !node) return;
@@ -52,15 +66,15 @@ bool usable(const EventListener& l) {
 // Listeners of a kind in the order they are asked: the node drawn last first; listeners of
 // the same node in the order they were added.
 template <class L>
-std::vector<std::shared_ptr<L>> inPriorityOrder(const std::vector<std::shared_ptr<EventListener>>& all) {
+std::vector<std::shared_ptr<L>> inPriorityOrder(const std::vector<std::shared_ptr<EventListener>>& all, Node* root) {
     std::vector<std::shared_ptr<L>> found;
     for (const auto& l : all)
         if (auto typed = std::dynamic_pointer_cast<L>(l)) found.push_back(typed);
     if (found.empty()) return found;
     std::unordered_map<const Node*, int> order;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) {
+    if (root) {
         int index = 0;
-        scene->forEachInDrawOrder([&](Node* n) { order[n] = index++; });
+        root->forEachInDrawOrder([&](Node* n) { order[n] = index++; });
     }
     auto rank = [&](const std::shared_ptr<L>& l) {
         auto it = order.find(l->node());
@@ -71,11 +85,11 @@ std::vector<std::shared_ptr<L>> inPriorityOrder(const std::vector<std::shared_pt
 }
 }  // namespace
 
-void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
+void EventDispatcher::dispatchTouch(Node* root, TouchPhase phase, int id, Vec2 location) {
     ++dispatching_;
     Touch touch(id, location);
     Event event(Event::Type::Touch);
-    auto listeners = inPriorityOrder<EventListenerTouchOneByOne>(listeners_);
+    auto listeners = inPriorityOrder<EventListenerTouchOneByOne>(listeners_, root);
     if (phase == TouchPhase::Began) {
         for (auto& l : listeners) {
             if (l->removed_ || !usable(*l) || !l->onTouchBegan) continue;
@@ -101,10 +115,10 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
     compact();
 }
 
-void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+void EventDispatcher::dispatchKey(Node* root, KeyCode code, bool pressed) {
     ++dispatching_;
     Event event(Event::Type::Keyboard);
-    auto listeners = inPriorityOrder<EventListenerKeyboard>(listeners_);
+    auto listeners = inPriorityOrder<EventListenerKeyboard>(listeners_, root);
     for (auto& l : listeners) {
         if (l->removed_ || !usable(*l)) continue;
         if (pressed && l->onKeyPressed) l->onKeyPressed(code, &event);

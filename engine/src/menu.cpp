@@ -1,6 +1,6 @@
 #include "engine/menu.h"
 
-#include "engine/director.h"
+#include "control_touch.h"
 
 namespace engine {
 
@@ -44,32 +44,26 @@ MenuItem* Menu::itemAt(Vec2 world) const {
     for (auto it = getChildren().rbegin(); it != getChildren().rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(it->get());
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        Vec2 local = item->convertToNodeSpace(world);
-        Size s = item->getContentSize();
-        if (local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height) return item;
+        if (contentContains(*item, world)) return item;
     }
     return nullptr;
 }
 
 void Menu::onEnter() {
     Node::onEnter();
-    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-    if (listener_) events->removeEventListener(listener_.get());
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* t, Event*) {
+    EventListenerTouchOneByOne& listener = renewControlListener(this, listener_);
+    listener.onTouchBegan = [this](Touch* t, Event*) {
         if (!enabled_ || !isVisibleInTree()) return false;
         selected_ = itemAt(t->getLocation());
         return selected_ != nullptr;
     };
-    listener_->onTouchEnded = [this](Touch* t, Event*) {
+    listener.onTouchEnded = [this](Touch* t, Event*) {
         MenuItem* item = itemAt(t->getLocation());
         MenuItem* chosen = selected_;
         selected_ = nullptr;
         if (item && item == chosen) item->activate();
     };
-    listener_->onTouchCancelled = [this](Touch*, Event*) { selected_ = nullptr; };
-    events->addEventListenerWithSceneGraphPriority(listener_, this);
+    listener.onTouchCancelled = [this](Touch*, Event*) { selected_ = nullptr; };
 }
 
 }  // namespace engine

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "engine/assert.h"
-#include "engine/director.h"
 #include "engine/scene.h"
-#include "release_pool.h"
+#include "runtime.h"
 
 namespace engine {
 
@@ -13,31 +12,17 @@ namespace {
 uint64_t nextArrival = 1;
 }  // namespace
 
-ReleasePool& ReleasePool::instance() {
-    static ReleasePool* pool = new ReleasePool;  // lives for the whole process
-    return *pool;
-}
-
-void ReleasePool::drain() {
-    // Destroying a node may release more nodes into the pool; keep going until it is empty.
-    while (!pending_.empty()) {
-        std::vector<std::shared_ptr<Node>> batch;
-        batch.swap(pending_);
-        batch.clear();
-    }
-}
-
 void autorelease(std::shared_ptr<Node> node) {
-    ReleasePool::instance().add(std::move(node));
+    Runtime::instance().releasePool.add(std::move(node));
 }
 
 Node::Node() = default;
 
 Node::~Node() {
-    Director* d = Director::getInstance();
-    if (actionCount_ > 0) d->getActionManager()->removeAllFromTarget(this);
-    d->getScheduler()->unscheduleAllForNode(this);
-    d->getEventDispatcher()->removeEventListenersForNode(this);
+    Runtime& rt = Runtime::instance();
+    if (actionCount_ > 0) rt.actions.removeAllFromTarget(this);
+    rt.scheduler.unscheduleAllForNode(this);
+    rt.events.removeEventListenersForNode(this);
     for (auto& child : children_) child->parent_ = nullptr;
 }
 
@@ -119,14 +104,14 @@ void Node::detachChild(size_t index, bool cleanupToo) {
     child->parent_ = nullptr;
     children_.erase(children_.begin() + static_cast<long>(index));
     // Destroyed at the end of the frame at the earliest, whoever still points at it.
-    ReleasePool::instance().add(std::move(child));
+    Runtime::instance().releasePool.add(std::move(child));
 }
 
 void Node::cleanup() {
-    Director* d = Director::getInstance();
-    if (actionCount_ > 0) d->getActionManager()->removeAllFromTarget(this);
-    d->getScheduler()->unscheduleAllForNode(this);
-    d->getEventDispatcher()->removeEventListenersForNode(this);
+    Runtime& rt = Runtime::instance();
+    if (actionCount_ > 0) rt.actions.removeAllFromTarget(this);
+    rt.scheduler.unscheduleAllForNode(this);
+    rt.events.removeEventListenersForNode(this);
     for (auto& c : children_) c->cleanup();
 }
 
@@ -150,25 +135,25 @@ Rect Node::getBoundingBox() const {
 }
 
 Action* Node::runAction(ActionPtr action) {
-    Director* d = Director::getInstance();
-    return d->getActionManager()->add(std::move(action), this, d->getTotalFrames());
+    Runtime& rt = Runtime::instance();
+    return rt.actions.add(std::move(action), this, rt.frame);
 }
 
 void Node::stopAction(Action* action) {
-    if (action && actionCount_ > 0) Director::getInstance()->getActionManager()->remove(action);
+    if (action && actionCount_ > 0) Runtime::instance().actions.remove(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    if (actionCount_ > 0) Director::getInstance()->getActionManager()->removeByTag(this, tag);
+    if (actionCount_ > 0) Runtime::instance().actions.removeByTag(this, tag);
 }
 
 void Node::stopAllActions() {
-    if (actionCount_ > 0) Director::getInstance()->getActionManager()->removeAllFromTarget(this);
+    if (actionCount_ > 0) Runtime::instance().actions.removeAllFromTarget(this);
 }
 
 Action* Node::getActionByTag(int tag) const {
     if (actionCount_ == 0) return nullptr;
-    return Director::getInstance()->getActionManager()->getByTag(this, tag);
+    return Runtime::instance().actions.getByTag(this, tag);
 }
 
 size_t Node::getNumberOfRunningActions() const {
@@ -176,13 +161,13 @@ size_t Node::getNumberOfRunningActions() const {
 }
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate(this);
+    Runtime::instance().scheduler.scheduleUpdate(this);
 }
 void Node::unscheduleUpdate() {
-    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    Runtime::instance().scheduler.unscheduleUpdate(this);
 }
 bool Node::isScheduledUpdate() const {
-    return Director::getInstance()->getScheduler()->isScheduledUpdate(this);
+    return Runtime::instance().scheduler.isScheduledUpdate(this);
 }
 
 bool Node::isVisibleInTree() const {

@@ -11,7 +11,6 @@ class Node;
 
 class ReleasePool {
 public:
-    static ReleasePool& instance();
     void add(std::shared_ptr<Node> node) { pending_.push_back(std::move(node)); }
     // Drops the pool's references; a node nobody else holds is destroyed now.
     void drain();

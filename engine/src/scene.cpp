@@ -1,6 +1,6 @@
 #include "engine/scene.h"
 
-#include "engine/director.h"
+#include "runtime.h"
 
 namespace engine {
 
@@ -9,7 +9,7 @@ Scene* Scene::create() {
     return makeNode<Scene>();
 }
 bool Scene::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Runtime::instance().designSize());
     return true;
 }
 
@@ -18,7 +18,7 @@ Layer* Layer::create() {
     return makeNode<Layer>();
 }
 bool Layer::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Runtime::instance().designSize());
     return true;
 }
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/director.h"
 #include "engine/node.h"
 
 namespace engine {
 
 void Scheduler::scheduleUpdate(Node* node) {
     if (isScheduledUpdate(node)) return;
-    entries_.push_back({node, {}, nullptr, Director::getInstance()->getTotalFrames()});
+    entries_.push_back({node, {}, nullptr, clock_});
 }
 
 void Scheduler::unscheduleUpdate(Node* node) {
@@ -25,8 +24,7 @@ bool Scheduler::isScheduledUpdate(const Node* node) const {
 
 void Scheduler::schedule(Node* owner, const std::string& key, std::function<void(float)> fn) {
     unschedule(owner, key);
-    entries_.push_back(
-        {owner, key.empty() ? std::string("_") : key, std::move(fn), Director::getInstance()->getTotalFrames()});
+    entries_.push_back({owner, key.empty() ? std::string("_") : key, std::move(fn), clock_});
 }
 
 void Scheduler::unschedule(Node* owner, const std::string& key) {

@@ -20,20 +20,12 @@
 
 namespace engine {
 
-// One input event for the start of a frame; positions in design units.
-struct InputEvent {
-    enum class Kind { Down, Move, Up, Cancel, Key };
-    Kind kind = Kind::Down;
-    int id = 0;
-    Vec2 position;
-    int keyCode = 0;
-};
-
 class Director {
 public:
     static Director* getInstance();
 
-    GLView* getOpenGLView() const { return view_.get(); }
+    // The director takes ownership of the view.
+    GLView* getOpenGLView() const;
     void setOpenGLView(GLView* view);
 
     void setDisplayStats(bool on) { displayStats_ = on; }
@@ -72,15 +64,16 @@ public:
     // Runs one frame of dt seconds (nothing while stopped or ended); returns whether it ran.
     bool mainLoop(double dt);
     // Frames run so far; the first frame is frame 1.
-    uint64_t getTotalFrames() const { return frame_; }
+    uint64_t getTotalFrames() const;
     // Called in step 6 of every frame.
     void setFrameRenderer(std::function<void()> renderer) { renderer_ = std::move(renderer); }
     // Draws the running scene and the fade veil.
     void drawScene(Canvas& canvas) const;
 
-    ActionManager* getActionManager() { return &actions_; }
-    Scheduler* getScheduler() { return &scheduler_; }
-    EventDispatcher* getEventDispatcher() { return &events_; }
+    // The engine's runtime, which nodes use directly.
+    ActionManager* getActionManager();
+    Scheduler* getScheduler();
+    EventDispatcher* getEventDispatcher();
 
     // Ends every scene, action, callback and listener and starts afresh (tests, restarts).
     void reset();
@@ -93,7 +86,6 @@ private:
     void exitScene(std::shared_ptr<Scene>& scene);
     void discard(std::shared_ptr<Scene>& scene);
 
-    std::unique_ptr<GLView> view_;
     bool displayStats_ = false;
     double interval_ = 1.0 / 60;
     float contentScale_ = 1;
@@ -109,12 +101,8 @@ private:
     } fade_;
     bool ended_ = false;
     bool animating_ = true;
-    uint64_t frame_ = 0;
     std::vector<InputEvent> input_;
     std::function<void()> renderer_;
-    ActionManager actions_;
-    Scheduler scheduler_;
-    EventDispatcher events_;
 };
 
 }  // namespace engine

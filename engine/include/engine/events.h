@@ -95,6 +95,19 @@ public:
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+// One input event for the start of a frame (a touch or a key release); positions in design
+// units.
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Cancel, Key };
+    Kind kind = Kind::Down;
+    int id = 0;
+    Vec2 position;
+    int keyCode = 0;
+    bool isTouch() const { return kind != Kind::Key; }
+    // The phase of a touch event.
+    TouchPhase touchPhase() const;
+};
+
 class EventDispatcher {
 public:
     // The listener works while `node` is in the running scene; it ends when the node is
@@ -103,9 +116,11 @@ public:
     void removeEventListener(EventListener* listener);
     void removeEventListenersForNode(Node* node);
 
-    // Delivery, called by the director at the start of a frame.
-    void dispatchTouch(TouchPhase phase, int id, Vec2 location);
-    void dispatchKey(KeyCode code, bool pressed);
+    // Delivery, called by the director at the start of a frame. Listeners are asked in the
+    // reverse drawing order of the tree below `root` (the running scene); listeners of nodes
+    // outside it come last.
+    void dispatchTouch(Node* root, TouchPhase phase, int id, Vec2 location);
+    void dispatchKey(Node* root, KeyCode code, bool pressed);
     // Ends every touch that a listener follows (a scene change, input blocked by a fade).
     void cancelAllTouches();
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
+#include "engine/events.h"
 
 namespace engine {
 

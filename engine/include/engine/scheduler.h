@@ -15,6 +15,12 @@ class Node;
 
 class Scheduler {
 public:
+    // `frameClock`: the count of frames run, read when a callback is asked for; it must
+    // outlive the scheduler.
+    explicit Scheduler(const uint64_t& frameClock) : clock_(frameClock) {}
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
     // Calls node->update(dt) every frame while the node is active.
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(Node* node);
@@ -42,6 +48,7 @@ private:
         uint64_t startFrame;
         bool dead = false;
     };
+    const uint64_t& clock_;
     std::vector<Entry> entries_;
     bool updating_ = false;
     std::mutex taskMutex_;
