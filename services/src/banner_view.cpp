@@ -1,8 +1,8 @@
 #include "firebase/admob/banner_view.h"
 
-#include <mutex>
 #include <vector>
 
+#include "ad_object.h"
 #include "admob_internal.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
@@ -19,18 +19,20 @@ constexpr int kDefaultHeight = 50;
 
 // Everything here is touched on the main thread only: the game's calls, the completions
 // (scheduler tasks), drawing and touches.
-struct BannerView::Impl : services::detail::Overlay {
-    int instance = 0;
+struct BannerView::Impl : services::detail::Overlay, detail::AdObject {
     AdSize size;
     Position position = kPositionTop;
-    bool initializeStarted = false;
-    bool initialized = false;  // Initialize completed without error
-    bool loading = false;
-    bool loaded = false;
     bool shown = false;  // between Show() and Hide()
-    Future<void> initializeResult, loadResult, showResult, hideResult, moveResult;
+    Future<void> showResult, hideResult, moveResult;
 
     bool onScreen() const { return initialized && loaded && shown && testing::placeholdersVisible(); }
+
+    // Show and Hide: only an initialised banner changes.
+    Future<void> setShown(bool on) {
+        if (!initialized) return detail::notInitialised("banner");
+        shown = on;
+        return detail::completed();
+    }
 
     engine::Rect box(const engine::Rect& v) const {
         float w = static_cast<float>(size.width > 0 ? size.width : kDefaultWidth);
@@ -79,17 +81,12 @@ struct BannerView::Impl : services::detail::Overlay {
 
 namespace {
 
-std::mutex gLiveMutex;
-std::vector<std::weak_ptr<BannerView::Impl>> gLive;
+detail::LiveAds<BannerView::Impl> gLive;
 
 }  // namespace
 
 BannerView::BannerView() : impl_(std::make_shared<Impl>()) {
-    impl_->instance = detail::nextInstance(kObject);
-    services::detail::addOverlay(impl_);
-    std::lock_guard<std::mutex> lock(gLiveMutex);
-    std::erase_if(gLive, [](const auto& w) { return w.expired(); });
-    gLive.push_back(impl_);
+    gLive.enlist(impl_, kObject);
 }
 
 BannerView::~BannerView() {
@@ -101,19 +98,8 @@ Future<void> BannerView::Initialize(AdParent parent, const char* ad_unit_id, AdS
                    "ad_unit=" + std::string(ad_unit_id ? ad_unit_id : "") + " size=" + std::to_string(size.width) +
                        "x" + std::to_string(size.height) + " type=" + std::to_string(size.ad_size_type),
                    {parent});
-    if (impl_->initializeStarted) {
-        // The first initialisation stays the banner's last result's source of truth.
-        return detail::completed(kAdMobErrorAlreadyInitialized, "the banner is initialised already");
-    }
-    impl_->initializeStarted = true;
-    impl_->size = size;
-    int error = testing::behaviour().initializeError;
-    std::weak_ptr<Impl> weak = impl_;
-    impl_->initializeResult =
-        detail::startOperation(error, error ? "initialisation failed (scripted)" : "", [weak](int e) {
-            if (auto impl = weak.lock()) impl->initialized = (e == kAdMobErrorNone);
-        });
-    return impl_->initializeResult;
+    if (!impl_->initializeStarted) impl_->size = size;
+    return detail::initializeAd(impl_, "banner");
 }
 
 Future<void> BannerView::InitializeLastResult() const {
@@ -123,21 +109,8 @@ Future<void> BannerView::InitializeLastResult() const {
 Future<void> BannerView::LoadAd(const AdRequest& request) {
     (void)request;
     detail::record(kObject, impl_->instance, "LoadAd", {});
-    if (!impl_->initialized) {
-        impl_->loadResult = detail::completed(kAdMobErrorUninitialized, "the banner is not initialised");
-        return impl_->loadResult;
-    }
-    if (impl_->loading) return impl_->loadResult;
-    impl_->loading = true;
-    int error = testing::behaviour().loadError;
-    std::weak_ptr<Impl> weak = impl_;
-    impl_->loadResult = detail::startOperation(error, error ? "no ad to show (scripted)" : "", [weak](int e) {
-        if (auto impl = weak.lock()) {
-            impl->loading = false;
-            if (e == kAdMobErrorNone) impl->loaded = true;
-        }
-    });
-    return impl_->loadResult;
+    if (!impl_->initialized) return impl_->loadResult = detail::notInitialised("banner");
+    return detail::startLoading(impl_);
 }
 
 Future<void> BannerView::LoadAdLastResult() const {
@@ -146,13 +119,7 @@ Future<void> BannerView::LoadAdLastResult() const {
 
 Future<void> BannerView::Show() {
     detail::record(kObject, impl_->instance, "Show", {});
-    if (!impl_->initialized) {
-        impl_->showResult = detail::completed(kAdMobErrorUninitialized, "the banner is not initialised");
-    } else {
-        impl_->shown = true;
-        impl_->showResult = detail::completed();
-    }
-    return impl_->showResult;
+    return impl_->showResult = impl_->setShown(true);
 }
 
 Future<void> BannerView::ShowLastResult() const {
@@ -161,13 +128,7 @@ Future<void> BannerView::ShowLastResult() const {
 
 Future<void> BannerView::Hide() {
     detail::record(kObject, impl_->instance, "Hide", {});
-    if (!impl_->initialized) {
-        impl_->hideResult = detail::completed(kAdMobErrorUninitialized, "the banner is not initialised");
-    } else {
-        impl_->shown = false;
-        impl_->hideResult = detail::completed();
-    }
-    return impl_->hideResult;
+    return impl_->hideResult = impl_->setShown(false);
 }
 
 Future<void> BannerView::HideLastResult() const {
@@ -177,7 +138,7 @@ Future<void> BannerView::HideLastResult() const {
 Future<void> BannerView::MoveTo(Position position) {
     detail::record(kObject, impl_->instance, "MoveTo", "position=" + std::to_string(position));
     if (!impl_->initialized) {
-        impl_->moveResult = detail::completed(kAdMobErrorUninitialized, "the banner is not initialised");
+        impl_->moveResult = detail::notInitialised("banner");
     } else {
         impl_->position = position;
         impl_->moveResult = detail::completed();
@@ -195,13 +156,7 @@ Future<void> BannerView::MoveToLastResult() const {
 }
 
 engine::Rect testing::bannerBox() {
-    std::vector<std::shared_ptr<BannerView::Impl>> live;
-    {
-        std::lock_guard<std::mutex> lock(gLiveMutex);
-        for (const auto& w : gLive) {
-            if (auto p = w.lock()) live.push_back(std::move(p));
-        }
-    }
+    std::vector<std::shared_ptr<BannerView::Impl>> live = gLive.snapshot();
     engine::Rect visible = services::detail::lastVisibleArea();
     for (auto it = live.rbegin(); it != live.rend(); ++it) {
         if ((*it)->onScreen()) return (*it)->box(visible);

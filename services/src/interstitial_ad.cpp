@@ -1,9 +1,9 @@
 #include "firebase/admob/interstitial_ad.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "ad_object.h"
 #include "admob_internal.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
@@ -18,16 +18,11 @@ constexpr float kCloseMargin = 16;
 }  // namespace
 
 // Main thread only, like the banner.
-struct InterstitialAd::Impl : services::detail::Overlay {
-    int instance = 0;
+struct InterstitialAd::Impl : services::detail::Overlay, detail::AdObject {
     std::string adUnit;
-    bool initializeStarted = false;
-    bool initialized = false;
-    bool loading = false;
-    bool loaded = false;
     bool used = false;     // its one ad has been shown
     bool showing = false;  // on screen until the player closes it
-    Future<void> initializeResult, loadResult, showResult;
+    Future<void> showResult;
 
     bool onScreen() const { return showing && testing::placeholdersVisible(); }
 
@@ -64,17 +59,12 @@ struct InterstitialAd::Impl : services::detail::Overlay {
 
 namespace {
 
-std::mutex gLiveMutex;
-std::vector<std::weak_ptr<InterstitialAd::Impl>> gLive;
+detail::LiveAds<InterstitialAd::Impl> gLive;
 
 }  // namespace
 
 InterstitialAd::InterstitialAd() : impl_(std::make_shared<Impl>()) {
-    impl_->instance = detail::nextInstance(kObject);
-    services::detail::addOverlay(impl_);
-    std::lock_guard<std::mutex> lock(gLiveMutex);
-    std::erase_if(gLive, [](const auto& w) { return w.expired(); });
-    gLive.push_back(impl_);
+    gLive.enlist(impl_, kObject);
 }
 
 InterstitialAd::~InterstitialAd() {
@@ -84,18 +74,8 @@ InterstitialAd::~InterstitialAd() {
 Future<void> InterstitialAd::Initialize(AdParent parent, const char* ad_unit_id) {
     std::string unit = ad_unit_id ? ad_unit_id : "";
     detail::record(kObject, impl_->instance, "Initialize", "ad_unit=" + unit, {parent});
-    if (impl_->initializeStarted) {
-        return detail::completed(kAdMobErrorAlreadyInitialized, "the interstitial is initialised already");
-    }
-    impl_->initializeStarted = true;
-    impl_->adUnit = unit;
-    int error = testing::behaviour().initializeError;
-    std::weak_ptr<Impl> weak = impl_;
-    impl_->initializeResult =
-        detail::startOperation(error, error ? "initialisation failed (scripted)" : "", [weak](int e) {
-            if (auto impl = weak.lock()) impl->initialized = (e == kAdMobErrorNone);
-        });
-    return impl_->initializeResult;
+    if (!impl_->initializeStarted) impl_->adUnit = unit;
+    return detail::initializeAd(impl_, "interstitial");
 }
 
 Future<void> InterstitialAd::InitializeLastResult() const {
@@ -107,21 +87,13 @@ Future<void> InterstitialAd::LoadAd(const AdRequest& request) {
     detail::record(kObject, impl_->instance, "LoadAd", {});
     Impl& ad = *impl_;
     if (!ad.initialized) {
-        ad.loadResult = detail::completed(kAdMobErrorUninitialized, "the interstitial is not initialised");
+        ad.loadResult = detail::notInitialised("interstitial");
     } else if (ad.used) {
         ad.loadResult = detail::completed(kAdMobErrorAlreadyShown, "this interstitial has shown its ad");
     } else if (ad.loaded) {
         ad.loadResult = detail::completed();
-    } else if (!ad.loading) {
-        ad.loading = true;
-        int error = testing::behaviour().loadError;
-        std::weak_ptr<Impl> weak = impl_;
-        ad.loadResult = detail::startOperation(error, error ? "no ad to show (scripted)" : "", [weak](int e) {
-            if (auto impl = weak.lock()) {
-                impl->loading = false;
-                if (e == kAdMobErrorNone) impl->loaded = true;
-            }
-        });
+    } else {
+        detail::startLoading(impl_);
     }
     return ad.loadResult;
 }
@@ -134,7 +106,7 @@ Future<void> InterstitialAd::Show() {
     detail::record(kObject, impl_->instance, "Show", {});
     Impl& ad = *impl_;
     if (!ad.initialized) {
-        ad.showResult = detail::completed(kAdMobErrorUninitialized, "the interstitial is not initialised");
+        ad.showResult = detail::notInitialised("interstitial");
     } else if (ad.used) {
         ad.showResult = detail::completed(kAdMobErrorAlreadyShown, "this interstitial has shown its ad");
     } else if (!ad.loaded) {
@@ -156,13 +128,7 @@ InterstitialAd::PresentationState InterstitialAd::presentation_state() const {
 }
 
 engine::Rect testing::interstitialCloseBox() {
-    std::vector<std::shared_ptr<InterstitialAd::Impl>> live;
-    {
-        std::lock_guard<std::mutex> lock(gLiveMutex);
-        for (const auto& w : gLive) {
-            if (auto p = w.lock()) live.push_back(std::move(p));
-        }
-    }
+    std::vector<std::shared_ptr<InterstitialAd::Impl>> live = gLive.snapshot();
     for (auto it = live.rbegin(); it != live.rend(); ++it) {
         if ((*it)->onScreen()) return InterstitialAd::Impl::closeBox(services::detail::lastVisibleArea());
     }
