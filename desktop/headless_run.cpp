@@ -13,9 +13,8 @@ void saveScreenshot(const std::string& file) {
     canvas.beginFrame({0, 0, 0, 255});
     engine::Director::getInstance()->drawScene(canvas);
     services::drawServiceOverlays(canvas);
-    engine::Image image = canvas.takeImage();
-    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    image.savePng(file);
+    canvas.forceOpaque();
+    canvas.image().savePng(file);
     std::printf("screenshot: %s\n", file.c_str());
 }
 

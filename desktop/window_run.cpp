@@ -55,7 +55,7 @@ void saveWindowPicture(SDL_Renderer* renderer, const std::string& file) {
     engine::Image image(w, h);
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0)
         throw std::runtime_error(std::string("cannot read the window's pixels: ") + SDL_GetError());
-    for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    image.forceOpaque();
     image.savePng(file);
     std::printf("screenshot: %s\n", file.c_str());
 }

@@ -68,6 +68,16 @@ bool HeadlessDriver::runUntil(const std::function<bool()>& pred, int limit) {
     return pred();
 }
 
+Image renderScreenshot(const Director& director, int width, int height) {
+    Size design = director.getWinSize();
+    if (!(design.width > 0) || !(design.height > 0)) design = {1280, 720};
+    SoftwareCanvas canvas(width, height, Rect(0, 0, design.width, design.height));
+    canvas.beginFrame({0, 0, 0, 255});
+    director.drawScene(canvas);
+    canvas.forceOpaque();
+    return canvas.takeImage();
+}
+
 Node* findNodeByName(Node* root, const std::string& name) {
     Node* found = nullptr;
     root->forEachInDrawOrder([&](Node* n) {

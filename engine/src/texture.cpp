@@ -50,6 +50,10 @@ Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& 
     return image;
 }
 
+void Image::forceOpaque() {
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
 Image Image::loadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw AssetError(path, "file not found");

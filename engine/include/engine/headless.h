@@ -9,6 +9,7 @@
 
 #include "engine/director.h"
 #include "engine/input_script.h"
+#include "engine/software_canvas.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -39,6 +40,10 @@ private:
     void next(InputEvent::Kind kind, int id, Vec2 p);
     std::vector<ScriptedInput> pending_;
 };
+
+// Draws the director's running scene (and any fade veil) into a fresh width x height picture of
+// the design area, the way a window shows it: cleared to opaque black, alpha forced to 255.
+Image renderScreenshot(const Director& director, int width = 1280, int height = 720);
 
 // Finding nodes in a tree (tests, tools).
 Node* findNodeByName(Node* root, const std::string& name);

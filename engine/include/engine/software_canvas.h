@@ -4,14 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "engine/canvas.h"
 #include "engine/texture.h"
 
 namespace engine {
-
-class Director;
 
 class SoftwareCanvas : public Canvas {
 public:
@@ -51,6 +48,8 @@ public:
     const Image& image() const { return image_; }
     // Hands the picture over, ending a frame first (the canvas is left with an empty picture of the same size).
     Image takeImage();
+    // Sets every pixel's alpha to 255 (ending a frame first), as a window shows the picture.
+    void forceOpaque();
     int width() const { return image_.width; }
     int height() const { return image_.height; }
 
@@ -59,34 +58,16 @@ public:
     void clearTextureCache();
 
 private:
-    struct TextureRows;
-    struct Setup;
-    struct Span;
-    struct Recorded;
-    struct Coverage;
-    // Works out how `quad` lands on the picture and hands every row piece to emit(span,
-    // covers), trimmed to the part of its row that `hidden` (may be null) leaves uncovered
-    // from the first such pixel to the last; returns false when the quad draws nothing.
-    template <class Emit>
-    bool rasterize(const Texture* texture, const Quad& quad, BlendFunc blend, Setup& setup, const Coverage* hidden,
-                   Emit&& emit);
-    void drawQuad(const Texture* texture, const Quad& quad, BlendFunc blend);
-    static void runSpan(uint8_t* pixels, size_t stride, const Span& span, const Setup& setup);
-    static Span advanceSpan(Span span, int32_t offset, const Setup& setup);
-    TextureRows* rowsFor(const Texture& texture);
+    struct Scratch;
 
     Image image_;
     Rect area_;
     bool framing_ = false;
     Color4B frameClear_{0, 0, 0, 255};
-    std::unique_ptr<Recorded> recorded_;  // the frame's quads, and scratch kept between frames
-    // Per texture (by id): each row split into runs of transparent, opaque and partly
-    // transparent texels, so that drawing skips and copies whole runs.
-    std::unordered_map<uint64_t, std::unique_ptr<TextureRows>> rows_;
+    // The frame's quads, the scratch kept between frames and, per texture, each row split into
+    // runs of transparent, opaque and partly transparent texels, so that drawing skips and
+    // copies whole runs.
+    std::unique_ptr<Scratch> scratch_;
 };
-
-// Draws the director's running scene (and any fade veil) into a fresh width x height picture of
-// the design area, the way a window shows it: cleared to opaque black, alpha forced to 255.
-Image renderScreenshot(const Director& director, int width = 1280, int height = 720);
 
 }  // namespace engine

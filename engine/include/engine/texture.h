@@ -27,6 +27,9 @@ struct Image {
     // Writes a PNG; throws AssetError on failure.
     void savePng(const std::string& path) const;
 
+    // Sets every pixel's alpha to 255.
+    void forceOpaque();
+
     Color4B pixel(int x, int y) const {
         const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
         return {p[0], p[1], p[2], p[3]};

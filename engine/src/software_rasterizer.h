@@ -1,0 +1,91 @@
+#pragma once
+// Where a quad lands on the software picture: its row pieces (spans), each saying which
+// texels it reads and which kernel blends them.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "software_coverage.h"
+#include "software_kernels.h"
+
+namespace engine::raster {
+
+enum class RunKind : uint8_t { Transparent, Opaque, PartlyTransparent };
+
+// A texture's rows split into runs of transparent, opaque and partly transparent texels, so
+// that drawing skips and copies whole runs.
+struct TexelRuns {
+    struct Run {
+        int32_t begin;
+        int32_t end;
+        RunKind kind;
+    };
+    uint64_t version = 0;
+    // The runs of every row in one array, row y's from first[y] to first[y + 1]: rows are
+    // read one after the other while drawing, so they sit one after the other in memory.
+    std::vector<uint32_t> first;
+    std::vector<Run> runs;
+
+    void build(const Texture& t);
+};
+
+// The run summaries of the textures drawn, keyed by Texture::id() and rebuilt when
+// Texture::version() changes.
+class TexelRunCache {
+public:
+    const TexelRuns& runsFor(const Texture& texture);
+    void clear() { runs_.clear(); }
+
+private:
+    std::unordered_map<uint64_t, std::unique_ptr<TexelRuns>> runs_;
+};
+
+// What the kernels of one quad need.
+struct Setup {
+    const Image* tex = nullptr;
+    Shade shade{};
+    Kernels k{};
+    TexelBox box{};
+    // Texel change per pixel along a row, fixed point, for each of the quad's pieces (the two
+    // triangles of a bent quad step through the texture differently).
+    int64_t du[2] = {0, 0}, dv[2] = {0, 0};
+    bool copyOpaque = false;    // opaque texel runs are copied as they are (over, untinted)
+    bool coversOpaque = false;  // opaque texel runs hide what lies below (over, opacity 255)
+    bool coversAll = false;     // every pixel of the quad hides what lies below (opaque plain fill)
+};
+
+// One row piece of a quad. `u` (and `v`) say where in the texture the piece starts: the texel
+// column for Copy and Unit, fixed-point coordinates for Step (u) and Affine (u, v).
+struct Span {
+    enum Kind : uint8_t { Copy, Unit, Step, Affine };
+    int32_t y, x, n;
+    int32_t ty;  // texel row (Copy, Unit, Step)
+    int64_t u, v;
+    Kind kind;
+    uint8_t piece;   // which of the quad's pieces it belongs to (its texel steps)
+    bool covers;     // every pixel it draws hides what lies below
+    uint32_t setup;  // index into a frame's setups (deferred drawing only)
+};
+
+// The picture drawn into: its size in pixels and the design rectangle it shows.
+struct Target {
+    int width, height;
+    Rect area;
+};
+
+// Works out how `quad` lands on the picture, fills `setup` and appends every row piece to
+// `spans`, trimmed to the part of its row that `hidden` (may be null) leaves uncovered from
+// the first such pixel to the last; returns false when the quad draws nothing.
+bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& quad, BlendFunc blend,
+                   TexelRunCache& runCache, const Coverage* hidden, Setup& setup, std::vector<Span>& spans);
+
+// Blends one span into the picture (`pixels`, `stride` bytes a row).
+void runSpan(uint8_t* pixels, size_t stride, const Span& span, const Setup& setup);
+
+// The same span moved `off` pixels to the right (and `off` shorter).
+Span advanceSpan(Span span, int32_t off, const Setup& setup);
+
+}  // namespace engine::raster
