@@ -176,12 +176,8 @@ void Director::drawScene(Canvas& canvas) const {
     float veil = fadeAmount();
     if (veil > 0) {
         Size s = getWinSize();
-        Quad q;
-        q.pos[0] = {0, 0};
-        q.pos[1] = {s.width, 0};
-        q.pos[2] = {0, s.height};
-        q.pos[3] = {s.width, s.height};
-        q.color = {0, 0, 0, static_cast<uint8_t>(veil * 255 + 0.5f)};
+        const Quad q = rectQuad(Affine{}, Rect(0, 0, s.width, s.height), Rect(),
+                                {0, 0, 0, static_cast<uint8_t>(veil * 255 + 0.5f)});
         canvas.drawQuads(nullptr, &q, 1, BlendFunc::ALPHA);
     }
 }

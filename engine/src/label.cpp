@@ -249,18 +249,11 @@ void Label::setDimensions(Size dimensions) {
 void Label::draw(Canvas& canvas, const Affine& toWorld) const {
     if (!texture_ || texture_->width() == 0 || texture_->height() == 0) return;
     float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
-    Quad q;
-    q.pos[0] = toWorld.apply({0, 0});
-    q.pos[1] = toWorld.apply({w, 0});
-    q.pos[2] = toWorld.apply({0, h});
-    q.pos[3] = toWorld.apply({w, h});
-    q.uv[0] = {0, h};
-    q.uv[1] = {w, h};
-    q.uv[2] = {0, 0};
-    q.uv[3] = {w, 0};
     Color3B c = getColor();
     auto mul = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
-    q.color = {mul(textColor_.r, c.r), mul(textColor_.g, c.g), mul(textColor_.b, c.b), mul(textColor_.a, getOpacity())};
+    const Quad q = rectQuad(
+        toWorld, Rect(0, 0, w, h), Rect(0, 0, w, h),
+        {mul(textColor_.r, c.r), mul(textColor_.g, c.g), mul(textColor_.b, c.b), mul(textColor_.a, getOpacity())});
     canvas.drawQuads(texture_, &q, 1, BlendFunc::ALPHA);
 }
 

@@ -74,18 +74,9 @@ Quad makeFrameQuad(const SpriteFrame& f, const Affine& toWorld, Color4B color, b
     float w = f.rect.size.width, h = f.rect.size.height;
     float left = f.originalSize.width / 2 + f.offset.x - w / 2;
     float bottom = f.originalSize.height / 2 + f.offset.y - h / 2;
-    Quad q;
-    q.pos[0] = toWorld.apply({left, bottom});
-    q.pos[1] = toWorld.apply({left + w, bottom});
-    q.pos[2] = toWorld.apply({left, bottom + h});
-    q.pos[3] = toWorld.apply({left + w, bottom + h});
+    Quad q = rectQuad(toWorld, Rect(left, bottom, w, h), f.rect, color);
     float x = f.rect.origin.x, y = f.rect.origin.y;
-    if (!f.rotated) {
-        q.uv[0] = {x, y + h};
-        q.uv[1] = {x + w, y + h};
-        q.uv[2] = {x, y};
-        q.uv[3] = {x + w, y};
-    } else {
+    if (f.rotated) {
         // Stored turned 90 degrees clockwise: frame pixel (u, v) is texture (x + h - 1 - v, y + u).
         q.uv[0] = {x, y};
         q.uv[1] = {x, y + w};
@@ -94,7 +85,6 @@ Quad makeFrameQuad(const SpriteFrame& f, const Affine& toWorld, Color4B color, b
     }
     if (flipX) std::swap(q.uv[0], q.uv[1]), std::swap(q.uv[2], q.uv[3]);
     if (flipY) std::swap(q.uv[0], q.uv[2]), std::swap(q.uv[1], q.uv[3]);
-    q.color = color;
     return q;
 }
 

@@ -81,13 +81,7 @@ const Glyph* findGlyph(char c) {
 }
 
 engine::Quad quadOf(const engine::Rect& r, engine::Color4B color) {
-    engine::Quad q;
-    q.pos[0] = {r.getMinX(), r.getMinY()};
-    q.pos[1] = {r.getMaxX(), r.getMinY()};
-    q.pos[2] = {r.getMinX(), r.getMaxY()};
-    q.pos[3] = {r.getMaxX(), r.getMaxY()};
-    q.color = color;
-    return q;
+    return engine::rectQuad(engine::Affine{}, r, engine::Rect(), color);
 }
 
 }  // namespace

@@ -40,6 +40,27 @@ struct Quad {
     Color4B color;  // tint (multiplied) and opacity
 };
 
+// The quad over the node-space rectangle `local`, placed in the world by `toWorld`, showing the
+// texture rectangle `uv` (texture pixels, y down) upright: uv's top edge along local's top.
+// For a plain fill `uv` is unused.
+inline Quad rectQuad(const Affine& toWorld, Rect local, Rect uv, Color4B color) {
+    const float x0 = local.origin.x, y0 = local.origin.y;
+    const float x1 = x0 + local.size.width, y1 = y0 + local.size.height;
+    const float u0 = uv.origin.x, v0 = uv.origin.y;
+    const float u1 = u0 + uv.size.width, v1 = v0 + uv.size.height;
+    Quad q;
+    q.pos[0] = toWorld.apply({x0, y0});
+    q.pos[1] = toWorld.apply({x1, y0});
+    q.pos[2] = toWorld.apply({x0, y1});
+    q.pos[3] = toWorld.apply({x1, y1});
+    q.uv[0] = {u0, v1};
+    q.uv[1] = {u1, v1};
+    q.uv[2] = {u0, v0};
+    q.uv[3] = {u1, v0};
+    q.color = color;
+    return q;
+}
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
