@@ -1,5 +1,6 @@
 #include "activity.h"
 
+#include <SDL.h>
 #include <android/log.h>
 #include <jni.h>
 
@@ -10,27 +11,43 @@
 #include "engine/director.h"
 #include "engine/view.h"
 #include "services/jni_helper.h"
+#include "services/overlays.h"
 
 namespace desktop {
 
 namespace {
+constexpr const char* kShareText = "Kavaroo, the jungle runner: how far can you run?";
+
 JNIEnv* env() {
     return services::JniHelper::getEnv();
 }
 jobject activity() {
     return services::JniHelper::getActivity();
 }
+
+// A phone hands the share text to another app; the desktop puts it on the clipboard when
+// there is one (a window) and says so.
+void shareGame() {
+    __android_log_print(ANDROID_LOG_INFO, "AppActivity", "share: %s", kShareText);
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(kShareText) == 0) {
+        services::showNotice("SHARE TEXT COPIED TO THE CLIPBOARD");
+    } else {
+        services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
+    }
+}
+
+// A phone opens the game's store page; the desktop has none to open.
+void rateGame() {
+    __android_log_print(ANDROID_LOG_INFO, "AppActivity", "rate: thank you for playing Kavaroo");
+    services::showNotice("THANKS! RATE KAVAROO IN YOUR PHONE'S STORE");
+}
 }  // namespace
 
 void DesktopActivity::launch(engine::Size frameSize) {
     if (launched_) return;
     launched_ = true;
-    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "callShare", [] {
-        __android_log_print(ANDROID_LOG_INFO, "AppActivity", "share: Kavaroo, the jungle runner");
-    });
-    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "rateMe", [] {
-        __android_log_print(ANDROID_LOG_INFO, "AppActivity", "rate: thank you for playing Kavaroo");
-    });
+    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "callShare", shareGame);
+    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "rateMe", rateGame);
 
     applicationLaunchHook(env());
     Java_com_kavaroo_game_AppActivity_nativeOnActivityCreated(env(), activity(), activity(), nullptr);

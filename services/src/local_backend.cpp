@@ -1,29 +1,36 @@
-// The desktop's Play Games: one local player who signs in at once, achievements and best
+// The desktop's Play Games: one local player who signs in at once, achievements and the best
 // scores in <data folder>/playgames.txt, and the service's screens drawn above the game.
 //
-// File format, one entry a line ('#' starts a comment):
+// File format, one entry a line ('#' starts a comment), identifiers without spaces:
 //     achievement ID
-//     score LEADERBOARD_ID BEST
+//     score LEADERBOARD_ID SCORE      (one line for each of the leaderboard's best scores)
+// The file is replaced whole through a temporary file, so it is never half written. A file
+// with a line that does not read is damaged: it is read as empty, with one warning, and kept
+// beside as playgames.txt.damaged.
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "android/log.h"
 #include "gpg/backend.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
 #include "services/deployment.h"
+#include "services/overlays.h"
 
 namespace gpg {
 namespace {
 
 constexpr const char* kTag = "PlayGames";
-constexpr int kNoticeFrames = 180;  // three seconds at 60 frames per second
 constexpr float kCloseSize = 64;
 
 struct Title {
@@ -45,6 +52,31 @@ std::string titleOf(const Title* begin, const Title* end, const std::string& id)
     return id;
 }
 
+// What the file can hold as one word.
+bool storableId(const std::string& id) {
+    return !id.empty() && id[0] != '#' &&
+           std::none_of(id.begin(), id.end(), [](unsigned char c) { return std::isspace(c) || std::iscntrl(c); });
+}
+
+// Reads one entry; false when the line is not one.
+bool readEntry(const std::string& line, std::string& kind, std::string& id, uint64_t& score) {
+    std::istringstream words(line);
+    std::string extra;
+    if (!(words >> kind >> id)) return false;
+    if (kind == "achievement") return !(words >> extra);
+    if (kind != "score") return false;
+    std::string number;
+    if (!(words >> number) || (words >> extra)) return false;
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(number.c_str(), &end, 10);
+    if (errno == ERANGE || *end != '\0') return false;
+    score = value;
+    return true;
+}
+
 }  // namespace
 
 struct LocalBackend::Screen : services::detail::Overlay {
@@ -54,12 +86,10 @@ struct LocalBackend::Screen : services::detail::Overlay {
     std::filesystem::path file;
     std::string playerName;
     std::set<std::string> unlocked;
-    std::map<std::string, uint64_t> best;
+    std::map<std::string, std::vector<uint64_t>> best;  // highest first, at most kListedScores
     Kind open = Kind::None;
     std::string openLeaderboard;  // empty: all
     UIDone onClose;
-    std::string notice;
-    int noticeFrames = 0;
 
     // Callers hold the mutex.
     void load() {
@@ -67,19 +97,42 @@ struct LocalBackend::Screen : services::detail::Overlay {
         if (!in) return;  // no file yet: nothing unlocked
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
-            std::istringstream words(line);
             std::string kind, id;
-            words >> kind;
-            if (kind.empty() || kind[0] == '#') continue;
-            unsigned long long score = 0;
-            if (kind == "achievement" && (words >> id)) {
+            uint64_t score = 0;
+            std::istringstream first(line);
+            if (!(first >> kind) || kind[0] == '#') continue;  // blank or comment
+            if (!readEntry(line, kind, id, score)) {
+                in.close();
+                setAsideDamaged(number);
+                return;
+            }
+            if (kind == "achievement") {
                 unlocked.insert(id);
-            } else if (kind == "score" && (words >> id >> score)) {
-                best[id] = std::max<uint64_t>(best[id], score);
             } else {
-                __android_log_print(ANDROID_LOG_WARN, kTag, "%s:%d: unreadable line skipped", file.c_str(), number);
+                addScore(id, score);
             }
         }
+    }
+
+    void setAsideDamaged(int lineNumber) {
+        unlocked.clear();
+        best.clear();
+        std::filesystem::path aside = file;
+        aside += ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(file, aside, ec);
+        __android_log_print(ANDROID_LOG_WARN, kTag, "%s:%d: damaged, read as empty (kept as %s)", file.c_str(),
+                            lineNumber, aside.c_str());
+    }
+
+    // True when `score` is now one of the leaderboard's best.
+    bool addScore(const std::string& id, uint64_t score) {
+        std::vector<uint64_t>& list = best[id];
+        auto at = std::upper_bound(list.begin(), list.end(), score, std::greater<>());
+        if (at - list.begin() >= static_cast<long>(kListedScores)) return false;
+        list.insert(at, score);
+        if (list.size() > kListedScores) list.pop_back();
+        return true;
     }
 
     void save() const {
@@ -91,7 +144,9 @@ struct LocalBackend::Screen : services::detail::Overlay {
             std::ofstream out(tmp, std::ios::trunc);
             out << "# Kavaroo: local Play Games data\n";
             for (const std::string& id : unlocked) out << "achievement " << id << "\n";
-            for (const auto& [id, score] : best) out << "score " << id << " " << score << "\n";
+            for (const auto& [id, scores] : best) {
+                for (uint64_t score : scores) out << "score " << id << " " << score << "\n";
+            }
             if (!out.flush()) {
                 __android_log_print(ANDROID_LOG_WARN, kTag, "%s: cannot write", tmp.c_str());
                 return;
@@ -99,11 +154,6 @@ struct LocalBackend::Screen : services::detail::Overlay {
         }
         std::filesystem::rename(tmp, file, ec);
         if (ec) __android_log_print(ANDROID_LOG_WARN, kTag, "%s: cannot write: %s", file.c_str(), ec.message().c_str());
-    }
-
-    void showNotice(std::string text) {
-        notice = std::move(text);
-        noticeFrames = kNoticeFrames;
     }
 
     static engine::Rect closeBox(const engine::Rect& v) {
@@ -121,13 +171,6 @@ struct LocalBackend::Screen : services::detail::Overlay {
         using namespace services::detail;
         std::lock_guard<std::mutex> lock(mutex);
         if (open != Kind::None) drawScreen(canvas, v);
-        if (noticeFrames > 0) {
-            --noticeFrames;
-            float w = textWidth(notice, 3) + 32;
-            engine::Rect box{v.getMidX() - w / 2, v.getMinY() + 100, w, 44};
-            fillRect(canvas, box, {20, 70, 40, 230});
-            drawTextCentred(canvas, notice, {box.getMidX(), box.getMidY()}, 3, {255, 255, 255, 255});
-        }
     }
 
     void drawScreen(engine::Canvas& canvas, const engine::Rect& v) const {
@@ -164,11 +207,20 @@ struct LocalBackend::Screen : services::detail::Overlay {
                 for (const auto& entry : best) ids.insert(entry.first);
             }
             for (const std::string& id : ids) {
-                auto it = best.find(id);
                 drawText(canvas, titleOf(std::begin(kLeaderboards), std::end(kLeaderboards), id), {x, y}, 4, ink);
-                std::string score = it == best.end() ? "NO SCORE YET" : "BEST " + std::to_string(it->second);
-                drawText(canvas, "1. " + playerName + "   " + score, {x + 40, y - 44}, 4, green);
-                y -= 110;
+                y -= 44;
+                auto it = best.find(id);
+                if (it == best.end() || it->second.empty()) {
+                    drawText(canvas, "NO SCORE YET", {x + 40, y}, 4, dim);
+                    y -= 44;
+                }
+                int rank = 1;
+                for (uint64_t score : it == best.end() ? std::vector<uint64_t>{} : it->second) {
+                    drawText(canvas, std::to_string(rank++) + ". " + playerName, {x + 40, y}, 4, green);
+                    drawText(canvas, std::to_string(score), {v.getMaxX() - 360, y}, 4, green);
+                    y -= 44;
+                }
+                y -= 22;
             }
         }
         engine::Rect c = closeBox(v);
@@ -230,16 +282,13 @@ void LocalBackend::signIn(AuthDone done) {
     {
         std::lock_guard<std::mutex> lock(screen_->mutex);
         name = screen_->playerName;
-        screen_->showNotice("SIGNED IN AS " + name);
     }
+    services::showNotice("SIGNED IN AS " + name);
     done(AuthStatus::VALID);
 }
 
 void LocalBackend::signOut(AuthDone done) {
-    {
-        std::lock_guard<std::mutex> lock(screen_->mutex);
-        screen_->showNotice("SIGNED OUT");
-    }
+    services::showNotice("SIGNED OUT");
     done(AuthStatus::ERROR_NOT_AUTHORIZED);
 }
 
@@ -253,18 +302,26 @@ void LocalBackend::fetchSelf(PlayerDone done) {
 }
 
 void LocalBackend::unlockAchievement(const std::string& id) {
-    std::lock_guard<std::mutex> lock(screen_->mutex);
-    if (!screen_->unlocked.insert(id).second) return;
-    screen_->save();
-    screen_->showNotice("ACHIEVEMENT: " + titleOf(std::begin(kAchievements), std::end(kAchievements), id));
+    if (!storableId(id)) {
+        __android_log_print(ANDROID_LOG_WARN, kTag, "achievement '%s' not kept: not a one-word identifier", id.c_str());
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(screen_->mutex);
+        if (!screen_->unlocked.insert(id).second) return;
+        screen_->save();
+    }
+    services::showNotice("ACHIEVEMENT: " + titleOf(std::begin(kAchievements), std::end(kAchievements), id));
 }
 
 void LocalBackend::submitScore(const std::string& leaderboardId, uint64_t score) {
+    if (!storableId(leaderboardId)) {
+        __android_log_print(ANDROID_LOG_WARN, kTag, "score for '%s' not kept: not a one-word identifier",
+                            leaderboardId.c_str());
+        return;
+    }
     std::lock_guard<std::mutex> lock(screen_->mutex);
-    auto it = screen_->best.find(leaderboardId);
-    if (it != screen_->best.end() && it->second >= score) return;
-    screen_->best[leaderboardId] = score;
-    screen_->save();
+    if (screen_->addScore(leaderboardId, score)) screen_->save();
 }
 
 void LocalBackend::showAchievements(UIDone done) {
@@ -281,10 +338,15 @@ bool LocalBackend::isUnlocked(const std::string& id) const {
 }
 
 std::optional<uint64_t> LocalBackend::bestScore(const std::string& leaderboardId) const {
+    std::vector<uint64_t> scores = bestScores(leaderboardId);
+    if (scores.empty()) return std::nullopt;
+    return scores.front();
+}
+
+std::vector<uint64_t> LocalBackend::bestScores(const std::string& leaderboardId) const {
     std::lock_guard<std::mutex> lock(screen_->mutex);
     auto it = screen_->best.find(leaderboardId);
-    if (it == screen_->best.end()) return std::nullopt;
-    return it->second;
+    return it == screen_->best.end() ? std::vector<uint64_t>{} : it->second;
 }
 
 std::string LocalBackend::filePath() const {

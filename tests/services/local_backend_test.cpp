@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "gpg/backend.h"
@@ -39,20 +40,78 @@ TEST(LocalBackendTest, UnlocksAndBestScoresSurviveARestart) {
     EXPECT_EQ(third.bestScore(LEADERBOARD_MILES), 4000u);
 }
 
-TEST(LocalBackendTest, UnreadableLinesAreSkippedWithAWarningNamingTheLine) {
+TEST(LocalBackendTest, EachLeaderboardKeepsItsFiveBestScoresHighestFirst) {
     TempDir dir;
     {
-        std::ofstream out(dir.path() / LocalBackend::kFileName);
-        out << "# comment\nachievement A1\nscore LB notanumber\nbogus line\n\nscore LB 77\n";
+        LocalBackend first(dir.str());
+        for (uint64_t score : {300ull, 120ull, 4000ull, 120ull, 250ull, 90ull, 18446744073709551615ull, 100ull}) {
+            first.submitScore(LEADERBOARD_MILES, score);
+        }
+        first.submitScore("other", 7);
+        EXPECT_EQ(first.bestScores(LEADERBOARD_MILES),
+                  (std::vector<uint64_t>{18446744073709551615ull, 4000, 300, 250, 120}));
+    }
+    LocalBackend second(dir.str());
+    EXPECT_EQ(second.bestScores(LEADERBOARD_MILES),
+              (std::vector<uint64_t>{18446744073709551615ull, 4000, 300, 250, 120}));
+    EXPECT_EQ(second.bestScores("other"), std::vector<uint64_t>{7});
+    EXPECT_TRUE(second.bestScores("none").empty());
+}
+
+TEST(LocalBackendTest, ADamagedFileReadsAsEmptyWithOneWarningAndIsKeptAside) {
+    const char* damaged[] = {
+        "achievement A1\nscore LB notanumber\n",
+        "achievement A1\nbogus line\n",
+        "achievement A1 extra\n",
+        "score LB 12 13\n",
+        "score LB -5\n",
+        "score LB 99999999999999999999999\n",
+        "achievement\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        const std::string file = (dir.path() / LocalBackend::kFileName).string();
+        {
+            std::ofstream out(file);
+            out << "# comment\n\nscore LB 77\n" << text;
+        }
+        services::clearAndroidLog();
+        {
+            LocalBackend backend(dir.str());
+            EXPECT_FALSE(backend.isUnlocked("A1"));
+            EXPECT_EQ(backend.bestScore("LB"), std::nullopt);
+            ASSERT_EQ(services::androidLogLines().size(), 1u);
+            const std::string warning = services::androidLogLines()[0].text;
+            EXPECT_EQ(warning.rfind(file + ":", 0), 0u) << warning;
+            EXPECT_NE(warning.find("damaged, read as empty"), std::string::npos) << warning;
+            EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
+            EXPECT_FALSE(std::filesystem::exists(file));
+            backend.unlockAchievement(ACH_MILES_200);
+        }
+        // The next write starts a new file.
+        services::clearAndroidLog();
+        LocalBackend again(dir.str());
+        EXPECT_TRUE(again.isUnlocked(ACH_MILES_200));
+        EXPECT_TRUE(services::androidLogLines().empty());
+    }
+}
+
+TEST(LocalBackendTest, IdentifiersThatTheFileCannotHoldAreNotKept) {
+    TempDir dir;
+    {
+        LocalBackend backend(dir.str());
+        for (const char* id : {"two words", "", "#comment", "line\nbreak"}) {
+            backend.unlockAchievement(id);
+            backend.submitScore(id, 500);
+        }
+        backend.unlockAchievement(ACH_MILES_200);
     }
     services::clearAndroidLog();
-    LocalBackend backend(dir.str());
-    EXPECT_TRUE(backend.isUnlocked("A1"));
-    EXPECT_EQ(backend.bestScore("LB"), 77u);
-    std::string file = (dir.path() / LocalBackend::kFileName).string();
-    EXPECT_EQ(services::androidLogCount("PlayGames", file + ":3: unreadable line skipped"), 1u);
-    EXPECT_EQ(services::androidLogCount("PlayGames", file + ":4: unreadable line skipped"), 1u);
-    EXPECT_EQ(services::androidLogLines().size(), 2u);
+    LocalBackend again(dir.str());
+    EXPECT_TRUE(again.isUnlocked(ACH_MILES_200));
+    EXPECT_FALSE(again.isUnlocked("two words"));
+    EXPECT_TRUE(services::androidLogLines().empty());
 }
 
 TEST(LocalBackendTest, LocalPlayerSignsInAtOnce) {

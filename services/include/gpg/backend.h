@@ -51,9 +51,12 @@ class LocalBackend : public ServiceBackend {
 public:
     static constexpr const char* kFileName = "playgames.txt";
     static constexpr const char* kPlayerId = "local-player";
+    // Each leaderboard keeps and lists this many of its best scores.
+    static constexpr size_t kListedScores = 5;
 
-    // Reads `dataDir`/playgames.txt (a missing file is empty; unreadable lines are skipped
-    // with a warning in the Android log) and puts its screens into the overlays.
+    // Reads `dataDir`/playgames.txt and puts its screens into the overlays. A missing file is
+    // empty; so is a damaged one (a line that does not read), which is renamed to
+    // playgames.txt.damaged with one warning in the Android log.
     explicit LocalBackend(std::string dataDir, std::string playerName = "Player");
     ~LocalBackend() override;
 
@@ -67,6 +70,8 @@ public:
 
     bool isUnlocked(const std::string& id) const;
     std::optional<uint64_t> bestScore(const std::string& leaderboardId) const;
+    // Highest first, at most kListedScores.
+    std::vector<uint64_t> bestScores(const std::string& leaderboardId) const;
     std::string filePath() const;
 
     struct Screen;

@@ -5,6 +5,8 @@
 // desktop offers every touch-down to handleServiceOverlayTouch before the scene gets it.
 // Both run on the main thread.
 
+#include <string>
+
 #include "engine/canvas.h"
 #include "engine/types.h"
 
@@ -22,5 +24,13 @@ bool handleServiceOverlayTouch(engine::Vec2 designPoint);
 
 // Whether any overlay covers the whole screen now (an interstitial or a Play Games screen).
 bool serviceOverlayCoversScreen();
+
+// A one-line message near the bottom of the screen, above everything, for three seconds of
+// drawn frames (180 calls of drawServiceOverlays); a new one replaces the one showing. The
+// desktop's answer where a phone would hand over to another app or to the service's own
+// popups. Thread-safe. The text is drawn in capitals.
+void showNotice(const std::string& text);
+// The notice showing now; empty when none.
+std::string currentNotice();
 
 }  // namespace services
