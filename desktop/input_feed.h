@@ -1,14 +1,16 @@
 #pragma once
-// What reaches the game each frame: the scripted events of --input (by frame) and the live
-// events of the window (mouse, fingers, keys, gamepad, already turned into touches and keys).
-// Every event delivered is also written to the --record file with the frame that gets it, so
-// replaying that file with --input plays the same run.
+// What reaches the game each frame: the live events of the window (mouse, fingers, keys,
+// gamepad, already turned into touches and keys) and then the scripted events of --input (by
+// frame), through the engine's one frame loop. Every event delivered is also written to the
+// --record file with the frame that gets it, so replaying that file with --input plays the
+// same run.
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/frame_loop.h"
 #include "engine/input_script.h"
 
 namespace desktop {
@@ -17,28 +19,23 @@ class InputFeed {
 public:
     explicit InputFeed(std::vector<engine::ScriptedInput> script = {});
     ~InputFeed();
+    InputFeed(const InputFeed&) = delete;
+    InputFeed& operator=(const InputFeed&) = delete;
 
     // Writes every delivered event as an input-script line to `file`, from now on.
     // Throws std::runtime_error naming the file when it cannot be written.
     void recordTo(const std::string& file);
 
     // A live event for the next frame that runs.
-    void live(const engine::InputEvent& event);
+    void live(const engine::InputEvent& event) { live_.push(event); }
 
-    // Runs the next frame of exactly 1/60 s with this frame's events (the live ones first, in
-    // the order they came, then the scripted ones). Returns false, and keeps the events for
-    // later, when the frame loop is stopped (the app in the background) or has ended.
-    bool runFrame();
-
-    // Positions as the game gets them and the script writes them: rounded to 1/100 unit.
-    static engine::Vec2 quantize(engine::Vec2 designPoint);
+    // Runs the next frame with this frame's events (see engine::FrameLoop::runFrame).
+    bool runFrame() { return loop_.runFrame(); }
 
 private:
-    void deliver(uint64_t frame, const engine::InputEvent& event);
-
-    std::vector<engine::ScriptedInput> script_;  // sorted by frame
-    size_t next_ = 0;
-    std::vector<engine::InputEvent> live_;
+    engine::LiveSource live_;
+    engine::ScriptedSource script_;
+    engine::FrameLoop loop_;
     std::unique_ptr<std::ofstream> record_;
     std::string recordFile_;
 };

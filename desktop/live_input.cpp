@@ -1,7 +1,6 @@
 #include "live_input.h"
 
 #include "engine/events.h"
-#include "services/overlays.h"
 
 namespace desktop {
 
@@ -20,16 +19,6 @@ void LiveInput::setWindowSize(int width, int height) {
 }
 
 void LiveInput::touch(Kind kind, int id, engine::Vec2 design) {
-    if (kind == Kind::Down) {
-        takenByOverlay_.erase(id);
-        if (services::handleServiceOverlayTouch(design)) {
-            takenByOverlay_.insert(id);
-            return;
-        }
-    } else if (takenByOverlay_.count(id)) {
-        if (kind == Kind::Up || kind == Kind::Cancel) takenByOverlay_.erase(id);
-        return;
-    }
     engine::InputEvent e;
     e.kind = kind;
     e.id = id;

@@ -1,9 +1,8 @@
 #pragma once
 // The window's input as the game gets it: the left mouse button is touch 0, each SDL finger a
 // touch of its own (ids from 1), Escape, Backspace and the Android back key the back key
-// (code 6, on release), and the shortcuts of shortcuts.h touches on the controls. A touch-down
-// goes to the services' overlays first; one that an overlay takes never reaches the game,
-// nor do its moves and its end.
+// (code 6, on release), and the shortcuts of shortcuts.h touches on the controls. Like every
+// touch, they meet the services' overlays first (the director's touch filter).
 
 #include <SDL.h>
 
@@ -44,7 +43,6 @@ private:
     int windowWidth_ = 1280, windowHeight_ = 720;
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
-    std::set<int> takenByOverlay_;  // touch ids whose down an overlay took
     std::set<SDL_Keycode> keysHeld_[kControlCount];
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<SDL_JoystickID, PadState> padStates_;

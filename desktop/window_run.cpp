@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include "engine/director.h"
-#include "engine/headless.h"
 #include "engine/sdl_canvas.h"
 #include "injection.h"
 #include "input_feed.h"
@@ -22,7 +21,7 @@
 namespace desktop {
 
 namespace {
-constexpr double kStep = engine::HeadlessDriver::kFrameTime;
+constexpr double kStep = engine::Director::kFrameTime;
 constexpr int kMaxStepsPerDraw = 5;
 
 struct Window {

@@ -102,20 +102,34 @@ void Director::queueInput(const InputEvent& event) {
     input_.push_back(event);
 }
 
+bool Director::filterTakes(const InputEvent& e) {
+    if (!e.isTouch()) return false;
+    if (e.kind == InputEvent::Kind::Down) {
+        takenByFilter_.erase(e.id);
+        if (!touchFilter_ || !touchFilter_(e.position)) return false;
+        takenByFilter_.insert(e.id);
+        return true;
+    }
+    if (!takenByFilter_.count(e.id)) return false;
+    if (e.kind == InputEvent::Kind::Up || e.kind == InputEvent::Kind::Cancel) takenByFilter_.erase(e.id);
+    return true;
+}
+
 void Director::deliverInput() {
     std::vector<InputEvent> events;
     events.swap(input_);
-    // No input reaches either scene while a fade runs.
-    if (fade_.active || !running_) return;
     EventDispatcher& dispatcher = Runtime::instance().events;
     for (const InputEvent& e : events) {
+        if (filterTakes(e)) continue;
+        // No input reaches either scene while a fade runs, one that a handler of this frame
+        // started included.
+        if (fade_.active || !running_) continue;
         // The scene may change during delivery; each event goes to the one running then.
         Scene* scene = running_.get();
         if (!e.isTouch())
             dispatcher.dispatchKey(scene, static_cast<KeyCode>(e.keyCode), false);
         else
             dispatcher.dispatchTouch(scene, e.touchPhase(), e.id, e.position);
-        if (fade_.active) break;  // a handler started a scene change
     }
 }
 
@@ -157,7 +171,8 @@ void Director::advanceScenes(double dt) {
     if (fade_.elapsed >= fade_.duration - Action::kTolerance) fade_ = {};
 }
 
-bool Director::mainLoop(double dt) {
+bool Director::mainLoop() {
+    const double dt = kFrameTime;
     if (ended_ || !animating_) return false;
     Runtime& rt = Runtime::instance();
     ++rt.frame;
@@ -193,6 +208,7 @@ void Director::reset() {
     rt.scheduler.clear();
     rt.events.cancelAllTouches();
     input_.clear();
+    takenByFilter_.clear();
     rt.releasePool.drain();
     rt.frame = 0;
     ended_ = false;

@@ -1,23 +1,14 @@
 #include "engine/headless.h"
 
-#include <algorithm>
-
 namespace engine {
-
-void HeadlessDriver::schedule(const ScriptedInput& input) {
-    // Keep pending_ sorted by frame, stable for events of the same frame.
-    auto pos = std::upper_bound(pending_.begin(), pending_.end(), input,
-                                [](const auto& a, const auto& b) { return a.frame < b.frame; });
-    pending_.insert(pos, input);
-}
 
 void HeadlessDriver::schedule(const std::vector<ScriptedInput>& inputs) {
     for (const auto& i : inputs) schedule(i);
 }
 
-void HeadlessDriver::next(InputEvent::Kind kind, int id, Vec2 p) {
+void HeadlessDriver::next(InputEvent::Kind kind, int id, Vec2 p, uint64_t framesAhead) {
     ScriptedInput in;
-    in.frame = frame() + 1;
+    in.frame = frame() + framesAhead;
     in.event.kind = kind;
     in.event.id = id;
     in.event.position = p;
@@ -33,13 +24,8 @@ void HeadlessDriver::keyReleased(int code) {
 }
 
 void HeadlessDriver::tap(int id, Vec2 p) {
-    touchDown(id, p);
-    ScriptedInput up;
-    up.frame = frame() + 2;
-    up.event.kind = InputEvent::Kind::Up;
-    up.event.id = id;
-    up.event.position = p;
-    schedule(up);
+    next(InputEvent::Kind::Down, id, p);
+    next(InputEvent::Kind::Up, id, p, 2);
 }
 
 uint64_t HeadlessDriver::frame() const {
@@ -47,16 +33,8 @@ uint64_t HeadlessDriver::frame() const {
 }
 
 int HeadlessDriver::runFrames(int n) {
-    Director* d = Director::getInstance();
     int ran = 0;
-    for (int i = 0; i < n && !d->isEnded(); ++i) {
-        uint64_t f = d->getTotalFrames() + 1;
-        size_t k = 0;
-        while (k < pending_.size() && pending_[k].frame <= f) d->queueInput(pending_[k++].event);
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(k));
-        if (!d->mainLoop(kFrameTime)) break;
-        ++ran;
-    }
+    while (ran < n && loop_.runFrame()) ++ran;
     return ran;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/director.h"
 #include "overlay_registry.h"
 
 namespace services {
@@ -41,8 +42,15 @@ std::vector<std::shared_ptr<Overlay>> snapshot() {
 
 void addOverlay(const std::shared_ptr<Overlay>& overlay) {
     Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.overlays.push_back(overlay);
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.overlays.push_back(overlay);
+    }
+    // From the first overlay on, every touch meets the overlays before the game, whether it
+    // comes from the window, a script, a recording or a test.
+    static std::once_flag filterInstalled;
+    std::call_once(filterInstalled,
+                   [] { engine::Director::getInstance()->setTouchFilter(&services::handleServiceOverlayTouch); });
 }
 
 void removeOverlay(const Overlay* overlay) {

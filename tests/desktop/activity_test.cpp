@@ -48,13 +48,13 @@ TEST(DesktopActivity, BackgroundStopsTheFramesAndPausesTheAudioUntilItComesBack)
     gpg::AndroidSupport::clearRecordedCalls();
     activity.launch({1280, 720});
     EXPECT_EQ(lifecycle(), (std::vector<Event>{Event::Created, Event::Started, Event::Resumed}));
-    ASSERT_TRUE(director->mainLoop(1.0 / 60));
+    ASSERT_TRUE(director->mainLoop());
     audio->clear();
 
     activity.enterBackground();
     EXPECT_TRUE(activity.inBackground());
     EXPECT_FALSE(director->isAnimating());
-    EXPECT_FALSE(director->mainLoop(1.0 / 60)) << "no frames in the background";
+    EXPECT_FALSE(director->mainLoop()) << "no frames in the background";
     EXPECT_EQ(lifecycle(), (std::vector<Event>{Event::Paused, Event::Stopped}));
     EXPECT_EQ(audioOps(audio), std::vector<std::string>{"pauseAll"});
 
@@ -65,7 +65,7 @@ TEST(DesktopActivity, BackgroundStopsTheFramesAndPausesTheAudioUntilItComesBack)
     activity.enterForeground();
     EXPECT_FALSE(activity.inBackground());
     EXPECT_TRUE(director->isAnimating());
-    EXPECT_TRUE(director->mainLoop(1.0 / 60));
+    EXPECT_TRUE(director->mainLoop());
     EXPECT_EQ(lifecycle(), (std::vector<Event>{Event::Started, Event::Resumed}));
     EXPECT_EQ(audioOps(audio), std::vector<std::string>{"resumeAll"});
 

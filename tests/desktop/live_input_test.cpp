@@ -174,9 +174,9 @@ TEST(InputFeed, KeepsLiveEventsWhileTheFrameLoopIsStopped) {
 }
 
 TEST(InputFeed, PositionsAreKeptToAHundredthOfAUnit) {
-    EXPECT_FLOAT_EQ(InputFeed::quantize({1100.123f, 99.996f}).x, 1100.12f);
-    EXPECT_FLOAT_EQ(InputFeed::quantize({1100.123f, 99.996f}).y, 100.0f);
-    EXPECT_FLOAT_EQ(InputFeed::quantize({-3.005f, 0}).x, -3.01f);
+    EXPECT_FLOAT_EQ(engine::FrameLoop::roundPosition({1100.123f, 99.996f}).x, 1100.12f);
+    EXPECT_FLOAT_EQ(engine::FrameLoop::roundPosition({1100.123f, 99.996f}).y, 100.0f);
+    EXPECT_FLOAT_EQ(engine::FrameLoop::roundPosition({-3.005f, 0}).x, -3.01f);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/director.h"
+#include "engine/headless.h"
+#include "engine/scene.h"
 #include "firebase/admob/testing.h"
 #include "recording_canvas.h"
 #include "services/deployment.h"
@@ -28,7 +30,7 @@ protected:
         engine::Director::getInstance()->reset();
         admob::testing::reset();
     }
-    static void frame() { engine::Director::getInstance()->mainLoop(1.0 / 60); }
+    static void frame() { engine::Director::getInstance()->mainLoop(); }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
@@ -282,6 +284,37 @@ TEST_F(AdmobTest, InterstitialShowsOneAdAndClosesOnItsCloseButton) {
     services::drawServiceOverlays(canvas);
     EXPECT_TRUE(canvas.quads().empty());
     EXPECT_FALSE(services::handleServiceOverlayTouch({100, 100}));
+}
+
+TEST_F(AdmobTest, ScriptedTouchesMeetTheInterstitialBeforeTheGame) {
+    // The path of a test, a script or a recording: the ad takes the touches while it shows,
+    // its close button closes it, and only then do touches reach the game.
+    engine::Scene* game = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(game);
+    int gameTouches = 0;
+    auto listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](engine::Touch*, engine::Event*) {
+        ++gameTouches;
+        return true;
+    };
+    listener->onTouchEnded = [&](engine::Touch*, engine::Event*) { ++gameTouches; };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, game);
+    admob::InterstitialAd ad;
+    bringUp(ad);
+    ASSERT_EQ(ad.Show().error(), 0);
+    const engine::Rect close = admob::testing::interstitialCloseBox();
+
+    engine::HeadlessDriver driver;
+    driver.tap(1, {100, 100});
+    driver.runFrames(2);
+    EXPECT_EQ(ad.presentation_state(), admob::InterstitialAd::kPresentationStateCoveringUI);
+    driver.tap(1, {close.getMidX(), close.getMidY()});
+    driver.runFrames(2);
+    EXPECT_EQ(ad.presentation_state(), admob::InterstitialAd::kPresentationStateHidden);
+    EXPECT_EQ(gameTouches, 0);
+    driver.tap(1, {close.getMidX(), close.getMidY()});
+    driver.runFrames(2);
+    EXPECT_EQ(gameTouches, 2);
 }
 
 TEST_F(AdmobTest, HiddenPlaceholdersDrawNothingAndTakeNoTouch) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/action_manager.h"
@@ -24,13 +25,16 @@ class Director {
 public:
     static Director* getInstance();
 
+    // Every frame is exactly this long, whatever the display does (seconds).
+    static constexpr double kFrameTime = 1.0 / 60.0;
+
     // The director takes ownership of the view.
     GLView* getOpenGLView() const;
     void setOpenGLView(GLView* view);
 
     void setDisplayStats(bool on) { displayStats_ = on; }
     bool isDisplayStats() const { return displayStats_; }
-    // Seconds per frame.
+    // Seconds per frame, as the application asks for it; frames still step by kFrameTime.
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
     void setContentScaleFactor(float f) { contentScale_ = f; }
@@ -59,10 +63,14 @@ public:
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
 
-    // Queues an input event for step 1 of the next frame.
+    // Queues an input event for step 1 of the next frame (frame_loop.h feeds it).
     void queueInput(const InputEvent& event);
-    // Runs one frame of dt seconds (nothing while stopped or ended); returns whether it ran.
-    bool mainLoop(double dt);
+    // Something drawn above the scenes that takes touches (the services' overlays): in step 1
+    // every touch-down is offered to `filter` first, fades or not; one it takes (true) never
+    // reaches a scene, nor do that touch's moves and end. Stays across reset(); null: none.
+    void setTouchFilter(std::function<bool(Vec2 designPoint)> filter) { touchFilter_ = std::move(filter); }
+    // Runs one frame of kFrameTime (nothing while stopped or ended); returns whether it ran.
+    bool mainLoop();
     // Frames run so far; the first frame is frame 1.
     uint64_t getTotalFrames() const;
     // Called in step 6 of every frame.
@@ -81,6 +89,7 @@ public:
 private:
     Director() = default;
     void deliverInput();
+    bool filterTakes(const InputEvent& event);
     void advanceScenes(double dt);
     void enterScene(Scene* scene);
     void exitScene(std::shared_ptr<Scene>& scene);
@@ -102,6 +111,8 @@ private:
     bool ended_ = false;
     bool animating_ = true;
     std::vector<InputEvent> input_;
+    std::function<bool(Vec2)> touchFilter_;
+    std::set<int> takenByFilter_;  // touch ids whose down the filter took
     std::function<void()> renderer_;
 };
 

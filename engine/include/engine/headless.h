@@ -1,13 +1,16 @@
 #pragma once
-// Driving the engine without a window: frames of exactly 1/60 s, input injected by frame.
-// Tests and the headless program use the same driver, so a scripted run is the same run
-// wherever it plays.
+// Driving the engine from a test: touches and keys scheduled by frame, frames run one after
+// another as fast as they go. The driver is a scripted input source on the engine's one
+// frame loop (frame_loop.h), the loop that the headless program and the window run too, so
+// a test's touches take the path of a player's: rounded like a script, offered to the
+// services' overlays first, delivered at the start of their frame.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/frame_loop.h"
 #include "engine/input_script.h"
 #include "engine/software_canvas.h"
 #include "engine/sprite.h"
@@ -16,10 +19,12 @@ namespace engine {
 
 class HeadlessDriver {
 public:
-    static constexpr double kFrameTime = 1.0 / 60.0;
+    HeadlessDriver() { loop_.addSource(script_); }
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
-    // Events for a frame still to come (the next frame is getTotalFrames() + 1).
-    void schedule(const ScriptedInput& input);
+    // Events for a frame still to come (the next frame is frame() + 1).
+    void schedule(const ScriptedInput& input) { script_.schedule(input); }
     void schedule(const std::vector<ScriptedInput>& inputs);
     // Shortcuts that put an event into the next frame.
     void touchDown(int id, Vec2 p) { next(InputEvent::Kind::Down, id, p); }
@@ -30,15 +35,17 @@ public:
     // A tap: down in the next frame, up in the one after (runs neither frame).
     void tap(int id, Vec2 p);
 
-    // Runs n frames (fewer if the director ends); returns the frames run.
+    // Runs n frames (fewer if the director ends or stops); returns the frames run.
     int runFrames(int n);
     // Runs frames until pred() holds or `limit` frames passed; returns whether it held.
     bool runUntil(const std::function<bool()>& pred, int limit);
+    // Frames run so far (the director's count).
     uint64_t frame() const;
 
 private:
-    void next(InputEvent::Kind kind, int id, Vec2 p);
-    std::vector<ScriptedInput> pending_;
+    void next(InputEvent::Kind kind, int id, Vec2 p, uint64_t framesAhead = 1);
+    ScriptedSource script_;
+    FrameLoop loop_;
 };
 
 // Draws the director's running scene (and any fade veil) into a fresh width x height picture of
