@@ -1,10 +1,9 @@
 #include "injection.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
+#include "engine/file_read.h"
 #include "engine/input_script.h"
 #include "engine/line_reader.h"
 #include "engine/number_reader.h"
@@ -125,11 +124,10 @@ std::vector<Injected> parseInjection(const std::string& text, const std::string&
 }
 
 std::vector<Injected> loadInjection(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw engine::InputScriptError(path, 0, "cannot read the file");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInjection(text.str(), path);
+    engine::FileRead file = engine::readWholeFile(path, engine::kMaxInputScriptSize);
+    if (file.status != engine::FileReadStatus::Ok)
+        throw engine::InputScriptError(path, 0, "cannot read the file (" + file.reason + ")");
+    return parseInjection(std::string(file.bytes.begin(), file.bytes.end()), path);
 }
 
 void pushInjected(const Injected& e, SDL_Window* window,

@@ -1,8 +1,8 @@
 #include "engine/assets.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "engine/file_read.h"
 
 namespace engine {
 
@@ -56,10 +56,10 @@ bool Assets::exists(const std::string& name) {
 }
 
 std::vector<unsigned char> Assets::readBytes(const std::string& name) {
-    std::string path = resolve(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw AssetError(name, "file not found (looked in " + rootDir() + ")");
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    FileRead file = readWholeFile(resolve(name), kMaxFileSize);
+    if (file.status == FileReadStatus::Missing) throw AssetError(name, "file not found (looked in " + rootDir() + ")");
+    if (file.status == FileReadStatus::Failed) throw AssetError(name, file.reason);
+    return std::move(file.bytes);
 }
 
 std::string Assets::readText(const std::string& name) {

@@ -1,10 +1,10 @@
 #include "engine/input_script.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "engine/file_read.h"
 #include "engine/line_reader.h"
 #include "engine/number_reader.h"
 
@@ -54,11 +54,10 @@ std::vector<ScriptedInput> parseInputScript(const std::string& text, const std::
 }
 
 std::vector<ScriptedInput> loadInputScript(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw InputScriptError(path, 0, "cannot open the input script");
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseInputScript(text.str(), path);
+    FileRead file = readWholeFile(path, kMaxInputScriptSize);
+    if (file.status != FileReadStatus::Ok)
+        throw InputScriptError(path, 0, "cannot read the input script (" + file.reason + ")");
+    return parseInputScript(std::string(file.bytes.begin(), file.bytes.end()), path);
 }
 
 std::string formatInputLine(const ScriptedInput& input) {

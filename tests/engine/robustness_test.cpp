@@ -12,6 +12,7 @@
 #include "engine/particle_system.h"
 #include "engine/plist.h"
 #include "engine/software_canvas.h"
+#include "engine/sprite_frame.h"
 #include "engine/tmx_map.h"
 #include "engine_fixture.h"
 
@@ -166,6 +167,67 @@ TEST_F(RobustnessTest, DamagedSampleMapsFailCleanly) {
 TEST_F(RobustnessTest, DamagedSampleParticleListsFailCleanly) {
     if (!fs::is_directory(kTestdata + "/particles")) GTEST_SKIP() << "shared test data not found at " << kTestdata;
     damageTree(kTestdata + "/particles");
+}
+
+// "." or "" where a file belongs names a folder: an AssetError naming the file that says so,
+// never the standard library's stream error, which code catching AssetError would miss.
+TEST_F(RobustnessTest, FoldersNamedAsAssetsAreAssetErrors) {
+    useCopyOf(kFixtures);
+    const std::string tileset = "<tileset firstgid=\"1\" source=\"tiles.tsx\"/>";
+    auto map = [](const std::string& body) {
+        return "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">" + body +
+               "</map>";
+    };
+    const std::string layer = "<layer name=\"l\"><data encoding=\"csv\">1,0</data></layer>";
+    struct Case {
+        const char* what;
+        std::string file, text;
+        std::function<void(const std::string&)> load;
+    };
+    auto loadMapNode = [this](const std::string& f) { loadMap(f); };
+    const Case cases[] = {
+        {"tileset", "tmx/dot-tileset.tmx", map("<tileset firstgid=\"1\" source=\".\"/>"), loadMapNode},
+        {"tileset image", "tmx/empty-image.tmx",
+         map("<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><image source=\"\"/></tileset>" +
+             layer),
+         loadMapNode},
+        {"tile image", "tmx/dot-tile.tmx",
+         map("<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><tile id=\"0\"><image "
+             "source=\".\"/></tile></tileset>" +
+             layer),
+         loadMapNode},
+        {"template", "tmx/dot-template.tmx",
+         map(tileset + "<objectgroup name=\"g\"><object template=\".\"/></objectgroup>"), loadMapNode},
+        {"sheet texture", "sheets/dot-texture.plist",
+         "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>2</integer>"
+         "<key>textureFileName</key><string>.</string></dict></dict></plist>",
+         [](const std::string& f) { SpriteFrameCache::instance().addSpriteFramesWithFile(f); }},
+        {"picture", "sheets", "", [](const std::string& f) { TextureCache::instance().get(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.text.empty()) writeFile(work_ / c.file, std::vector<unsigned char>(c.text.begin(), c.text.end()));
+        try {
+            c.load(c.file);
+            ADD_FAILURE() << "loaded";
+        } catch (const AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find("is a folder"), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not an AssetError: " << e.what();
+        }
+    }
+    std::ofstream(work_ / "huge.png").close();
+    fs::resize_file(work_ / "huge.png", Assets::kMaxFileSize + 1);  // sparse: costs no disk
+    EXPECT_THROW(
+        {
+            try {
+                Assets::readBytes("huge.png");
+            } catch (const AssetError& e) {
+                EXPECT_NE(std::string(e.what()).find("huge.png: larger than 67108864 bytes"), std::string::npos);
+                throw;
+            }
+        },
+        AssetError);
 }
 
 TEST_F(RobustnessTest, DamagedOwnFixturesFailCleanly) {

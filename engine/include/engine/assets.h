@@ -1,6 +1,7 @@
 #pragma once
 // Where runtime assets live and how a path names a file inside that folder.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,7 +35,10 @@ public:
     // as an asset name relative to the root; throws AssetError when it leaves the folder.
     static std::string resolveBeside(const std::string& referrer, const std::string& relative);
     static bool exists(const std::string& name);
-    // Whole file as bytes; throws AssetError("...: file not found") when missing.
+    // No asset file is larger: 64 MB, far above any picture, map or list the game ships.
+    static constexpr size_t kMaxFileSize = size_t{64} << 20;
+    // Whole file as bytes; throws AssetError("...: file not found") when missing, and
+    // AssetError naming the reason for a folder, a larger file or a read error.
     static std::vector<unsigned char> readBytes(const std::string& name);
     static std::string readText(const std::string& name);
 };

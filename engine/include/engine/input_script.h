@@ -29,6 +29,10 @@ private:
 
 // Events sorted by frame (stable); throws InputScriptError naming the line.
 std::vector<ScriptedInput> parseInputScript(const std::string& text, const std::string& sourceName);
+// Line formats read from files are at most this long: 16 MB, some 600 000 events.
+inline constexpr size_t kMaxInputScriptSize = size_t{16} << 20;
+// Throws InputScriptError (line 0) when the file is missing, a folder, larger than
+// kMaxInputScriptSize or unreadable.
 std::vector<ScriptedInput> loadInputScript(const std::string& path);
 std::string formatInputLine(const ScriptedInput& input);
 
