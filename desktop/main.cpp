@@ -12,6 +12,7 @@
 #include "activity.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sdl_audio.h"
@@ -21,6 +22,7 @@
 #include "options.h"
 #include "run.h"
 #include "services/android_log.h"
+#include "startup_checks.h"
 
 namespace fs = std::filesystem;
 
@@ -60,8 +62,12 @@ int main(int argc, char** argv) {
         if (!options.recordFile.empty() && !std::ofstream(options.recordFile, std::ios::app))
             throw desktop::UsageError("--record cannot write '" + options.recordFile + "'");
         for (const desktop::Screenshot& s : options.screenshots)
-            if (!std::ofstream(s.file, std::ios::app))
-                throw desktop::UsageError("--screenshot cannot write '" + s.file + "'");
+            if (std::string why = desktop::writeProblem(s.file); !why.empty())
+                throw desktop::UsageError("--screenshot cannot write '" + s.file + "' (" + why + ")");
+        // The totals of a run are kept there: a folder that cannot be written would lose them.
+        if (!options.dataDir.empty())
+            if (std::string why = desktop::dataDirProblem(options.dataDir); !why.empty())
+                throw desktop::UsageError("--data-dir cannot write '" + options.dataDir + "' (" + why + ")");
     } catch (const desktop::UsageError& e) {
         std::fprintf(stderr, "kavaroo: %s\n%s", e.what(), desktop::usageText());
         return 2;
@@ -73,7 +79,15 @@ int main(int argc, char** argv) {
     engine::Log::instance().setEcho(options.log);
     services::setAndroidLogEcho(options.log);
     engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
-    engine::UserDefault::setDataDir(options.dataDir.empty() ? defaultDataDir() : options.dataDir);
+    if (options.dataDir.empty()) {
+        const std::string dir = defaultDataDir();
+        if (std::string why = desktop::dataDirProblem(dir); !why.empty())
+            std::fprintf(stderr, "kavaroo: cannot write the data folder %s (%s); settings will not be kept\n",
+                         dir.c_str(), why.c_str());
+        engine::UserDefault::setDataDir(dir);
+    } else {
+        engine::UserDefault::setDataDir(options.dataDir);
+    }
     engine::setRandomSeed(options.seed);
     firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
 
@@ -105,6 +119,15 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kavaroo: %s\n", e.what());
         status = 1;
+    }
+    // A screenshot asked for and never taken is a failure, not a missing file found later.
+    const uint64_t reached = engine::Director::getInstance()->getTotalFrames();
+    for (const desktop::Screenshot& s : options.screenshots) {
+        if (status == 0 && s.frame > reached) {
+            std::fprintf(stderr, "kavaroo: --screenshot %llu:%s was not taken: the run ended at frame %llu\n", s.frame,
+                         s.file.c_str(), static_cast<unsigned long long>(reached));
+            status = 1;
+        }
     }
     activity.finish();
     if (options.summary && status == 0) std::printf("%s\n", desktop::summaryLine(frames).c_str());

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/file_read.h"
+#include "engine/file_write.h"
 #include "engine/log.h"
 #include "engine/number_reader.h"
 
@@ -94,16 +95,6 @@ bool parseSettings(std::string_view text, const std::string& path, std::map<std:
         log("settings: %s does not match its checksum (damaged outside the game); kept %zu values", path.c_str(),
             out.size());
         return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
 }
@@ -194,18 +185,10 @@ bool UserDefault::flush() {
     for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
     text += endLine(text);
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        log("settings: cannot write %s (%s)", temp.c_str(), std::strerror(errno));
-        return false;
-    }
     // On disk before the rename: a rename that reaches the disk before the data would leave
     // an empty file after a power cut.
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        log("settings: writing %s failed (%s)", temp.c_str(), std::strerror(writeError));
+    if (std::string why = writeWholeFile(temp, text, true); !why.empty()) {
+        log("settings: cannot write %s (%s)", temp.c_str(), why.c_str());
         fs::remove(temp, ec);
         return false;
     }

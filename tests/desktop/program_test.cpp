@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"ScreenshotFrameZero", "--headless --screenshot 0:a.png", "", "frames count from 1"},
         BadCommandLine{"ScreenshotUnwritable", "--headless --screenshot 5:/no/such/folder/a.png", "",
                        "--screenshot cannot write '/no/such/folder/a.png'"},
+        BadCommandLine{"ScreenshotIntoAFolder", "--headless --screenshot 5:.", "", "--screenshot cannot write '.'"},
+        BadCommandLine{"DataDirUnwritable", "--headless --frames 5 --data-dir /proc/kavaroo-data --summary", "",
+                       "--data-dir cannot write '/proc/kavaroo-data'"},
+        BadCommandLine{"DataDirIsAFile", "--headless --frames 5 --data-dir /dev/null", "",
+                       "--data-dir cannot write '/dev/null'"},
         BadCommandLine{"RecordUnwritable", "--headless --record /no/such/folder/r.txt", "",
                        "--record cannot write '/no/such/folder/r.txt'"},
         BadCommandLine{"MissingScript", "--headless --input nowhere.txt", "", "nowhere.txt"},
@@ -57,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "bad.txt:3"},
         BadCommandLine{"ScriptMissingPosition", "--headless --input bad.txt", "\n\n\n\n7 down 0 100\n", "bad.txt:5"},
         BadCommandLine{"ScriptNotAFrame", "--headless --input bad.txt", "x down 0 1 1\n", "bad.txt:1"},
+        BadCommandLine{"ScriptIsAFolder", "--headless --input .", "", ".:0: cannot read the input script (is a folder"},
+        BadCommandLine{"ScriptNeverEnds", "--headless --input /dev/zero", "", "larger than 16777216 bytes"},
+        BadCommandLine{"InjectionIsAFolder", "--inject-events .", "", "cannot read the file (is a folder"},
         BadCommandLine{"InjectionNeedsTheWindow", "--headless --inject-events bad.txt", "1 key down Escape\n",
                        "--inject-events needs the window"},
         BadCommandLine{"InjectionUnknownKey", "--inject-events bad.txt", "1 key down Escape\n2 key down Wobble\n",
@@ -123,6 +131,25 @@ TEST(Program, ScreenshotsAreWrittenForTheirFrames) {
         EXPECT_GT(c.g, c.b + 40) << name;
     }
     EXPECT_NE(r.out.find("screenshot: a.png"), std::string::npos);
+}
+
+// A screenshot that cannot be written or whose frame never comes fails the run; no summary
+// claims success, and no empty file is left where the picture should be.
+TEST(Program, ScreenshotsThatAreNotWrittenFailTheRun) {
+    TempDir dir;
+    RunResult full = run(dir, "--headless --frames 10 --screenshot 5:/dev/full --summary");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("/dev/full: write failed"), std::string::npos) << full.err;
+    EXPECT_EQ(full.out.find("screenshot: /dev/full"), std::string::npos) << full.out;
+    EXPECT_EQ(summaryOf(full), "");
+
+    RunResult late = run(dir, "--headless --frames 30 --screenshot 20:early.png --screenshot 60:late.png --summary");
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_NE(late.err.find("--screenshot 60:late.png was not taken: the run ended at frame 30"), std::string::npos)
+        << late.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "early.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "late.png"));
+    EXPECT_EQ(summaryOf(late), "");
 }
 
 // The advertising placeholder at the top centre, and what --no-ads leaves there.
