@@ -10,17 +10,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "android/log.h"
+#include "engine/line_reader.h"
+#include "engine/number_reader.h"
 #include "gpg/backend.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
@@ -54,27 +55,8 @@ std::string titleOf(const Title* begin, const Title* end, const std::string& id)
 
 // What the file can hold as one word.
 bool storableId(const std::string& id) {
-    return !id.empty() && id[0] != '#' &&
-           std::none_of(id.begin(), id.end(), [](unsigned char c) { return std::isspace(c) || std::iscntrl(c); });
-}
-
-// Reads one entry; false when the line is not one.
-bool readEntry(const std::string& line, std::string& kind, std::string& id, uint64_t& score) {
-    std::istringstream words(line);
-    std::string extra;
-    if (!(words >> kind >> id)) return false;
-    if (kind == "achievement") return !(words >> extra);
-    if (kind != "score") return false;
-    std::string number;
-    if (!(words >> number) || (words >> extra)) return false;
-    if (number.empty() || !std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(number.c_str(), &end, 10);
-    if (errno == ERANGE || *end != '\0') return false;
-    score = value;
-    return true;
+    return !id.empty() && std::none_of(id.begin(), id.end(),
+                                       [](unsigned char c) { return c == '#' || std::isspace(c) || std::iscntrl(c); });
 }
 
 }  // namespace
@@ -93,25 +75,26 @@ struct LocalBackend::Screen : services::detail::Overlay {
 
     // Callers hold the mutex.
     void load() {
-        std::ifstream in(file);
+        std::ifstream in(file, std::ios::binary);
         if (!in) return;  // no file yet: nothing unlocked
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
-            std::string kind, id;
-            uint64_t score = 0;
-            std::istringstream first(line);
-            if (!(first >> kind) || kind[0] == '#') continue;  // blank or comment
-            if (!readEntry(line, kind, id, score)) {
-                in.close();
-                setAsideDamaged(number);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        int damagedLine = 0;
+        engine::forEachWordLine(text, [&](int line, const std::vector<std::string_view>& words) {
+            if (damagedLine) return;
+            if (words.size() == 2 && words[0] == "achievement") {
+                unlocked.insert(std::string(words[1]));
                 return;
             }
-            if (kind == "achievement") {
-                unlocked.insert(id);
-            } else {
-                addScore(id, score);
+            if (words.size() == 3 && words[0] == "score") {
+                if (std::optional<uint64_t> score = engine::readUnsigned(words[2])) {
+                    addScore(std::string(words[1]), *score);
+                    return;
+                }
             }
-        }
+            damagedLine = line;
+        });
+        if (damagedLine) setAsideDamaged(damagedLine);
     }
 
     void setAsideDamaged(int lineNumber) {

@@ -4,6 +4,7 @@
 #include "Gameplay.h"
 #include "Homepage.h"
 #include "engine/button.h"
+#include "engine/headless.h"
 #include "engine/label.h"
 #include "play_games_fixture.h"
 #include "resultscreen.h"
@@ -121,6 +122,35 @@ TEST_F(ResultScreenTest, LayoutPutsEachNodeAtItsPlaceAndDepth) {
     }
     EXPECT_EQ(screen->getChildrenCount(), 6u);
     EXPECT_EQ(logCount("i am here waiting.."), 1);
+}
+
+// Drawn as a player sees it: the distance's gold glyphs stand on the dark board.
+TEST_F(ResultScreenTest, ScreenshotShowsTheDistanceInGoldOnTheBoard) {
+    firebase::admob::testing::Behaviour noAd;
+    noAd.completionFrames = -1;
+    firebase::admob::testing::setBehaviour(noAd);
+    auto goldPixels = [&](const std::string& text) {
+        engine::Label* distance = label(text);
+        EXPECT_NE(distance, nullptr);
+        if (!distance) return 0;
+        frames(1);
+        engine::Image shot = engine::renderScreenshot(*engine::Director::getInstance());
+        engine::Rect box = distance->getBoundingBox();
+        int gold = 0;
+        for (int y = static_cast<int>(box.getMinY()); y < static_cast<int>(box.getMaxY()); ++y) {
+            for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x) {
+                engine::Color4B c = shot.pixel(x, 719 - y);
+                gold += std::abs(c.r - 224) + std::abs(c.g - 179) + std::abs(c.b - 73) < 40 ? 1 : 0;
+            }
+        }
+        return gold;
+    };
+    show(250);
+    const int long_run = goldPixels("250");
+    show(0);
+    const int no_run = goldPixels("0");
+    EXPECT_GT(no_run, 100);
+    EXPECT_GT(long_run, 2 * no_run) << "three digits against one";
 }
 
 TEST_F(ResultScreenTest, ARunOfNothingShowsZero) {

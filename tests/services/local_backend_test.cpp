@@ -101,7 +101,7 @@ TEST(LocalBackendTest, IdentifiersThatTheFileCannotHoldAreNotKept) {
     TempDir dir;
     {
         LocalBackend backend(dir.str());
-        for (const char* id : {"two words", "", "#comment", "line\nbreak"}) {
+        for (const char* id : {"two words", "", "#comment", "a#b", "line\nbreak"}) {
             backend.unlockAchievement(id);
             backend.submitScore(id, 500);
         }
