@@ -42,15 +42,8 @@ std::vector<std::shared_ptr<Overlay>> snapshot() {
 
 void addOverlay(const std::shared_ptr<Overlay>& overlay) {
     Registry& r = registry();
-    {
-        std::lock_guard<std::mutex> lock(r.mutex);
-        r.overlays.push_back(overlay);
-    }
-    // From the first overlay on, every touch meets the overlays before the game, whether it
-    // comes from the window, a script, a recording or a test.
-    static std::once_flag filterInstalled;
-    std::call_once(filterInstalled,
-                   [] { engine::Director::getInstance()->setTouchFilter(&services::handleServiceOverlayTouch); });
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.overlays.push_back(overlay);
 }
 
 void removeOverlay(const Overlay* overlay) {
@@ -61,6 +54,14 @@ void removeOverlay(const Overlay* overlay) {
         return !o || o.get() == overlay;
     });
 }
+
+// Every touch meets the overlays before the game, whether it comes from the window, a script,
+// a recording or a test. NOTE: put in while the program starts, single-threaded: overlays may
+// be made on a service's thread, and the director reads its filter on the main thread.
+const bool kOverlaysFilterTouches = [] {
+    engine::Director::getInstance()->setTouchFilter(&services::handleServiceOverlayTouch);
+    return true;
+}();
 
 engine::Rect lastVisibleArea() {
     Registry& r = registry();

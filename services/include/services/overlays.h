@@ -1,9 +1,9 @@
 #pragma once
 // What the services show above the game: the advertising placeholders (banner, interstitial)
 // and the local Play Games screens (achievements, leaderboard, the "signed in as" notice).
-// The renderer calls drawServiceOverlays after the running scene every drawn frame; from the
-// first overlay on, the director offers every touch-down to handleServiceOverlayTouch before
-// a scene gets it (its touch filter). Both run on the main thread.
+// The renderer calls drawServiceOverlays after the running scene every drawn frame; the
+// director offers every touch-down to handleServiceOverlayTouch before a scene gets it (its
+// touch filter, put in as the program starts). Both run on the main thread.
 
 #include <string>
 
