@@ -69,7 +69,7 @@ void Button::draw(Canvas& canvas, const Affine& toWorld) const {
     if (!frame || getOpacity() == 0) return;
     Color3B c = getColor();
     Quad q = makeFrameQuad(*frame, toWorld, {c.r, c.g, c.b, getOpacity()});
-    canvas.drawQuads(frame->texture, &q, 1, BlendFunc::ALPHA);
+    canvas.drawQuads(frame->texture.get(), &q, 1, BlendFunc::ALPHA);
 }
 
 }  // namespace engine

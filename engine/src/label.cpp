@@ -254,7 +254,7 @@ void Label::draw(Canvas& canvas, const Affine& toWorld) const {
     const Quad q = rectQuad(
         toWorld, Rect(0, 0, w, h), Rect(0, 0, w, h),
         {mul(textColor_.r, c.r), mul(textColor_.g, c.g), mul(textColor_.b, c.b), mul(textColor_.a, getOpacity())});
-    canvas.drawQuads(texture_, &q, 1, BlendFunc::ALPHA);
+    canvas.drawQuads(texture_.get(), &q, 1, BlendFunc::ALPHA);
 }
 
 }  // namespace engine

@@ -42,9 +42,9 @@ std::string text(const ValueMap& d, const char* key) {
 }
 
 // A soft white disc, used when the list names a texture file that is not there.
-Texture* roundParticle() {
+std::shared_ptr<Texture> roundParticle() {
     const std::string key = "particle:round";
-    if (Texture* t = TextureCache::instance().find(key)) return t;
+    if (auto t = TextureCache::instance().find(key)) return t;
     const int n = 32;
     Image img(n, n);
     for (int y = 0; y < n; ++y) {
@@ -58,7 +58,7 @@ Texture* roundParticle() {
     return TextureCache::instance().add(key, std::move(img));
 }
 
-const Texture* loadTexture(const ValueMap& dict, const ParticleConfig& cfg, const std::string& plist) {
+std::shared_ptr<const Texture> loadTexture(const ValueMap& dict, const ParticleConfig& cfg, const std::string& plist) {
     if (!cfg.textureFileName.empty()) {
         std::string name = Assets::resolveBeside(plist, cfg.textureFileName);
         if (Assets::exists(name)) return TextureCache::instance().get(name);
@@ -66,7 +66,7 @@ const Texture* loadTexture(const ValueMap& dict, const ParticleConfig& cfg, cons
     std::string data = text(dict, "textureImageData");
     if (!data.empty()) {
         std::string key = "particle:" + plist + "#" + std::to_string(std::hash<std::string>{}(data));
-        if (Texture* t = TextureCache::instance().find(key)) return t;
+        if (auto t = TextureCache::instance().find(key)) return t;
         std::vector<uint8_t> bytes = decode::base64(data, plist);
         if (decode::looksGzip(bytes)) bytes = decode::gzip(bytes, 0, plist, 32u << 20);
         if (bytes.empty()) throw AssetError(plist, "embedded texture is empty");
@@ -172,14 +172,14 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
 
 ParticleSystemQuad* ParticleSystemQuad::createWithDictionary(const ValueMap& dict, const std::string& plistFile) {
     ParticleConfig cfg = ParticleConfig::fromDictionary(dict, plistFile);
-    const Texture* tex = loadTexture(dict, cfg, plistFile);
-    ParticleSystemQuad* ps = makeNode<ParticleSystemQuad>(std::move(cfg), tex);
+    std::shared_ptr<const Texture> tex = loadTexture(dict, cfg, plistFile);
+    ParticleSystemQuad* ps = makeNode<ParticleSystemQuad>(std::move(cfg), std::move(tex));
     if (!ps) throw AssetError(plistFile, "particle system could not be built");
     return ps;
 }
 
-ParticleSystemQuad::ParticleSystemQuad(ParticleConfig config, const Texture* texture)
-    : config_(std::move(config)), texture_(texture) {}
+ParticleSystemQuad::ParticleSystemQuad(ParticleConfig config, std::shared_ptr<const Texture> texture)
+    : config_(std::move(config)), texture_(std::move(texture)) {}
 
 bool ParticleSystemQuad::init() {
     emissionRate_ = config_.lifespan > 0 ? static_cast<float>(config_.maxParticles) / config_.lifespan : 0;
@@ -326,7 +326,7 @@ void ParticleSystemQuad::draw(Canvas& canvas, const Affine& toWorld) const {
         q.color = {channel(p.color[0], tint.r), channel(p.color[1], tint.g), channel(p.color[2], tint.b),
                    static_cast<uint8_t>(std::lround(p.color[3] * opacity * 255))};
     }
-    canvas.drawQuads(texture_, quads_.data(), quads_.size(), config_.blend);
+    canvas.drawQuads(texture_.get(), quads_.data(), quads_.size(), config_.blend);
 }
 
 }  // namespace engine

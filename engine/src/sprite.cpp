@@ -6,12 +6,12 @@
 
 namespace engine {
 
-SpriteFramePtr SpriteFrame::wholeTexture(Texture* texture, const std::string& name) {
+SpriteFramePtr SpriteFrame::wholeTexture(std::shared_ptr<Texture> texture, const std::string& name) {
     auto frame = std::make_shared<SpriteFrame>();
     frame->name = name;
-    frame->texture = texture;
     frame->rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     frame->originalSize = texture->size();
+    frame->texture = std::move(texture);
     return frame;
 }
 
@@ -99,7 +99,7 @@ void Sprite::draw(Canvas& canvas, const Affine& toWorld) const {
     float minY = std::min(std::min(q.pos[0].y, q.pos[1].y), std::min(q.pos[2].y, q.pos[3].y));
     float maxY = std::max(std::max(q.pos[0].y, q.pos[1].y), std::max(q.pos[2].y, q.pos[3].y));
     if (!vis.intersectsRect({minX, minY, maxX - minX, maxY - minY})) return;
-    canvas.drawQuads(frame_->texture, &q, 1, blend_);
+    canvas.drawQuads(frame_->texture.get(), &q, 1, blend_);
 }
 
 }  // namespace engine

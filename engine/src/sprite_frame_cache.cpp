@@ -105,7 +105,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
             textureName = (hasExt ? plist.substr(0, dot) : plist) + ".png";
         }
     }
-    Texture* texture = nullptr;
+    std::shared_ptr<Texture> texture;
     try {
         texture = TextureCache::instance().get(textureName);
     } catch (const AssetError& e) {

@@ -114,25 +114,25 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-Texture* TextureCache::get(const std::string& assetName) {
-    if (Texture* t = find(assetName)) return t;
+std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
+    if (auto t = find(assetName)) return t;
     Image image = Image::decode(Assets::readBytes(assetName), assetName);
     return add(assetName, std::move(image));
 }
 
-Texture* TextureCache::add(const std::string& key, Image image) {
+std::shared_ptr<Texture> TextureCache::add(const std::string& key, Image image) {
     auto& slot = textures_[key];
     if (slot) {
         slot->replaceImage(std::move(image));
     } else {
-        slot = std::make_unique<Texture>(key, std::move(image));
+        slot = std::make_shared<Texture>(key, std::move(image));
     }
-    return slot.get();
+    return slot;
 }
 
-Texture* TextureCache::find(const std::string& key) const {
+std::shared_ptr<Texture> TextureCache::find(const std::string& key) const {
     auto it = textures_.find(key);
-    return it == textures_.end() ? nullptr : it->second.get();
+    return it == textures_.end() ? nullptr : it->second;
 }
 
 void TextureCache::clear() {

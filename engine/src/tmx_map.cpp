@@ -15,9 +15,11 @@ namespace {
 // picture, far beyond any real tileset, and 32 MB of looks at most.
 constexpr size_t kMaxTileLooks = size_t{1} << 20;
 
-Texture* loadImage(const TmxDocument& doc, const tmx::Tileset& ts, const std::string& image) {
+const Texture* loadImage(const TmxDocument& doc, const tmx::Tileset& ts, const std::string& image,
+                         tmx::TileLookTable& table) {
     try {
-        return TextureCache::instance().get(image);
+        table.textures.push_back(TextureCache::instance().get(image));
+        return table.textures.back().get();
     } catch (const AssetError& e) {
         throw AssetError(doc.file,
                          "image '" + image + "' of tileset '" + ts.name + "' cannot be loaded (" + e.reason() + ")");
@@ -26,13 +28,14 @@ Texture* loadImage(const TmxDocument& doc, const tmx::Tileset& ts, const std::st
 
 // Looks of every tile of the tilesets that the layers use; loads their images.
 std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
-    auto table = std::make_shared<tmx::TileLookTable>(doc.tilesets.size());
+    auto table = std::make_shared<tmx::TileLookTable>();
+    table->perTileset.resize(doc.tilesets.size());
     for (size_t i = 0; i < doc.tilesets.size(); ++i) {
         const tmx::Tileset& ts = doc.tilesets[i];
         if (!ts.usedByLayers) continue;
-        std::vector<tmx::TileLook>& looks = (*table)[i];
+        std::vector<tmx::TileLook>& looks = table->perTileset[i];
         if (!ts.image.empty()) {
-            Texture* tex = loadImage(doc, ts, ts.image);
+            const Texture* tex = loadImage(doc, ts, ts.image, *table);
             // Tiles that fit in the image as it really is (its declared size may be stale).
             int cols = ts.tileWidth + ts.spacing > 0
                            ? (tex->width() - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing)
@@ -59,7 +62,7 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
                 throw AssetError(doc.file, "tile " + std::to_string(id) + " of tileset '" + ts.name +
                                                "' has an id above " + std::to_string(kMaxTileLooks - 1));
             }
-            Texture* tex = loadImage(doc, ts, ti.image);
+            const Texture* tex = loadImage(doc, ts, ti.image, *table);
             Rect r = ti.rect;
             if (r.size.width <= 0 || r.size.height <= 0)
                 r = Rect(r.origin.x, r.origin.y, tex->size().width - r.origin.x, tex->size().height - r.origin.y);
@@ -78,7 +81,7 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
             uint32_t id = gid & ~tmx::kFlagMask;
             if (!id) continue;
             const tmx::Tileset* ts = doc.tilesetFor(id);
-            const auto& looks = (*table)[static_cast<size_t>(ts - doc.tilesets.data())];
+            const auto& looks = table->perTileset[static_cast<size_t>(ts - doc.tilesets.data())];
             uint32_t local = id - ts->firstGid;
             if (local >= looks.size() || !looks[local].texture) {
                 throw AssetError(doc.file, "layer '" + layer.name + "' uses tile " + std::to_string(local) +
@@ -115,7 +118,7 @@ bool TMXLayer::init() {
     setPosition(layer_->offset);
     setVisible(layer_->visible);
     setOpacity(static_cast<uint8_t>(std::lround(layer_->opacity * 255)));
-    for (const auto& looks : *looks_) {
+    for (const auto& looks : looks_->perTileset) {
         for (const tmx::TileLook& l : looks) {
             maxTileWidth_ = std::max(maxTileWidth_, l.uv.size.width);
             maxTileHeight_ = std::max(maxTileHeight_, l.uv.size.height);
@@ -132,7 +135,7 @@ uint32_t TMXLayer::getTileGIDAt(int column, int row) const {
 const tmx::TileLook* TMXLayer::look(uint32_t gid) const {
     const tmx::Tileset* ts = doc_->tilesetFor(gid);
     if (!ts) return nullptr;
-    const auto& looks = (*looks_)[static_cast<size_t>(ts - doc_->tilesets.data())];
+    const auto& looks = looks_->perTileset[static_cast<size_t>(ts - doc_->tilesets.data())];
     uint32_t local = (gid & ~tmx::kFlagMask) - ts->firstGid;
     return local < looks.size() && looks[local].texture ? &looks[local] : nullptr;
 }

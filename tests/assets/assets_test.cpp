@@ -68,7 +68,7 @@ TEST_F(AssetsTest, PicturesLoadAtTheSizesTheGameRelies) {
         {"resultbg.png", 1280, 720, 0},
     };
     for (const PictureRule& r : rules) {
-        Texture* t = TextureCache::instance().get(r.name);
+        auto t = TextureCache::instance().get(r.name);
         if (r.width > 0) {
             EXPECT_NEAR(t->width(), r.width, r.width * r.tolerance) << r.name;
         }
@@ -77,7 +77,7 @@ TEST_F(AssetsTest, PicturesLoadAtTheSizesTheGameRelies) {
         }
     }
     for (int i = 1; i <= 9; ++i) {
-        Texture* bg = TextureCache::instance().get(numbered("bg%d.png", i));
+        auto bg = TextureCache::instance().get(numbered("bg%d.png", i));
         EXPECT_EQ(bg->size(), Size(1280, 720)) << i;
     }
     // The hero's pictures: about 96 wide and at most 140 tall (a head bump puts the feet 141
@@ -86,19 +86,19 @@ TEST_F(AssetsTest, PicturesLoadAtTheSizesTheGameRelies) {
     for (int i = 11; i <= 17; ++i) hero.push_back(numbered("taptotouch/%d.png", i));
     for (int i = 2; i <= 5; ++i) hero.push_back(numbered("death/%d.png", i));
     for (const std::string& name : hero) {
-        Texture* t = TextureCache::instance().get(name);
+        auto t = TextureCache::instance().get(name);
         EXPECT_NEAR(t->width(), 96, 16) << name;
         EXPECT_LE(t->height(), 140) << name;
     }
     EXPECT_LT(TextureCache::instance().get("hero_down.png")->height(), 100);
     // The wake marker meets enemies at every height; the pedal picture stays inside its area.
-    Texture* marker = TextureCache::instance().get("1.png");
+    auto marker = TextureCache::instance().get("1.png");
     EXPECT_LE(marker->width(), 32);
     EXPECT_GE(marker->height(), 720);
-    Texture* pedal = TextureCache::instance().get("forward.png");
+    auto pedal = TextureCache::instance().get("forward.png");
     EXPECT_LE(1100 + pedal->width(), 1230);
     EXPECT_LE(68 + pedal->height() / 2, 200);
-    Texture* help = TextureCache::instance().get("Help_popup.png");
+    auto help = TextureCache::instance().get("Help_popup.png");
     EXPECT_GE(help->width(), 900);
     EXPECT_GE(help->height(), 560);
     for (const char* name : {"touch.png",     "glow.png",

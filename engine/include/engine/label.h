@@ -44,7 +44,7 @@ public:
     float getFontSize() const { return size_; }
     const std::string& getFontFile() const { return fontFile_; }
     // The texture holding the rendered text (white on transparent); owned by the texture cache.
-    const Texture* getTexture() const { return texture_; }
+    const Texture* getTexture() const { return texture_.get(); }
 
     void draw(Canvas& canvas, const Affine& toWorld) const override;
 
@@ -58,7 +58,7 @@ private:
     TextHAlignment hAlign_;
     TextVAlignment vAlign_;
     Color4B textColor_{255, 255, 255, 255};
-    Texture* texture_ = nullptr;
+    std::shared_ptr<Texture> texture_;  // shared with the texture cache
     std::string textureKey_;
 };
 

@@ -11,6 +11,7 @@
 // system is made, so a run with the same seed gives the same particles.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
     // file is looked for.
     static ParticleSystemQuad* createWithDictionary(const ValueMap& dict, const std::string& plistFile);
 
-    ParticleSystemQuad(ParticleConfig config, const Texture* texture);
+    ParticleSystemQuad(ParticleConfig config, std::shared_ptr<const Texture> texture);
     bool init() override;
     void onEnter() override;
     void update(float dt) override;
@@ -75,7 +76,7 @@ public:
     bool isAutoRemoveOnFinish() const { return autoRemove_; }
     float getEmissionRate() const { return emissionRate_; }
     const ParticleConfig& config() const { return config_; }
-    const Texture* getTexture() const { return texture_; }
+    const Texture* getTexture() const { return texture_.get(); }
     BlendFunc getBlendFunc() const { return config_.blend; }
     void setBlendFunc(BlendFunc b) { config_.blend = b; }
     // The emitter position (node space); starts at the list's source position.
@@ -98,7 +99,7 @@ private:
     float random11();  // uniform in [-1, 1]
 
     ParticleConfig config_;
-    const Texture* texture_;  // owned by the texture cache
+    std::shared_ptr<const Texture> texture_;  // shared with the texture cache
     std::vector<Particle> particles_;
     float emissionRate_ = 0;  // particles per second
     float emitCounter_ = 0;

@@ -13,7 +13,7 @@ namespace engine {
 
 struct SpriteFrame {
     std::string name;
-    Texture* texture = nullptr;  // owned by the texture cache
+    std::shared_ptr<Texture> texture;  // shared with the texture cache
     // Trimmed pixels in the texture, texture pixels from the top left, y down; width and
     // height are the unrotated size.
     Rect rect;
@@ -25,7 +25,7 @@ struct SpriteFrame {
     Size originalSize;
 
     // A frame showing a whole texture.
-    static std::shared_ptr<const SpriteFrame> wholeTexture(Texture* texture, const std::string& name);
+    static std::shared_ptr<const SpriteFrame> wholeTexture(std::shared_ptr<Texture> texture, const std::string& name);
 };
 
 using SpriteFramePtr = std::shared_ptr<const SpriteFrame>;

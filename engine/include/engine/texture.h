@@ -62,19 +62,21 @@ private:
     uint64_t version_ = 0;
 };
 
-// Loads each picture file (by asset name) once and keeps it for the life of the process.
+// Loads each picture file (by asset name) once and keeps it until clear(). Textures are shared:
+// whoever draws one (a sprite frame, a label, a particle system, a tile layer) holds it too, so
+// a clear() never frees pixels that are still drawn; it only makes the next get() load afresh.
 class TextureCache {
 public:
     static TextureCache& instance();
     // Throws AssetError when the file is missing or not a picture.
-    Texture* get(const std::string& assetName);
+    std::shared_ptr<Texture> get(const std::string& assetName);
     // Registers a picture made in memory (embedded particle textures, labels) under a key.
-    Texture* add(const std::string& key, Image image);
-    Texture* find(const std::string& key) const;
+    std::shared_ptr<Texture> add(const std::string& key, Image image);
+    std::shared_ptr<Texture> find(const std::string& key) const;
     void clear();
 
 private:
-    std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
 };
 
 }  // namespace engine

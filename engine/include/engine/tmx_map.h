@@ -81,12 +81,16 @@ struct ObjectGroup {
 
 // How a tile is drawn: set up when a map node is built (textures loaded).
 struct TileLook {
-    const Texture* texture = nullptr;  // null: the tile id has no picture
+    const Texture* texture = nullptr;  // null: the tile id has no picture; kept by the table
     Rect uv;                           // texture pixels from the top left
     Vec2 offset;                       // tileset offset, pixels, y up
 };
-// Per tileset (same index as TmxDocument::tilesets), the looks of its tiles by local id.
-using TileLookTable = std::vector<std::vector<TileLook>>;
+struct TileLookTable {
+    // Per tileset (same index as TmxDocument::tilesets), the looks of its tiles by local id.
+    std::vector<std::vector<TileLook>> perTileset;
+    // The textures the looks show, held for as long as any layer draws them.
+    std::vector<std::shared_ptr<const Texture>> textures;
+};
 
 }  // namespace tmx
 

@@ -1,0 +1,64 @@
+// The texture cache shares its textures with whoever draws them: clearing it never frees the
+// pixels of a sprite that is still on screen (under ASan a use-after-free would abort here).
+
+#include <gtest/gtest.h>
+
+#include "engine/software_canvas.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::Image;
+using engine::Sprite;
+using engine::SpriteFrame;
+using engine::TextureCache;
+
+constexpr Color4B kOrange{250, 120, 10, 255};
+constexpr Color4B kTeal{10, 160, 150, 255};
+
+class TextureCacheTest : public enginetest::EngineTest {
+protected:
+    // The colour at the centre of a sprite placed at (100, 100) of a 1280 x 720 picture.
+    Color4B drawnCentre(Sprite* s) {
+        engine::SoftwareCanvas canvas;
+        canvas.beginFrame({0, 0, 0, 255});
+        s->visit(canvas, engine::Affine{});
+        canvas.endFrame();
+        return canvas.image().pixel(100, 720 - 100);
+    }
+};
+
+TEST_F(TextureCacheTest, SpritesKeepTheirPixelsThroughAClear) {
+    struct Case {
+        const char* holder;
+        Sprite* (*make)(const std::string& picture);
+    };
+    const Case cases[] = {
+        {"picture sprite", [](const std::string& p) { return Sprite::create(p); }},
+        {"frame sprite",
+         [](const std::string& p) {
+             return Sprite::createWithSpriteFrame(SpriteFrame::wholeTexture(TextureCache::instance().get(p), p));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        Sprite* s = c.make(picture("kept.png", 20, 20, kOrange));
+        s->setPosition({100, 100});
+        TextureCache::instance().clear();
+        EXPECT_EQ(TextureCache::instance().find("kept.png"), nullptr);
+        EXPECT_EQ(drawnCentre(s), kOrange);
+
+        // The next load is a new texture: new sprites show it, the old one keeps its own.
+        picture("kept.png", 20, 20, kTeal);
+        Sprite* fresh = c.make("kept.png");
+        fresh->setPosition({100, 100});
+        EXPECT_EQ(drawnCentre(fresh), kTeal);
+        EXPECT_EQ(drawnCentre(s), kOrange);
+        TextureCache::instance().clear();
+    }
+}
+
+}  // namespace
