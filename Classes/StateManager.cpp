@@ -66,8 +66,7 @@ gpg::GameServices* StateManager::ServicesFor(const char* operation) {
 void StateManager::SignIn() {
     gpg::GameServices* services = ServicesFor("SignIn");
     if (!services || services->IsAuthorized()) return;
-    info("StartAuthorizationUI");
-    services->StartAuthorizationUI();
+    StartSignIn(services);
 }
 
 void StateManager::SignOut() {
@@ -93,27 +92,27 @@ void StateManager::SubmitHighScore(const char* leaderboardId, uint64_t score) {
 
 void StateManager::ShowAchievements() {
     gpg::GameServices* services = ServicesFor("ShowAchievements");
-    if (!services) return;
-    if (!services->IsAuthorized()) {
-        info("StartAuthorizationUI");
-        services->StartAuthorizationUI();
-    }
-    // Sign-in answers later, so this is normally still false after starting it.
-    if (!services->IsAuthorized()) return;
+    if (!services || !AuthorisedAfterAsking(services)) return;
     info("Show achievement");
     services->Achievements().ShowAllUI([](const gpg::UIStatus&) { info("Achievement shown"); });
 }
 
 void StateManager::ShowLeaderboard(const char* leaderboardId) {
     gpg::GameServices* services = ServicesFor("ShowLeaderboard");
-    if (!services) return;
-    if (!services->IsAuthorized()) {
-        info("StartAuthorizationUI");
-        services->StartAuthorizationUI();
-    }
-    if (!services->IsAuthorized()) return;
+    if (!services || !AuthorisedAfterAsking(services)) return;
     info("Show leaderboard");
     services->Leaderboards().ShowUI(leaderboardId, [](const gpg::UIStatus&) { info("Leaderboard shown"); });
+}
+
+bool StateManager::AuthorisedAfterAsking(gpg::GameServices* services) {
+    if (!services->IsAuthorized()) StartSignIn(services);
+    // Sign-in answers later, so this is normally still false after starting it.
+    return services->IsAuthorized();
+}
+
+void StateManager::StartSignIn(gpg::GameServices* services) {
+    info("StartAuthorizationUI");
+    services->StartAuthorizationUI();
 }
 
 bool StateManager::IsSignedIn() {

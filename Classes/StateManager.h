@@ -59,6 +59,9 @@ private:
     static void OnPlayerFetched(const gpg::PlayerManager::FetchSelfResponse& response);
     // The service object, or null after logging that `operation` was called without one.
     static gpg::GameServices* ServicesFor(const char* operation);
+    static void StartSignIn(gpg::GameServices* services);
+    // The screens' two questions: starts sign-in when not authorised, then asks again.
+    static bool AuthorisedAfterAsking(gpg::GameServices* services);
 
     // In the order of definition; `gameServices` comes last so that at process exit the
     // service thread is stopped before anything its handlers touch goes away.

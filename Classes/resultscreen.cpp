@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
+#include "AdSupport.h"
 #include "Gameplay.h"
 #include "Homepage.h"
+#include "SceneFactory.h"
 #include "StateManager.h"
 #include "engine/audio.h"
 #include "engine/button.h"
@@ -25,12 +26,6 @@ constexpr Color4B kTextColour{224, 179, 73, 255};
 constexpr float kButtonY = 220;
 constexpr double kFadeSeconds = 0.3;
 
-firebase::admob::InterstitialAd* keepForProcess(std::unique_ptr<firebase::admob::InterstitialAd> ad) {
-    static std::vector<std::unique_ptr<firebase::admob::InterstitialAd>> kept;
-    kept.push_back(std::move(ad));
-    return kept.back().get();
-}
-
 void play_click_sound() {
     if (Homepage::sound_flag == 0)
         AudioEngine::getInstance()->playEffect("sound/button_sound.mp3", false, 1.0f, 0.0f, 1.0f);
@@ -49,16 +44,11 @@ Label* make_text(const char* text, float y) {
 }  // namespace
 
 resultscreen* resultscreen::create() {
-    std::shared_ptr<resultscreen> layer(new resultscreen());
-    if (!layer->init()) return nullptr;
-    autorelease(layer);
-    return layer.get();
+    return createScreen<resultscreen>();
 }
 
 Scene* resultscreen::createScene() {
-    Scene* scene = Scene::create();
-    if (resultscreen* layer = resultscreen::create()) scene->addChild(layer);
-    return scene;
+    return createScreenScene<resultscreen>();
 }
 
 bool resultscreen::init() {
@@ -85,7 +75,7 @@ bool resultscreen::init() {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     interstitial = keepForProcess(std::make_unique<firebase::admob::InterstitialAd>());
-    interstitial->Initialize(services::JniHelper::getActivity(), INTERSTITIAL_AD_UNIT);
+    interstitial->Initialize(getAdParent(), INTERSTITIAL_AD_UNIT);
 
     log("i am here waiting..");
     scheduleUpdate();

@@ -28,6 +28,9 @@ protected:
         ASSERT_TRUE(StateManager::IsSignedIn());
         backend()->clearRequests();
         services::JniHelper::clearRegisteredMethods();
+        // Interstitials live for the process, so one that an earlier test showed would still
+        // take the taps of this one; ads change state either way.
+        firebase::admob::testing::setPlaceholdersVisible(false);
     }
     void TearDown() override {
         services::JniHelper::clearRegisteredMethods();
