@@ -2,14 +2,26 @@
 
 #include "engine/director.h"
 #include "engine/software_canvas.h"
+#include "engine/view.h"
 #include "input_feed.h"
 #include "run.h"
 #include "services/overlays.h"
 
 namespace desktop {
 
+engine::Size headlessScreen(const Options& options) {
+    if (options.screenWidth > 0 && options.screenHeight > 0)
+        return {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
+    return {1280, 720};
+}
+
 void saveScreenshot(const std::string& file) {
-    engine::SoftwareCanvas canvas(1280, 720);
+    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    const engine::Size frame = view->getFrameSize();
+    const engine::Vec2 origin = view->getVisibleOrigin();
+    const engine::Size visible = view->getVisibleSize();
+    engine::SoftwareCanvas canvas(static_cast<int>(frame.width), static_cast<int>(frame.height),
+                                  {origin.x, origin.y, visible.width, visible.height});
     canvas.beginFrame({0, 0, 0, 255});
     engine::Director::getInstance()->drawScene(canvas);
     services::drawServiceOverlays(canvas);

@@ -1,9 +1,12 @@
 // kavaroo: the desktop program. See --help.
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +47,38 @@ std::string defaultAssetsDir(const char* argv0) {
         if (dir == dir.parent_path()) break;
     }
     return KAVAROO_ASSETS_DIR;
+}
+
+// A seed that differs from launch to launch, small enough to type back with --seed.
+unsigned long long seedFromClock() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %
+           1000000000ULL;
+}
+
+// A window needs a display. Without one SDL would quietly pick its offscreen driver and play
+// in a window nobody sees, so that driver is taken only when asked for by SDL_VIDEODRIVER.
+bool displayAvailable() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+bool invisibleVideoDriver() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+void logAudioDevice() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    engine::log("audio: device of the %s driver, %d Hz, %d channels", driver ? driver : "unknown", rate, channels);
 }
 }  // namespace
 
@@ -88,17 +123,22 @@ int main(int argc, char** argv) {
     } else {
         engine::UserDefault::setDataDir(options.dataDir);
     }
+    if (!options.seedGiven) options.seed = seedFromClock();
     engine::setRandomSeed(options.seed);
+    engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
     firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
 
     if (!options.headless) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-            std::fprintf(stderr, "kavaroo: no display (%s); try --headless\n", SDL_GetError());
-            return 1;
+        if (!displayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 ||
+            invisibleVideoDriver()) {
+            std::fprintf(stderr, "kavaroo: no display; use --headless\n");
+            SDL_Quit();
+            return 2;
         }
         std::string why;
         if (auto mixer = engine::SdlMixerAudio::open(&why)) {
             engine::AudioEngine::getInstance()->setBackend(std::move(mixer));
+            logAudioDevice();
         } else {
             // One line, whether or not --log is given: the player should know why it is quiet.
             std::fprintf(stderr, "kavaroo: no sound device (%s); playing silently\n", why.c_str());
@@ -111,7 +151,8 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         if (options.headless) {
-            activity.launch({1280, 720});
+            engine::log("renderer: software, no window, no audio device");
+            activity.launch(desktop::headlessScreen(options));
             frames = desktop::runHeadless(options, activity, script);
         } else {
             frames = desktop::runWindowed(options, activity, script, injected);

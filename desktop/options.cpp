@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <limits>
 #include <optional>
 
@@ -17,6 +18,28 @@ unsigned long long parseCount(const std::string& option, const std::string& valu
     }
     return *n;
 }
+
+// "2400x1080": a screen of at least one pixel each way, at most 16384.
+void parseScreen(const std::string& value, Options& o) {
+    const size_t x = value.find('x');
+    auto side = [&](const std::string& digits) {
+        const std::optional<uint64_t> n = engine::readUnsigned(digits, 16384);
+        return n ? static_cast<int>(*n) : 0;
+    };
+    const int w = x == std::string::npos ? 0 : side(value.substr(0, x));
+    const int h = x == std::string::npos ? 0 : side(value.substr(x + 1));
+    if (w <= 0 || h <= 0)
+        throw UsageError("--screen takes WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + value + "'");
+    o.screenWidth = w;
+    o.screenHeight = h;
+}
+
+bool endsWithPng(const std::string& file) {
+    if (file.size() < 4) return false;
+    std::string ext = file.substr(file.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
 }  // namespace
 
 const char* usageText() {
@@ -26,13 +49,17 @@ const char* usageText() {
            "  --start SCENE           first scene: splash, home, runner or result\n"
            "  --input FILE            play a script of timed input events\n"
            "  --record FILE           write the live input as such a script\n"
-           "  --screenshot F:FILE.png draw frame F into a 1280 x 720 PNG (repeatable)\n"
+           "  --screenshot F:FILE.png draw frame F into a PNG of the screen's size (repeatable)\n"
            "  --data-dir DIR          stored settings and local service data\n"
            "  --assets DIR            the assets folder\n"
-           "  --seed N                seed of the random generator\n"
+           "  --seed N                seed of the random generator (default: from the clock)\n"
            "  --log                   engine and Android log lines to standard error\n"
            "  --summary               one JSON line at exit: frames, scene, counters, sound, sign-in\n"
-           "  --no-ads                hide the advertising placeholders\n";
+           "  --no-ads                hide the advertising placeholders\n"
+           "  --screen WxH            the screen's size in pixels, e.g. 2400x1080 (default: the\n"
+           "                          window's 16:9 area, 1280 x 720 headless)\n"
+           "keys in the window: P or a gamepad's Start pauses (any key or tap resumes),\n"
+           "F11 or Alt+Enter full screen, Escape or Backspace back\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -66,6 +93,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             s.frame = parseCount(a, v.substr(0, colon));
             if (s.frame == 0) throw UsageError("--screenshot frames count from 1");
             s.file = v.substr(colon + 1);
+            if (!endsWithPng(s.file))
+                throw UsageError("--screenshot writes PNG pictures only; name the file .png, not '" + s.file + "'");
             o.screenshots.push_back(s);
         } else if (a == "--data-dir")
             o.dataDir = value();
@@ -80,6 +109,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.summary = true;
         else if (a == "--no-ads")
             o.noAds = true;
+        else if (a == "--screen")
+            parseScreen(value(), o);
         else if (a == "--help" || a == "-h")
             o.help = true;
         else

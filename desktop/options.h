@@ -22,8 +22,11 @@ struct Options {
     std::vector<Screenshot> screenshots;
     std::string dataDir;
     std::string assetsDir;
-    unsigned long long seed = 1;
+    unsigned long long seed = 1;  // the clock's when not given (main picks it)
     bool seedGiven = false;
+    // --screen WxH: the phone screen's size in pixels; 0 x 0: the window's 16:9 area
+    // (1280 x 720 headless).
+    int screenWidth = 0, screenHeight = 0;
     bool log = false;
     bool summary = false;
     bool noAds = false;

@@ -16,8 +16,11 @@ unsigned long long runHeadless(const Options& options, DesktopActivity& activity
 unsigned long long runWindowed(const Options& options, DesktopActivity& activity,
                                const std::vector<engine::ScriptedInput>& script, const std::vector<Injected>& injected);
 
-// Draws the running scene and the services' overlays into a 1280 x 720 picture, as the
-// window shows it, and writes it as a PNG.
+// The headless screen: --screen's size, or 1280 x 720.
+engine::Size headlessScreen(const Options& options);
+
+// Draws the running scene and the services' overlays into a picture of the view's frame size
+// (the screen), cropped as the view crops, and writes it as a PNG.
 void saveScreenshot(const std::string& file);
 
 // The --summary line.

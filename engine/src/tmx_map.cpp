@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/assets.h"
+#include "engine/log.h"
 
 namespace engine {
 
@@ -210,6 +211,8 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
     TMXTiledMap* map = makeNode<TMXTiledMap>(TmxDocument::load(tmxFile));
     if (!map) throw AssetError(tmxFile, "map node could not be built");
+    // With --log a run shows which maps (the level chunks) it went through.
+    log("map: %s loaded, %d x %d tiles", tmxFile.c_str(), map->doc_->width, map->doc_->height);
     return map;
 }
 

@@ -65,6 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"ScriptIsAFolder", "--headless --input .", "", ".:0: cannot read the input script (is a folder"},
         BadCommandLine{"ScriptNeverEnds", "--headless --input /dev/zero", "", "larger than 16777216 bytes"},
         BadCommandLine{"InjectionIsAFolder", "--inject-events .", "", "cannot read the file (is a folder"},
+        BadCommandLine{"ScreenshotNotPng", "--headless --screenshot 5:x.jpg", "",
+                       "--screenshot writes PNG pictures only; name the file .png, not 'x.jpg'"},
+        BadCommandLine{"ScreenWithoutHeight", "--headless --screen 2400", "", "--screen takes WIDTHxHEIGHT"},
+        BadCommandLine{"ScreenZero", "--headless --screen 0x720", "", "--screen takes WIDTHxHEIGHT"},
+        BadCommandLine{"ScreenNotNumbers", "--headless --screen axb", "", "not 'axb'"},
+        BadCommandLine{"ScreenHuge", "--headless --screen 99999x720", "", "1 to 16384 each"},
         BadCommandLine{"InjectionNeedsTheWindow", "--headless --inject-events bad.txt", "1 key down Escape\n",
                        "--inject-events needs the window"},
         BadCommandLine{"InjectionUnknownKey", "--inject-events bad.txt", "1 key down Escape\n2 key down Wobble\n",
@@ -76,7 +82,7 @@ TEST(Program, HelpListsTheOptionsAndExitsZero) {
     RunResult r = run(dir, "--help");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--frames", "--start", "--input", "--record", "--screenshot", "--data-dir",
-                               "--assets", "--seed", "--log", "--summary", "--no-ads"})
+                               "--assets", "--seed", "--log", "--summary", "--no-ads", "--screen", "pauses"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -177,6 +183,60 @@ TEST(Program, AssetsFolderIsTheOneGiven) {
     EXPECT_NE(bad.err.find("empty-assets"), std::string::npos) << "names the missing file: " << bad.err;
     RunResult good = run(dir, std::string("--headless --frames 5 --summary --assets '") + KAVAROO_ASSETS_DIR + "'");
     EXPECT_EQ(good.exitCode, 0) << good.err;
+}
+
+TEST(Program, WithoutADisplayTheWindowedProgramSaysSoAndExitsTwo) {
+    TempDir dir;
+    RunResult r = run(dir, "--frames 30 --summary", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("no display; use --headless"), std::string::npos) << r.err;
+    EXPECT_EQ(summaryOf(r), "") << "nothing ran";
+}
+
+TEST(Program, TheSeedComesFromTheClockAndTheLoggedSeedRepeatsTheRun) {
+    TempDir dir;
+    auto seedOf = [](const RunResult& r) {
+        std::smatch m;
+        return std::regex_search(r.err, m, std::regex(R"(seed: (\d+))")) ? m[1].str() : std::string("none");
+    };
+    const std::string args = "--headless --frames 600 --summary --log --input '" + kDemo + "'";
+    RunResult first = run(dir, args);
+    RunResult second = run(dir, args);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_NE(seedOf(first), "none") << first.err;
+    EXPECT_NE(seedOf(first), seedOf(second)) << "two launches, two seeds";
+    RunResult again = run(dir, args + " --seed " + seedOf(first));
+    EXPECT_EQ(seedOf(again), seedOf(first));
+    EXPECT_EQ(summaryOf(again), summaryOf(first));
+}
+
+TEST(Program, LogNamesTheRendererTheSoundAndEveryChunkMap) {
+    TempDir dir;
+    RunResult r = run(dir, "--headless --frames 1300 --seed 4 --log --start runner --input '" + kDemo + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("renderer: software, no window, no audio device"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(map: platform[1-4]\.tmx loaded, 600 x 12 tiles)"))) << r.err;
+}
+
+TEST(Program, AHeadlessScreenOfAnotherShapeIsCroppedAsOnAPhone) {
+    TempDir dir;
+    ASSERT_EQ(run(dir, "--headless --frames 30 --start runner --seed 2 --screenshot 30:wide.png").exitCode, 0);
+    RunResult r =
+        run(dir, "--headless --frames 30 --start runner --seed 2 --screen 2400x1080 --screenshot 30:phone.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::Image wide = engine::Image::loadFile(dir / "wide.png");
+    engine::Image phone = engine::Image::loadFile(dir / "phone.png");
+    ASSERT_EQ(phone.width, 2400);
+    ASSERT_EQ(phone.height, 1080);
+    // Scale max(2400 / 1280, 1080 / 720) = 1.875: the screen shows 576 of the 720 design units
+    // of height, y 72..648, and the whole width.
+    const auto at = [&](int x, int y) {
+        return phone.pixel(static_cast<int>(x * 1.875), 1080 - static_cast<int>((y - 72) * 1.875));
+    };
+    for (const auto& p : {std::pair{640, 300}, std::pair{200, 400}, std::pair{1000, 500}}) {
+        const engine::Color4B a = at(p.first, p.second), b = wide.pixel(p.first, 720 - p.second);
+        EXPECT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 40) << p.first << "," << p.second;
+    }
 }
 
 TEST(Program, LogGoesToStandardErrorOnlyWhenAskedFor) {
