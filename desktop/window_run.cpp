@@ -1,5 +1,7 @@
-// The window: 1280 x 720 to start, resizable, full screen with F11 or Alt+Enter, drawn with
-// the cover-and-crop policy (the view's frame size is the renderer's output in pixels).
+// The window: 1280 x 720 to start, resizable, full screen with F11 or Alt+Enter. It shows the
+// phone's screen letterboxed (screen_area.h): the view's frame size is the screen's size in
+// output pixels, the game covers it and crops as on a phone, and the bars stay black.
+// P, a gamepad's Start or a lost focus pauses (pause.h).
 // The game steps exactly 60 times a second of real time whatever the display's refresh rate:
 // real time accumulates and is spent in steps of 1/60 s; when the machine falls behind, frames
 // are not drawn (the steps still run), up to kMaxStepsPerDraw steps between two drawings, and
@@ -8,14 +10,18 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "engine/director.h"
+#include "engine/log.h"
 #include "engine/sdl_canvas.h"
 #include "injection.h"
 #include "input_feed.h"
 #include "live_input.h"
+#include "pause.h"
 #include "run.h"
+#include "screen_area.h"
 #include "services/overlays.h"
 
 namespace desktop {
@@ -32,11 +38,15 @@ struct Window {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
     }
-    engine::Size outputSize() const {
-        int w = 1280, h = 720;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
+    int outW = 1280, outH = 720;  // the renderer's output in pixels
+    PixelRect screen{0, 0, 1280, 720};
+    int aspectW = 16, aspectH = 9;
+    // Works out the screen in the window's output after a change of size.
+    void measure() {
+        if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) outW = 1280, outH = 720;
+        screen = screenArea(outW, outH, aspectW, aspectH);
     }
+    SDL_Rect viewport() const { return {screen.x, screen.y, screen.w, screen.h}; }
     int windowedWidth = 1280, windowedHeight = 720;
     void toggleFullScreen() {
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -47,16 +57,35 @@ struct Window {
     }
 };
 
-// The picture of the window as last drawn, as a PNG.
-void saveWindowPicture(SDL_Renderer* renderer, const std::string& file) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    engine::Image image(w, h);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0)
-        throw std::runtime_error(std::string("cannot read the window's pixels: ") + SDL_GetError());
+// Draws the screen into a picture of width x height pixels with the window's renderer (a
+// target texture, so the picture has the screen's own size whatever the window's) and writes
+// it as a PNG. drawScreen draws with the view set to that size.
+void saveScreenPicture(SDL_Renderer* renderer, int width, int height, const std::function<void()>& drawScreen,
+                       const std::string& file) {
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
+        if (target) SDL_DestroyTexture(target);
+        throw std::runtime_error(std::string("cannot draw the screenshot '") + file + "': " + SDL_GetError());
+    }
+    drawScreen();
+    engine::Image image(width, height);
+    const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width * 4);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_DestroyTexture(target);
+    if (read != 0) throw std::runtime_error(std::string("cannot read the screen's pixels: ") + SDL_GetError());
     image.forceOpaque();
     image.savePng(file);
     std::printf("screenshot: %s\n", file.c_str());
+}
+
+// The window's first size: 1280 x 720, or the --screen shape within it.
+void initialSize(const Options& options, int& width, int& height) {
+    width = 1280;
+    height = 720;
+    if (options.screenWidth <= 0 || options.screenHeight <= 0) return;
+    const PixelRect fit = screenArea(1280, 720, options.screenWidth, options.screenHeight);
+    width = fit.w;
+    height = fit.h;
 }
 }  // namespace
 
@@ -64,7 +93,13 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
                                const std::vector<engine::ScriptedInput>& script,
                                const std::vector<Injected>& injected) {
     Window w;
-    w.window = SDL_CreateWindow("Kavaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+    if (options.screenWidth > 0 && options.screenHeight > 0) {
+        w.aspectW = options.screenWidth;
+        w.aspectH = options.screenHeight;
+    }
+    int startW = 1280, startH = 720;
+    initialSize(options, startW, startH);
+    w.window = SDL_CreateWindow("Kavaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startW, startH,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -74,39 +109,65 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w.renderer, &info);
     w.vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
+    w.measure();
+    engine::log("renderer: %s%s, output %d x %d pixels, screen %d x %d", info.name ? info.name : "unknown",
+                w.vsync ? " with vsync" : "", w.outW, w.outH, w.screen.w, w.screen.h);
 
     engine::Director* director = engine::Director::getInstance();
-    activity.launch(w.outputSize());
+    activity.launch({static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)});
     engine::GLView* view = director->getOpenGLView();
+    PauseControl pause(activity);
 
     InputFeed feed(script);
     if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
-    // Window fractions to design units through the view (which works in output pixels).
+    // Window fractions to design units: into the screen's pixels, then through the view.
     LiveInput input(feed, [&](float fx, float fy) {
-        const engine::Size out = view->getFrameSize();
-        return view->windowToDesign({fx * out.width, fy * out.height});
+        return view->windowToDesign(windowFractionToScreen({fx, fy}, w.outW, w.outH, w.screen));
     });
     auto designToFraction = [&](engine::Vec2 design) {
-        const engine::Size out = view->getFrameSize();
-        const engine::Vec2 px = view->designToWindow(design);
-        return SDL_FPoint{px.x / out.width, px.y / out.height};
+        const engine::Vec2 f = screenToWindowFraction(view->designToWindow(design), w.outW, w.outH, w.screen);
+        return SDL_FPoint{f.x, f.y};
     };
     auto windowSizeChanged = [&] {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(w.window, &ww, &wh);
         input.setWindowSize(ww, wh);
-        const engine::Size out = w.outputSize();
-        view->setFrameSize(out.width, out.height);
+        const PixelRect before = w.screen;
+        const int beforeW = w.outW, beforeH = w.outH;
+        w.measure();
+        view->setFrameSize(static_cast<float>(w.screen.w), static_cast<float>(w.screen.h));
+        if (!(before == w.screen) || beforeW != w.outW || beforeH != w.outH)
+            engine::log("window: output %d x %d pixels, screen %d x %d at (%d, %d)", w.outW, w.outH, w.screen.w,
+                        w.screen.h, w.screen.x, w.screen.y);
     };
     windowSizeChanged();
 
     engine::SdlCanvas canvas(w.renderer);
-    auto draw = [&] {
+    auto drawScreen = [&] {
         canvas.setView(*view);
-        canvas.beginFrame({0, 0, 0, 255});
         director->drawScene(canvas);
         services::drawServiceOverlays(canvas);
+        if (pause.showsNotice()) drawPauseNotice(canvas);
         canvas.endFrame();
+    };
+    auto draw = [&] {
+        canvas.beginFrame({0, 0, 0, 255});  // the whole window: the bars stay black
+        const SDL_Rect screen = w.viewport();
+        SDL_RenderSetViewport(w.renderer, &screen);
+        drawScreen();
+    };
+    auto screenshot = [&](const std::string& file) {
+        const int width = options.screenWidth > 0 ? options.screenWidth : w.screen.w;
+        const int height = options.screenHeight > 0 ? options.screenHeight : w.screen.h;
+        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        saveScreenPicture(
+            w.renderer, width, height,
+            [&] {
+                canvas.beginFrame({0, 0, 0, 255});
+                drawScreen();
+            },
+            file);
+        view->setFrameSize(static_cast<float>(w.screen.w), static_cast<float>(w.screen.h));
     };
 
     unsigned long long ran = 0;
@@ -132,22 +193,10 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
                         ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) &&
                          (ev.key.keysym.mod & KMOD_ALT)))) {
                 w.toggleFullScreen();
+            } else if (pause.handle(ev)) {
+                // paused, resumed, minimised or restored
             } else if (ev.type == SDL_WINDOWEVENT) {
-                switch (ev.window.event) {
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        activity.enterBackground();
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        activity.enterForeground();
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        windowSizeChanged();
-                        break;
-                    default:
-                        break;
-                }
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) windowSizeChanged();
             } else {
                 input.handle(ev);
             }
@@ -164,13 +213,16 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
             if (!feed.runFrame()) continue;
             ++ran;
             for (const Screenshot& s : options.screenshots)
-                if (s.frame == director->getTotalFrames()) {
-                    draw();
-                    saveWindowPicture(w.renderer, s.file);
-                }
+                if (s.frame == director->getTotalFrames()) screenshot(s.file);
         }
         if (steps == kMaxStepsPerDraw && pending >= kStep) pending = 0;  // too far behind: let real time go
 
+        if (pause.showsNotice()) {
+            draw();  // the last frame under the notice, kept up through resizes
+            SDL_RenderPresent(w.renderer);
+            SDL_Delay(30);
+            continue;
+        }
         if (activity.inBackground()) {
             SDL_Delay(10);  // nothing to show; keep reading events
             continue;

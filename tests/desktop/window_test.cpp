@@ -88,32 +88,84 @@ TEST_F(WindowTest, BackgroundStopsTheFramesUntilTheWindowComesBack) {
     EXPECT_GE(std::stoi(m[1]), 120 - 70);
 }
 
-TEST_F(WindowTest, ResizedWindowCoversAndCrops) {
-    writeFile(dir / "events.txt", "3 resize 640 480\n");
-    RunResult r = windowed("--frames 40 --inject-events events.txt --screenshot 40:small.png");
+// Paused from step 30 to the resuming press at step 150: the back key at step 200 reaches
+// the game some 120 frames earlier than its step, and the press that resumed never does.
+struct PauseCase {
+    const char* name;
+    std::string pauseLine, resumeLines;
+    std::string resumeEvent;  // must not be in the recording
+};
+
+class WindowPause : public WindowTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(WindowPause, StopsTheFramesUntilAKeyOrTapResumes) {
+    const PauseCase& c = GetParam();
+    writeFile(dir / "events.txt", "30 " + c.pauseLine + "\n" + c.resumeLines + "200 key up Escape\n");
+    RunResult r = windowed("--frames 400 --start runner --inject-events events.txt --record rec.txt --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(run(dir, "--headless --frames 40 --screenshot 40:full.png").exitCode, 0);
-    engine::Image small = engine::Image::loadFile(dir / "small.png");
+    const std::string rec = readFile(dir / "rec.txt");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(rec, m, std::regex(R"((\d+) key 6)"))) << rec;
+    EXPECT_GE(std::stoi(m[1]), 200 - 130) << rec;
+    EXPECT_LT(std::stoi(m[1]), 200 - 100) << rec;
+    EXPECT_EQ(rec.find(c.resumeEvent), std::string::npos) << rec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WindowPause,
+    ::testing::Values(
+        PauseCase{"KeyPThenSpace", "key down P", "31 key up P\n150 key down Space\n152 key up Space\n", " 102 "},
+        PauseCase{"FocusLostThenClick", "window focus-lost",
+                  "140 window focus-gained\n150 mouse down 640 400\n152 mouse up 640 400\n", " 0 640"},
+        PauseCase{"PadStartThenPadA", "pad down start", "31 pad up start\n150 pad down a\n152 pad up a\n", " 102 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, AWindowOfAnotherShapeLetterboxesTheScreenAndKeepsEveryControl) {
+    // 4:3 and square windows: the screen is the 16:9 band across the window's width.
+    struct Case {
+        int width, height;
+    };
+    ASSERT_EQ(run(dir, "--headless --frames 40 --start runner --seed 2 --screenshot 40:full.png").exitCode, 0);
     engine::Image full = engine::Image::loadFile(dir / "full.png");
-    ASSERT_EQ(small.width, 640);
-    ASSERT_EQ(small.height, 480);
-    // Scale max(640 / 1280, 480 / 720) = 2/3, the design area centred: design x 160..1120
-    // shows. The duck button's left side, design (232, 68), lands at window (48, 435).
-    EXPECT_LE(distance(small.pixel(48, 435), full.pixel(232, 652)), 40);
-    // Design x 100 (the jump button) is cut off: the left edge shows design x 160.
-    EXPECT_LE(distance(small.pixel(1, 435), full.pixel(161, 652)), 60);
+    for (const Case c : {Case{640, 480}, Case{600, 600}}) {
+        writeFile(dir / "events.txt", "3 resize " + std::to_string(c.width) + " " + std::to_string(c.height) + "\n");
+        RunResult r =
+            windowed("--frames 40 --start runner --seed 2 --inject-events events.txt --screenshot 40:small.png");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        engine::Image small = engine::Image::loadFile(dir / "small.png");
+        const int height = (c.width * 9 + 8) / 16;  // rounded
+        ASSERT_EQ(small.width, c.width);
+        ASSERT_EQ(small.height, height) << "the screenshot is the screen, not the bars";
+        const float scale = static_cast<float>(c.width) / 1280;
+        // The middle of the jump, duck and pedal buttons and of the two counters.
+        const int points[][2] = {{100, 68}, {270, 68}, {1100, 100}, {130, 630}, {130, 540}};
+        for (const auto& p : points) {
+            const int sx = static_cast<int>(p[0] * scale), sy = static_cast<int>((720 - p[1]) * scale);
+            EXPECT_LE(distance(small.pixel(sx, sy), full.pixel(p[0], 720 - p[1])), 60)
+                << c.width << "x" << c.height << " at design " << p[0] << "," << p[1];
+        }
+    }
+}
+
+TEST_F(WindowTest, TheScreenOptionSetsTheShapeAndTheScreenshotSize) {
+    RunResult r = windowed("--frames 20 --screen 2400x1080 --start runner --screenshot 20:phone.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    engine::Image phone = engine::Image::loadFile(dir / "phone.png");
+    EXPECT_EQ(phone.width, 2400);
+    EXPECT_EQ(phone.height, 1080);
 }
 
 TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
     writeFile(dir / "events.txt", "5 key down Alt+Return\n6 key up Alt+Return\n40 key down F11\n41 key up F11\n");
     RunResult r = windowed(
-        "--frames 80 --inject-events events.txt --record rec.txt --screenshot 30:full.png "
+        "--frames 80 --log --inject-events events.txt --record rec.txt --screenshot 30:full.png "
         "--screenshot 75:back.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     engine::Image full = engine::Image::loadFile(dir / "full.png");
     engine::Image back = engine::Image::loadFile(dir / "back.png");
     EXPECT_EQ(full.width, 1280);
-    EXPECT_EQ(full.height, 1024) << "the whole screen";
+    EXPECT_EQ(full.height, 720) << "the 16:9 screen letterboxed in the 1280 x 1024 display";
+    EXPECT_NE(r.err.find("output 1280 x 1024 pixels, screen 1280 x 720 at (0, 152)"), std::string::npos) << r.err;
     EXPECT_EQ(back.width, 1280);
     EXPECT_EQ(back.height, 720);
     EXPECT_EQ(readFile(dir / "rec.txt").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";

@@ -43,7 +43,8 @@ public:
     // Submits what is left and forgets textures unused for a while; the caller then presents.
     void endFrame();
 
-    // The design rectangle that the render target shows under the mapping.
+    // The design rectangle that the renderer's viewport shows under the mapping (positions
+    // are relative to the viewport, as SDL draws them).
     Rect visibleArea() const override;
 
     // Geometry submissions (batches) of the last finished frame.

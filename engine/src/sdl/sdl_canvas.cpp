@@ -116,9 +116,12 @@ void SdlCanvas::endFrame() {
 }
 
 Rect SdlCanvas::visibleArea() const {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || !(scale_ > 0)) return {0, 0, 1280, 720};
-    // Window x = ox + s * x and y = oy - s * y, solved for the window's corners.
+    // The viewport: the whole target, or the part of the window that a letterbox leaves.
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const int w = viewport.w, h = viewport.h;
+    if (w <= 0 || h <= 0 || !(scale_ > 0)) return {0, 0, 1280, 720};
+    // Viewport x = ox + s * x and y = oy - s * y, solved for the window's corners.
     float x0 = -origin_.x / scale_;
     float y0 = (origin_.y - static_cast<float>(h)) / scale_;
     return {x0, y0, static_cast<float>(w) / scale_, static_cast<float>(h) / scale_};
