@@ -1,8 +1,8 @@
 // The phone's screen inside a window of any shape, and touches mapped into it.
 
-#include <gtest/gtest.h>
-
 #include "screen_area.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,12 +15,12 @@ struct AreaCase {
 
 TEST(ScreenArea, IsTheLargestCentredRectangleOfTheScreensShape) {
     const AreaCase cases[] = {
-        {1280, 720, 16, 9, {0, 0, 1280, 720}},     // already 16:9: no bars
-        {640, 480, 16, 9, {0, 60, 640, 360}},      // 4:3: bars above and below
-        {600, 600, 16, 9, {0, 131, 600, 338}},     // square
-        {2000, 720, 16, 9, {360, 0, 1280, 720}},   // very wide: bars left and right
+        {1280, 720, 16, 9, {0, 0, 1280, 720}},        // already 16:9: no bars
+        {640, 480, 16, 9, {0, 60, 640, 360}},         // 4:3: bars above and below
+        {600, 600, 16, 9, {0, 131, 600, 338}},        // square
+        {2000, 720, 16, 9, {360, 0, 1280, 720}},      // very wide: bars left and right
         {1280, 720, 2400, 1080, {0, 72, 1280, 576}},  // a 20:9 phone in a 16:9 window
-        {1, 1, 16, 9, {0, 0, 1, 1}},              // never empty
+        {1, 1, 16, 9, {0, 0, 1, 1}},                  // never empty
     };
     for (const AreaCase& c : cases) {
         const PixelRect r = desktop::screenArea(c.outW, c.outH, c.aspectW, c.aspectH);
