@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless python3 xvfb xauth
   nlohmann-json3-dev rapidjson-dev clang-format strace
+  mpg123  # decodes the music as the game does, for the check of its loop and loudness
   tiled  # the check that our chunk maps read the same in the Tiled editor (run headless)
   "$@"
 )
