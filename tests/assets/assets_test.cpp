@@ -7,6 +7,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "engine/director.h"
@@ -180,7 +182,10 @@ TEST_F(AssetsTest, ParticleFontsAndSoundsLoad) {
     if (theme) {
         double seconds = Mix_MusicDuration(theme);
         EXPECT_GE(seconds, 30);
-        EXPECT_LE(seconds, 60);
+        EXPECT_LE(seconds, 120);
+        // The decoder takes the encoder's delay and padding off: the loop is whole bars of
+        // 2 s (120 beats a minute) to the sample, with no gap at the seam.
+        EXPECT_NEAR(std::fmod(seconds + 1.0, 2.0), 1.0, 1.0 / 44100) << seconds;
         Mix_FreeMusic(theme);
     }
     for (const char* effect :

@@ -49,7 +49,7 @@ SHEETS = {  # sheet: (frame numbers, frame size range)
     "fires": (range(21, 30), (56, 72, 72, 88)),
     "bird": (range(31, 36), (70, 90, 60, 80)),
 }
-SOUNDS = {"sound/Jungle_theme.mp3": (30, 60), "sound/jumponrabbit.mp3": (0.05, 3),
+SOUNDS = {"sound/Jungle_theme.mp3": (30, 120), "sound/jumponrabbit.mp3": (0.05, 3),
           "sound/berry_collect.mp3": (0.05, 3), "sound/fall.mp3": (0.05, 3), "sound/button_sound.mp3": (0.02, 1)}
 FONTS = ["MidCaseBlackLine.ttf", "arial.ttf"]
 
