@@ -2,6 +2,7 @@
 """Tests of the level tools: each case breaks one rule in a copy of a real chunk map (or feeds
 the builder one bad line) and expects the checker (or the builder) to name that fault."""
 
+import glob
 import os
 import shutil
 import sys
@@ -97,7 +98,8 @@ class MapFaults(unittest.TestCase):
     def test_each_fault_is_reported(self):
         for chunk, breaker, words in MAP_FAULTS:
             with self.subTest(chunk=chunk, words=words), tempfile.TemporaryDirectory() as tmp:
-                shutil.copy(os.path.join(ASSETS, "tiles.png"), tmp)
+                for tiles in glob.glob(os.path.join(ASSETS, "tiles_*.png")):
+                    shutil.copy(tiles, tmp)
                 for k in range(1, 5):
                     shutil.copy(os.path.join(ASSETS, f"platform{k}.tmx"), tmp)
                 path = os.path.join(tmp, f"platform{chunk}.tmx")

@@ -50,7 +50,8 @@ def pictures():
     for k in range(3):
         p[f"bg{6 + k}.png"] = sc.bg_near(k)
     p["bg9.png"] = sc.bg9()
-    p["tiles.png"] = sc.tileset()
+    for look in sc.CHUNK_LOOKS:
+        p[sc.tileset_file(look)] = sc.tileset(look)
     p["water.png"] = sc.water()
     p["base.png"] = sc.base_plank()
     p["obs.png"] = sc.trigger_post()

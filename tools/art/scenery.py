@@ -174,26 +174,43 @@ def bg_near(k):
 
 
 def bg9():
-    """Front foliage: hanging leaves along the top edge and grass along the bottom edge only."""
+    """Front foliage, nearer than the level: leaves and vines hanging from the top edge only.
+
+    This row slides 1 unit a frame while the ground slides 10, so nothing of it may touch the
+    ground line (it would seem to skate over the dirt); hanging from the canopy above the
+    camera, its slow drift reads as depth. The rest of the picture stays transparent.
+    """
     rng = random.Random(9)
-    tops = [(rng.uniform(0, W), rng.uniform(30, 64), rng.uniform(-25, 25)) for _ in range(14)]
-    grass = [(rng.uniform(0, W), rng.uniform(18, 34)) for _ in range(40)]
+    clumps = [(rng.uniform(0, W), rng.uniform(34, 70), rng.uniform(-25, 25)) for _ in range(22)]
+    vines = [(rng.uniform(0, W), rng.uniform(90, 230), rng.uniform(-14, 14)) for _ in range(7)]
+
+    def leaf(x, y, a, size, colour):
+        return ellipse(x, y, size * 0.45, size, colour, OUTLINE, 1.5, rot=a, opacity=0.97)
 
     def at(dx):
         items = []
-        for x, l, a in tops:
+        for x, length, sway in vines:
             x0 = x + dx
-            items.append(ellipse(x0, l / 2 - 6, 13, l / 2 + 4, "#2a7a36", rot=a, opacity=0.96))
-            items.append(path(f"M{fmt(x0)},-4 L{fmt(x0 + math.sin(math.radians(-a)) * l * 0.8)},{fmt(l * 0.8)}",
+            # a vine curving down from the canopy, with leaves in pairs along it
+            end_x = x0 + sway
+            items.append(path(f"M{fmt(x0)},-4 Q{fmt(x0 + sway * 2.2)},{fmt(length * 0.55)} {fmt(end_x)},{fmt(length)}",
+                              "none", "#2c6b31", 4, stroke_linecap="round", opacity=0.95))
+            for k in range(1, 6):
+                t = k / 6
+                px = (1 - t) ** 2 * x0 + 2 * (1 - t) * t * (x0 + sway * 2.2) + t * t * end_x
+                py = 2 * (1 - t) * t * length * 0.55 + t * t * length
+                side = 1 if k % 2 else -1
+                items.append(leaf(px + side * 9, py + 4, side * 40, 12, "#3f9b45" if k % 2 else "#2f8a3a"))
+            items.append(leaf(end_x, length + 8, 0, 13, "#4fb152"))
+        for x, length, a in clumps:
+            x0 = x + dx
+            items.append(ellipse(x0, length / 2 - 6, 14, length / 2 + 4, "#2a7a36", OUTLINE, 1.5, rot=a, opacity=0.96))
+            items.append(path(f"M{fmt(x0)},-4 L{fmt(x0 + math.sin(math.radians(-a)) * length * 0.8)},{fmt(length * 0.8)}",
                               "none", "#1f5e29", 2, opacity=0.9))
-        for x, h in grass:
-            x0 = x + dx
-            items.append(path(f"M{fmt(x0 - 8)},{H} Q{fmt(x0 - 2)},{fmt(H - h)} {fmt(x0 + 6)},{fmt(H - h - 4)} Q{fmt(x0 + 2)},{fmt(H - h / 2)} {fmt(x0 + 8)},{H} Z",
-                              "#2f8a3a", opacity=0.95))
         return items
 
     body = wrapped(at, W)
-    body.append(rect(0, 0, W, 6, "#1f5e29", opacity=0.9))
+    body.append(rect(0, 0, W, 8, "#1f5e29", opacity=0.92))
     return document(W, H, body)
 
 
@@ -207,41 +224,136 @@ TILE_NAMES = [  # local tile id = index; the level generator uses these names
 COLUMNS = 8
 
 
-def tile_grass_dirt(top, left, right):
+# Each chunk has a ground look of its own, in the same flat style with the same outline:
+# the tileset of every look has the same 16 tiles in the same places (TILE_NAMES), so the
+# level generator only picks the picture. Body patterns repeat every 64 units both ways, so
+# tiles join without seams in any arrangement.
+LOOKS = {
+    # chunk 1: mossy jungle floor, brown earth with dark pebbles
+    "jungle": dict(body="#9a6335", speck="#7d4c27", top="#5dbb3a", top_light="#7fd94e", top_style="moss",
+                   body_style="specks", ledge="#a7a29a", ledge_dark="#8b857c", ledge_speck="#bdb8ae",
+                   ledge_top="#5dbb3a", decor=["bush", "flowers", "mushroom", "fern"]),
+    # chunk 2: rocky riverbank, grey banded rock under a rim of wet pebbles
+    "river": dict(body="#8c8f93", speck="#6f7378", top="#b9c2c6", top_light="#dfe7ea", top_style="pebbles",
+                  body_style="strata", ledge="#7d8a93", ledge_dark="#66717a", ledge_speck="#a3b0b8",
+                  ledge_top="#9fb9c4", decor=["reeds", "rocks", "fern", "reeds"]),
+    # chunk 3: old temple stones, carved sandstone blocks with a worn rim and moss in the joints
+    "temple": dict(body="#d2a86a", speck="#b88d52", top="#e4c48c", top_light="#f3dcae", top_style="rim",
+                   body_style="blocks", ledge="#c9a06a", ledge_dark="#a98450", ledge_speck="#e4c48c",
+                   ledge_top="#6aa84f", decor=["pillar", "urn", "fern", "flowers"]),
+    # chunk 4: mangrove roots, dark mud laced with roots under a mat of glossy leaves
+    "mangrove": dict(body="#5e4632", speck="#8a6a48", top="#2f7d4a", top_light="#4fa86a", top_style="leaves",
+                     body_style="roots", ledge="#7a5536", ledge_dark="#5f4029", ledge_speck="#9a714a",
+                     ledge_top="#2f7d4a", decor=["roots", "sprout", "bush", "roots"]),
+}
+# The tileset picture of each chunk map (platform1.tmx to platform4.tmx).
+CHUNK_LOOKS = ["jungle", "river", "temple", "mangrove"]
+
+
+def tileset_file(look):
+    return f"tiles_{look}.png"
+
+
+def body_pattern(look, x0, x1, top):
+    """The ground's inside between x0 and x1, one 64-unit period each way."""
+    lk = LOOKS[look]
+    style = lk["body_style"]
+    items = [rect(x0, 0, x1 - x0, T, lk["body"])]
+    inside = lambda px, r: x0 + r < px < x1 - r  # noqa: E731
+    if style == "specks":
+        spots = [(14, 46, 4), (44, 40, 3), (30, 56, 3)] if top else [(14, 40, 4), (44, 28, 3), (34, 54, 5), (54, 48, 3),
+                                                                   (8, 18, 3)]
+        items += [circle(px, py, r, lk["speck"]) for px, py, r in spots if inside(px, r)]
+    elif style == "strata":
+        # bands of rock that lean a little and meet themselves at the tile's edges
+        for y in (26, 44, 60) if top else (10, 26, 44, 60):
+            items.append(path(f"M{x0},{y} Q{fmt((x0 + x1) / 2)},{y - 5} {x1},{y}", "none", lk["speck"], 3))
+        items += [ellipse(px, py, r * 1.6, r, "#a7abb0", OUTLINE, 1.5) for px, py, r in
+                  ([(20, 36, 4), (48, 52, 3)] if top else [(20, 18, 4), (46, 36, 5), (12, 52, 3)]) if inside(px, r * 2)]
+    elif style == "blocks":
+        # two courses of blocks a tile, the lower one shifted by half a block
+        joints = []
+        for y0, shift in ((0, 0), (32, 16)):
+            joints.append(path(f"M{x0},{y0 + 32} L{x1},{y0 + 32}", "none", lk["speck"], 3))
+            for bx in range(shift, T + 1, 32):
+                if x0 < bx < x1:
+                    joints.append(path(f"M{bx},{y0 + (18 if top and y0 == 0 else 0)} L{bx},{y0 + 32}", "none",
+                                       lk["speck"], 3))
+        items += joints
+        items += [path(f"M{fmt(px - 5)},{py} l4,-4 l4,5 l3,-3", "none", lk["speck"], 2) for px, py in
+                  [(22, 48), (50, 20)] if inside(px, 8) and not (top and py < 24)]
+        items += [circle(px, py, 3, "#6aa84f") for px, py in [(33, 62), (17, 31)] if inside(px, 3)]
+    elif style == "roots":
+        # arching roots that cross the tile edge at the same heights on both sides
+        for d, w in [("M{a},22 C16,34 40,6 {b},22", 5), ("M{a},48 C20,60 42,36 {b},48", 6), ("M24,64 C30,52 28,40 36,30", 4)]:
+            items.append(path(d.format(a=x0, b=x1), "none", lk["speck"], w, stroke_linecap="round"))
+        items += [circle(px, py, 2.5, "#3f2f22") for px, py in [(12, 36), (50, 58), (44, 12)] if inside(px, 3)]
+    return items
+
+
+def top_edge(look, left, right):
+    lk = LOOKS[look]
+    style = lk["top_style"]
+    gx0 = 0 if left else -2
+    gx1 = T if right else T + 2
     items = []
+    if style == "moss":
+        scallops = " ".join(f"Q{fmt(x + 8)},{fmt(30)} {fmt(x + 16)},{fmt(20)}" for x in range(0, T, 16))
+        items.append(path(f"M{gx0},20 L0,20 {scallops} L{gx1},20 L{gx1},4 L{gx0},4 Z", lk["top"]))
+        items.append(rect(gx0, 0, gx1 - gx0, 7, lk["top_light"]))
+    elif style == "pebbles":
+        items.append(rect(gx0, 0, gx1 - gx0, 16, lk["top"]))
+        for px, py, rx in [(8, 16, 9), (27, 18, 8), (46, 15, 10), (62, 17, 7), (-2, 17, 7)]:
+            items.append(ellipse(px, py, rx, 5, lk["top"], OUTLINE, 2))
+        items.append(rect(gx0, 0, gx1 - gx0, 6, lk["top_light"]))
+        items += [ellipse(px, 10, 5, 2.5, "#ffffff", opacity=0.6) for px in (14, 44)]
+    elif style == "rim":
+        items.append(rect(gx0, 0, gx1 - gx0, 18, lk["top"]))
+        items.append(path(f"M{gx0},18 L{gx1},18", "none", OUTLINE, 2.5))
+        items.append(rect(gx0, 0, gx1 - gx0, 6, lk["top_light"]))
+        for cx in (16, 48):  # carved rings along the rim
+            items.append(circle(cx, 11, 4, "none", lk["speck"], 2))
+        items.append(path("M0,1 Q10,8 22,3 Q34,-1 40,4", "none", "#6aa84f", 4, stroke_linecap="round"))
+    elif style == "leaves":
+        for x in range(-8, T + 8, 16):
+            items.append(ellipse(x + 8, 13, 11, 8, lk["top"], OUTLINE, 2, rot=-18))
+        items.append(rect(gx0, 0, gx1 - gx0, 8, lk["top"]))
+        items.append(rect(gx0, 0, gx1 - gx0, 5, lk["top_light"]))
+        items += [path(f"M{x + 2},12 L{x + 12},9", "none", lk["top_light"], 2) for x in (0, 16, 32, 48)]
+    items.append(path(f"M{gx0},1 L{gx1},1", "none", OUTLINE, 2.5))
+    if left:
+        items.append(path("M0,1 Q-1,24 8,24", "none", OUTLINE, 2.5))
+    if right:
+        items.append(path(f"M{T},1 Q{T + 1},24 {T - 8},24", "none", OUTLINE, 2.5))
+    return items
+
+
+def tile_ground(look, top, left, right):
     x0 = 3 if left else 0
     x1 = T - 3 if right else T
-    items.append(rect(x0, 0, x1 - x0, T, "#9a6335"))
-    for (px, py, r) in [(14, 40, 4), (44, 28, 3), (34, 54, 5), (54, 48, 3), (8, 18, 3)] if not top else [(14, 46, 4), (44, 40, 3), (30, 56, 3)]:
-        if x0 + r < px < x1 - r:
-            items.append(circle(px, py, r, "#7d4c27"))
-    items.append(rect(x0, 0, x1 - x0, T, "none"))
+    items = body_pattern(look, x0, x1, top)
     if left:
         items.append(path(f"M{x0},0 L{x0},{T}", "none", OUTLINE, 3))
     if right:
         items.append(path(f"M{x1},0 L{x1},{T}", "none", OUTLINE, 3))
     if top:
-        gx0 = 0 if left else -2
-        gx1 = T if right else T + 2
-        scallops = " ".join(f"Q{fmt(x + 8)},{fmt(30)} {fmt(x + 16)},{fmt(20)}" for x in range(0, T, 16))
-        d = f"M{gx0},20 L0,20 {scallops} L{gx1},20 L{gx1},4 L{gx0},4 Z"
-        items.append(path(d, "#5dbb3a"))
-        items.append(rect(gx0, 0, gx1 - gx0, 7, "#7fd94e"))
-        items.append(path(f"M{gx0},1 L{gx1},1", "none", OUTLINE, 2.5))
-        if left:
-            items.append(path("M0,1 Q-1,24 8,24", "none", OUTLINE, 2.5))
-        if right:
-            items.append(path(f"M{T},1 Q{T + 1},24 {T - 8},24", "none", OUTLINE, 2.5))
+        items += top_edge(look, left, right)
     return items
 
 
-def tile_stone(left, right):
+def tile_stone(look, left, right):
+    lk = LOOKS[look]
     x0 = 3 if left else 0
     x1 = T - 3 if right else T
-    items = [rect(x0, 4, x1 - x0, T - 8, "#a7a29a", rx=8 if (left or right) else 0),
-             rect(x0, 44, x1 - x0, 16, "#8b857c"),
+    items = [rect(x0, 4, x1 - x0, T - 8, lk["ledge"], rx=8 if (left or right) else 0),
+             rect(x0, 44, x1 - x0, 16, lk["ledge_dark"]),
              path(f"M{x0},4 L{x1},4", "none", OUTLINE, 2.5), path(f"M{x0},{T - 4} L{x1},{T - 4}", "none", OUTLINE, 2.5),
-             rect(x0, 2, x1 - x0, 10, "#5dbb3a"), circle(22, 30, 5, "#bdb8ae"), circle(46, 22, 3, "#bdb8ae")]
+             rect(x0, 2, x1 - x0, 10, lk["ledge_top"]), circle(22, 30, 5, lk["ledge_speck"]),
+             circle(46, 22, 3, lk["ledge_speck"])]
+    if look == "temple":  # a carved lintel: a groove and a joint
+        items += [path(f"M{x0},36 L{x1},36", "none", lk["ledge_dark"], 3), path("M32,12 L32,36", "none", lk["ledge_dark"], 3)]
+    if look == "mangrove":  # a fallen trunk: bark lines
+        items += [path(f"M{x0 + 4},{y} Q32,{y + 4} {x1 - 4},{y}", "none", lk["ledge_dark"], 2.5) for y in (20, 32)]
     if left:
         items.append(path(f"M{x0 + 6},4 Q{x0 - 2},4 {x0},16 L{x0},{T - 14} Q{x0},{T - 4} {x0 + 8},{T - 4}", "none", OUTLINE, 2.5))
     if right:
@@ -265,6 +377,30 @@ def tile_decor(kind):
         return [rect(26, 40, 12, 24, "#fff1d6", rx=4, stroke=OUTLINE, sw=2),
                 path("M12,44 Q14,18 32,18 Q50,18 52,44 Z", "#e8443a", OUTLINE, 2),
                 circle(24, 30, 4, "#ffffff"), circle(40, 27, 3, "#ffffff"), circle(34, 38, 2.5, "#ffffff")]
+    if kind == "reeds":
+        items = []
+        for x, h, lean in [(16, 44, -4), (26, 56, 2), (38, 48, 6), (48, 36, -2)]:
+            items.append(path(f"M{x},64 Q{x + lean / 2},{64 - h / 2} {x + lean},{64 - h}", "none", "#5f9a3a", 3))
+            if h > 40:
+                items.append(rect(x + lean - 3, 64 - h, 6, 14, "#8a5a33", rx=3, stroke=OUTLINE, sw=1.5))
+        return items
+    if kind == "rocks":
+        return [ellipse(22, 54, 18, 11, "#9aa3a8", OUTLINE, 2), ellipse(44, 57, 13, 8, "#b9c2c6", OUTLINE, 2),
+                ellipse(18, 50, 6, 3, "#dfe7ea", opacity=0.8)]
+    if kind == "pillar":
+        return [rect(18, 26, 28, 38, "#d2a86a", stroke=OUTLINE, sw=2), rect(14, 20, 36, 9, "#e4c48c", rx=2, stroke=OUTLINE, sw=2),
+                path("M26,30 L26,62 M38,30 L38,62", "none", "#b88d52", 2.5),
+                path("M14,20 L22,14 L30,20 L40,13 L50,20", "#e4c48c", OUTLINE, 2)]
+    if kind == "urn":
+        return [path("M20,64 Q12,44 24,34 L22,26 L42,26 L40,34 Q52,44 44,64 Z", "#c77b45", OUTLINE, 2),
+                rect(20, 22, 24, 6, "#a35f33", rx=2, stroke=OUTLINE, sw=2), path("M18,48 Q32,54 46,48", "none", "#f3dcae", 2.5)]
+    if kind == "roots":
+        return [path("M4,64 C8,36 26,32 30,64", "none", "#7a5536", 6, stroke_linecap="round"),
+                path("M26,64 C32,30 52,30 58,64", "none", "#6a4a30", 6, stroke_linecap="round"),
+                path("M16,44 C24,28 40,26 46,40", "none", "#8a6a48", 4, stroke_linecap="round")]
+    if kind == "sprout":
+        return [path("M32,64 L32,30", "none", "#6a4a30", 4), ellipse(24, 30, 10, 5, "#4fa86a", OUTLINE, 1.5, rot=-25),
+                ellipse(40, 26, 10, 5, "#2f7d4a", OUTLINE, 1.5, rot=25), ellipse(32, 20, 5, 9, "#4fa86a", OUTLINE, 1.5)]
     # fern
     items = []
     for a in (-50, -20, 10, 40):
@@ -274,19 +410,21 @@ def tile_decor(kind):
     return items
 
 
-def tileset():
+def tileset(look="jungle"):
+    """The 16 tiles of one look; the four decoration slots hold that look's own decorations."""
     tiles = []
+    decor = iter(LOOKS[look]["decor"])
     for i, name in enumerate(TILE_NAMES):
         left = name.endswith("_l") or name.endswith("_lr")
         right = name.endswith("_r") or name.endswith("_lr")
         if name.startswith("grass"):
-            items = tile_grass_dirt(True, left, right)
+            items = tile_ground(look, True, left, right)
         elif name.startswith("dirt"):
-            items = tile_grass_dirt(False, left, right)
+            items = tile_ground(look, False, left, right)
         elif name.startswith("stone"):
-            items = tile_stone(left, right)
+            items = tile_stone(look, left, right)
         else:
-            items = tile_decor(name)
+            items = tile_decor(next(decor))
         x, y = (i % COLUMNS) * T, (i // COLUMNS) * T
         clip = f'<clipPath id="t{i}"><rect x="0" y="0" width="{T}" height="{T}"/></clipPath>'
         tiles.append(clip + group(items, transform=f"translate({x} {y})", clip_path=f"url(#t{i})"))

@@ -27,6 +27,8 @@ import random
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "art"))
+from scenery import CHUNK_LOOKS, tileset_file  # noqa: E402  (each chunk's ground look)
 TILE = 64
 COLS, ROWS = 600, 12
 MAP_W, MAP_H = COLS * TILE, ROWS * TILE
@@ -199,15 +201,15 @@ def csv(rows):
     return ",\n".join(",".join(str(v) for v in row) for row in rows)
 
 
-def tmx(lv, seed):
+def tmx(lv, seed, look="jungle"):
     ground, decor = tile_layers(lv, seed)
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            f'<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" '
            f'width="{COLS}" height="{ROWS}" tilewidth="{TILE}" tileheight="{TILE}" infinite="0" '
            f'nextlayerid="{len(GROUPS) + 3}" nextobjectid="NEXTID">',
-           f' <tileset firstgid="1" name="jungle" tilewidth="{TILE}" tileheight="{TILE}" '
+           f' <tileset firstgid="1" name="{look}" tilewidth="{TILE}" tileheight="{TILE}" '
            f'tilecount="{len(TILE_NAMES)}" columns="8">',
-           f'  <image source="tiles.png" width="512" height="{TILE * 2}"/>',
+           f'  <image source="{tileset_file(look)}" width="512" height="{TILE * 2}"/>',
            " </tileset>"]
     for lid, (name, rows) in enumerate([("ground", ground), ("decor", decor)], 1):
         out += [f' <layer id="{lid}" name="{name}" width="{COLS}" height="{ROWS}">',
@@ -239,7 +241,7 @@ def build(out_dir, src_dir=HERE):
             except LevelError as e:
                 raise SystemExit(f"chunk{k}.txt: {e}")
         with open(os.path.join(out_dir, f"platform{k}.tmx"), "w") as f:
-            f.write(tmx(lv, 1000 + k))
+            f.write(tmx(lv, 1000 + k, CHUNK_LOOKS[k - 1]))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import base64
+import xml.etree.ElementTree as ET
 import functools
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -56,7 +57,8 @@ def main(assets, chunk, x0, x1, out):
         for bg in ["bg1", "bg2", "bg3", "bg4", "bg5", ["bg6", "bg7", "bg8"][k % 3]]:
             uri = data_uri(os.path.join(assets, bg + ".png"))
             body.append(f'<image href="{uri}" x="{k * 1280}" y="48" width="1280" height="720"/>')
-    tiles_uri = data_uri(os.path.join(assets, "tiles.png"))
+    tileset = ET.parse(os.path.join(assets, f"platform{chunk}.tmx")).getroot().find("tileset/image").get("source")
+    tiles_uri = data_uri(os.path.join(assets, tileset))
     for rows in layers.values():
         for r, row in enumerate(rows):
             for c, gid in enumerate(row):
