@@ -100,12 +100,7 @@ void drawPauseNotice(engine::Canvas& canvas) {
         return nullptr;
     }();
     const engine::Rect area = canvas.visibleArea();
-    engine::Quad veil;
-    veil.pos[0] = {area.getMinX(), area.getMinY()};
-    veil.pos[1] = {area.getMaxX(), area.getMinY()};
-    veil.pos[2] = {area.getMinX(), area.getMaxY()};
-    veil.pos[3] = {area.getMaxX(), area.getMaxY()};
-    veil.color = {0, 0, 0, 160};
+    const engine::Quad veil = engine::rectQuad(engine::Affine{}, area, {}, {0, 0, 0, 160});
     canvas.drawQuads(nullptr, &veil, 1, engine::BlendFunc::ALPHA);
     if (!label) return;
     label->setPosition(area.getMidX(), area.getMidY());
