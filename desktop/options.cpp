@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cctype>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -34,11 +35,12 @@ void parseScreen(const std::string& value, Options& o) {
     o.screenHeight = h;
 }
 
-bool endsWithPng(const std::string& file) {
-    if (file.size() < 4) return false;
-    std::string ext = file.substr(file.size() - 4);
+// Screenshots are PNG pictures: a name that says another format (x.jpg) is refused rather
+// than given PNG bytes under a wrong name; a name without an extension (a device) is fine.
+bool namesAnotherFormat(const std::string& file) {
+    std::string ext = std::filesystem::path(file).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
+    return !ext.empty() && ext != ".png";
 }
 }  // namespace
 
@@ -93,7 +95,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             s.frame = parseCount(a, v.substr(0, colon));
             if (s.frame == 0) throw UsageError("--screenshot frames count from 1");
             s.file = v.substr(colon + 1);
-            if (!endsWithPng(s.file))
+            if (namesAnotherFormat(s.file))
                 throw UsageError("--screenshot writes PNG pictures only; name the file .png, not '" + s.file + "'");
             o.screenshots.push_back(s);
         } else if (a == "--data-dir")

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"InjectionIsAFolder", "--inject-events .", "", "cannot read the file (is a folder"},
         BadCommandLine{"ScreenshotNotPng", "--headless --screenshot 5:x.jpg", "",
                        "--screenshot writes PNG pictures only; name the file .png, not 'x.jpg'"},
+        BadCommandLine{"ScreenshotNotPngInAFolder", "--headless --screenshot 5:shots.v2/x.JPEG", "",
+                       "not 'shots.v2/x.JPEG'"},
         BadCommandLine{"ScreenWithoutHeight", "--headless --screen 2400", "", "--screen takes WIDTHxHEIGHT"},
         BadCommandLine{"ScreenZero", "--headless --screen 0x720", "", "--screen takes WIDTHxHEIGHT"},
         BadCommandLine{"ScreenNotNumbers", "--headless --screen axb", "", "not 'axb'"},
