@@ -247,23 +247,24 @@ void checkPictureSize(int64_t width, int64_t height, const std::string& file) {
     }
 }
 
-void checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
+const char* checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
     auto starts = [&](const char* magic, size_t n) {
         return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
     };
     DeclaredSize size;
-    const char* format = nullptr;
+    const char* format = nullptr;  // as the header names it
+    const char* type = nullptr;    // as the decoder names it
     if (starts("\x89PNG\r\n\x1a\n", 8)) {
-        format = "PNG";
+        format = type = "PNG";
         size = pngSize(bytes);
     } else if (starts("II", 2) || starts("MM", 2)) {
-        format = "TIFF";
+        format = "TIFF", type = "TIF";
         if (bytes.size() >= 8) size = tiffSize(bytes);
     } else if (starts("\xff\xd8", 2)) {
-        format = "JPEG";
+        format = "JPEG", type = "JPG";
         size = jpegSize(bytes);
     } else if (starts("BM", 2)) {
-        format = "BMP";
+        format = type = "BMP";
         size = bmpSize(bytes);
     } else {
         throw AssetError(file, "not a picture the game reads (PNG, TIFF, JPEG or BMP)");
@@ -271,6 +272,7 @@ void checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& fi
     if (size.width < 0 || size.height < 0)
         throw AssetError(file, std::string("damaged ") + format + " header (no picture size)");
     checkPictureSize(size.width, size.height, file);
+    return type;
 }
 
 }  // namespace engine::decode

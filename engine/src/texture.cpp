@@ -22,9 +22,16 @@ Image::Image(int w, int h, Color4B fill) : width(w), height(h), rgba(static_cast
 Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& nameForErrors) {
     if (bytes.empty()) throw AssetError(nameForErrors, "empty picture file");
     // The declared size is checked before the decoder allocates anything for it.
-    decode::checkPictureHeader(bytes, nameForErrors);
+    const std::string type = decode::checkPictureHeader(bytes, nameForErrors);
+    // The decoder of that format only: SDL_image's own guess from the contents could pick
+    // another one (a JPEG holding "<svg" goes to the SVG reader) that the limits never saw.
+    SDL_Surface* (*decoder)(SDL_RWops*) = type == "PNG"   ? IMG_LoadPNG_RW
+                                          : type == "TIF" ? IMG_LoadTIF_RW
+                                          : type == "JPG" ? IMG_LoadJPG_RW
+                                                          : IMG_LoadBMP_RW;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* loaded = rw ? decoder(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!loaded) throw AssetError(nameForErrors, std::string("not a picture: ") + IMG_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(loaded);

@@ -176,6 +176,12 @@ TEST(DecodeTest, PicturesOverTheSizeLimitsAreRefusedBeforeDecoding) {
          "larger than allowed"},
         {"a PNG cut inside its header", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}, "damaged PNG"},
         {"a format the game does not read", bytes("GIF89a\x10\x00\x10\x00"), "not a picture the game reads"},
+        // A decoder that guessed the format from the contents would read this as a drawing.
+        {"a JPEG header before a drawing",
+         bytes(std::string("\xff\xd8\xff\xc1\xbd\x3c\x08\x01\x02\x01\x02 ") +
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\"><rect width=\"20\" "
+               "height=\"20\"/></svg>"),
+         "not a picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,9 +34,11 @@ inline constexpr int64_t kMaxPicturePixels = int64_t{64} << 20;
 void checkPictureSize(int64_t width, int64_t height, const std::string& file);
 
 // Reads the size that a PNG, TIFF, JPEG or BMP file declares in its header, before any
-// pixels are decoded, and checks it against the limits. Throws AssetError naming `file` when
-// the format is none of these, the header is damaged or the size is over the limits.
-void checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file);
+// pixels are decoded, and checks it against the limits. Returns the format ("PNG", "TIF",
+// "JPG" or "BMP"), which is the only decoder the bytes may go to: a decoder that guessed
+// another format from the contents would skip the limits. Throws AssetError naming `file`
+// when the format is none of these, the header is damaged or the size is over the limits.
+const char* checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file);
 
 inline bool looksGzip(const std::vector<uint8_t>& in) {
     return in.size() >= 2 && in[0] == 0x1f && in[1] == 0x8b;
