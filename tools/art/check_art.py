@@ -12,6 +12,9 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from check_report import report  # noqa: E402
+
 HERO = (86, 106, 100, 140)     # about 96 wide, at most 140 tall
 # name: (min width, max width, min height, max height)
 SIZES = {
@@ -206,10 +209,7 @@ def check(assets):
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
     problems = check(assets)
-    for p in problems:
-        print(p)
-    print(f"{'FAILED' if problems else 'OK'}: {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from check_report import report  # noqa: E402
+
 SKIP = 77
 
 
@@ -71,10 +74,7 @@ def main():
                                     f"we wrote {str(objs)[:200]}")
             if set(t_groups) != set(groups):
                 problems.append(f"platform{k}.tmx: tiled reads groups {sorted(t_groups)}")
-    for p in problems:
-        print(p)
-    print(f"{'FAILED' if problems else 'OK'}: {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":

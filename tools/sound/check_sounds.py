@@ -21,6 +21,9 @@ import sys
 import tempfile
 import wave
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from check_report import report  # noqa: E402
+
 THEME = "Jungle_theme.mp3"
 EFFECTS = ["jumponrabbit.mp3", "berry_collect.mp3", "fall.mp3", "button_sound.mp3"]
 BAR_SECONDS = 2.0
@@ -98,10 +101,7 @@ def main():
         print("mpg123 is not installed (scripts/install-deps.sh installs it)")
         return 1
     problems = check(sys.argv[1])
-    for p in problems:
-        print(p)
-    print(f"{'FAILED' if problems else 'OK'}: {len(problems)} problems")
-    return 1 if problems else 0
+    return report(problems)
 
 
 if __name__ == "__main__":
