@@ -12,6 +12,6 @@ fi
 echo "No display found: playing a short scripted run headless instead."
 mkdir -p out
 shots=()
-for f in 1 120 300 600; do shots+=(--screenshot "$f:out/frame-$f.png"); done
-./build/desktop/kavaroo --headless --frames 600 --input desktop/demo-run.txt --data-dir out/data \
+for f in 60 215 400 840; do shots+=(--screenshot "$f:out/frame-$f.png"); done
+./build/desktop/kavaroo --headless --frames 840 --input desktop/demo-run.txt --data-dir out/data \
   --summary "${shots[@]}" "$@"

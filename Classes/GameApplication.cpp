@@ -2,12 +2,13 @@
 
 #include <android/log.h>
 
-#include "Gameplay.h"
+#include <stdexcept>
+
+#include "SceneTable.h"
 #include "engine/director.h"
 #include "engine/view.h"
 #include "firebase/admob.h"
 #include "firebase/app.h"
-#include "resultscreen.h"
 #include "services/deployment.h"
 #include "services/jni_helper.h"
 
@@ -42,12 +43,6 @@ void applicationLaunchHook(JNIEnv* env) {
 
 void GameApplication::setFirstScene(const std::string& name) {
     firstScene() = name;
-}
-
-Scene* GameApplication::makeScene(const std::string& name) {
-    if (name == "runner") return Gameplay::createScene();
-    if (name == "result") return resultscreen::createScene();
-    return nullptr;
 }
 
 void GameApplication::initGLContextAttrs() {
@@ -94,10 +89,10 @@ bool GameApplication::applicationDidFinishLaunching() {
         firebase::admob::Initialize(*app);
     }
 
-    // Until the splash screen and the home menu exist, the launch opens on the runner.
-    Scene* first = makeScene(firstScene().empty() ? "runner" : firstScene());
-    if (!first) first = Gameplay::createScene();
-    director->runWithScene(first);
+    const std::string& name = firstScene().empty() ? std::string(kLaunchSceneName) : firstScene();
+    const SceneEntry* first = findSceneByStartName(name);
+    if (!first) throw std::invalid_argument("no screen is called '" + name + "'");
+    director->runWithScene(first->createScene());
     return true;
 }
 

@@ -17,10 +17,10 @@ public:
     void applicationWillEnterForeground() override;
     void initGLContextAttrs() override;
 
-    // The first scene's name for the desktop's --start option ("" is the launch's own choice).
+    // The first screen's start name for the desktop's --start option ("" is the launch's own
+    // choice, the splash). Launching with a name the scene table does not have throws
+    // std::invalid_argument.
     static void setFirstScene(const std::string& name);
-    // Builds a scene by name ("runner", "result"); null for a name the game does not have (yet).
-    static engine::Scene* makeScene(const std::string& name);
 };
 
 // The platform's launch hook: called once when the library is loaded (on the desktop by the

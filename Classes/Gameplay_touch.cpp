@@ -78,7 +78,5 @@ void Gameplay::onKeyReleased(KeyCode code, Event*) {
     if (code != KeyCode::KEY_BACK) return;
     AudioEngine::getInstance()->stopBackgroundMusic(true);
     banner->Hide();
-    // Until the home menu is built, leaving the run ends the program; the home menu then
-    // replaces this scene through a fade of 1.0 s.
-    Director::getInstance()->end();
+    Director::getInstance()->replaceScene(Homepage::createScene(), 1.0);
 }

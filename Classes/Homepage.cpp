@@ -1,4 +1,137 @@
 #include "Homepage.h"
 
+#include "Gameplay.h"
+#include "StateManager.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "services/deployment.h"
+#include "services/jni_helper.h"
+
+using namespace engine;
+
 int32_t Homepage::sound_flag = 0;
-engine::UserDefault* Homepage::def = nullptr;
+UserDefault* Homepage::def = nullptr;
+
+namespace {
+// The sound button stands one unit further left once it has been toggled.
+constexpr Vec2 kSoundButtonAtSetUp{320, 140};
+constexpr Vec2 kSoundButtonAfterToggle{319, 140};
+
+void play_click() {
+    if (Homepage::sound_flag == 0)
+        AudioEngine::getInstance()->playEffect("sound/button_sound.mp3", false, 1.0f, 0.0f, 1.0f);
+}
+}  // namespace
+
+Homepage* Homepage::create() {
+    return makeNode<Homepage>();
+}
+
+Scene* Homepage::createScene() {
+    Scene* scene = Scene::create();
+    if (Homepage* layer = Homepage::create()) scene->addChild(layer);
+    return scene;
+}
+
+Button* Homepage::add_button(const char* picture, Vec2 position, void (Homepage::*handler)()) {
+    Button* button = Button::create(picture);
+    button->setPosition(position);
+    addChild(button, 0);
+    button->addClickEventListener([this, handler](Button*) { (this->*handler)(); });
+    return button;
+}
+
+void Homepage::read_sound_setting() {
+    sound_state = def->getIntegerForKey("sound", 0);
+    sound_flag = sound_state;
+}
+
+bool Homepage::init() {
+    if (!BaseScene::init()) return false;
+
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    // After the sign-in panel's nodes at the same z, so drawn over them.
+    Sprite* background = Sprite::create("homebg.png");
+    background->setPosition(640, 360);
+    addChild(background, 0);
+
+    play_btn = add_button("play.png", {640, 300}, &Homepage::play_button);
+    leaderboard_btn = add_button("Leaderboard_Button.png", {480, 140}, &Homepage::rate_button);
+    share_btn = add_button("share.png", {640, 140}, &Homepage::share_button);
+    achievement_btn = add_button("Achievement_Button.png", {800, 140}, &Homepage::more_button);
+
+    def = UserDefault::getInstance();
+    read_sound_setting();
+    sound_btn = add_button(sound_flag == 1 ? "off.png" : "on.png", kSoundButtonAtSetUp, &Homepage::sound_button);
+    help_btn = add_button("help.png", {960, 140}, &Homepage::help_button);
+
+    log("init");
+    return true;
+}
+
+void Homepage::play_button() {
+    play_click();
+    Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
+}
+
+// The leaderboard button is the one menu button without a click.
+void Homepage::rate_button() {
+    StateManager::ShowLeaderboard(LEADERBOARD_MILES);
+}
+
+void Homepage::more_button() {
+    play_click();
+    StateManager::ShowAchievements();
+}
+
+void Homepage::share_button() {
+    play_click();
+    // What sharing offers is the activity's business; a missing method ends the action quietly.
+    services::JniHelper::callStaticVoidMethod(services::kActivityClass, "callShare");
+}
+
+void Homepage::sound_button() {
+    play_click();  // only while sound is on: the click that turns it on is silent
+    sound_btn->removeFromParentAndCleanup(true);
+    def = UserDefault::getInstance();
+    read_sound_setting();
+    const bool turnOn = sound_state == 1;
+    sound_state = turnOn ? 0 : 1;
+    def->setIntegerForKey("sound", sound_state);
+    def->flush();
+    sound_btn = add_button(turnOn ? "on.png" : "off.png", kSoundButtonAfterToggle, &Homepage::sound_button);
+    read_sound_setting();
+}
+
+void Homepage::help_button() {
+    play_click();
+    help_popup = Sprite::create("Help_popup.png");
+    help_popup->setPosition(640, 360);
+    addChild(help_popup, 1);
+
+    cross_btn = Button::create("cross_button.png");
+    cross_btn->setPosition(870, 510);
+    help_popup->addChild(cross_btn);
+    cross_btn->addClickEventListener([this](Button*) { cross_button(); });
+
+    // Disabled, not hidden: the buttons still show under the help picture.
+    for (Button* b : {play_btn, sound_btn, leaderboard_btn, achievement_btn, share_btn, help_btn}) b->setEnabled(false);
+}
+
+void Homepage::cross_button() {
+    play_click();
+    help_popup->removeFromParentAndCleanup(true);
+    help_popup = nullptr;
+    for (Button* b : {play_btn, achievement_btn, leaderboard_btn, sound_btn, share_btn, help_btn}) b->setEnabled(true);
+}
+
+void Homepage::onKeyReleased(KeyCode code, Event*) {
+    log("heregsfhbrsjhgmenthgkjtlhkj");
+    if (code != KeyCode::KEY_BACK) return;
+    log("inneeeerrrrr");
+    Director::getInstance()->end();
+}

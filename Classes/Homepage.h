@@ -1,14 +1,55 @@
 #pragma once
-// The home menu's statics that the whole game reads. The menu scene itself is built on these.
+// The home menu, the hub of the app: play, the Play Games leaderboard and achievements, share,
+// the sound switch and a help picture; the back key closes the app. It is a sign-in panel
+// scene: BaseScene's set-up runs first, so the panel and the Play Games connection belong to
+// this scene.
+//
+// The menu also owns the app-wide sound switch, Homepage::sound_flag, backed by the stored
+// setting "sound"; every scene tests the flag before it plays a sound.
 
 #include <cstdint>
 
+#include "BaseScene.h"
+#include "engine/button.h"
+#include "engine/sprite.h"
 #include "engine/user_default.h"
 
-class Homepage {
+class Homepage : public BaseScene {
 public:
     // 0: sound on, 1: sound off. Every sound the game plays is played only while it is 0.
     static int32_t sound_flag;
-    // The stored settings, as the home menu keeps them.
+    // The stored settings, taken at set-up and at each toggle.
     static engine::UserDefault* def;
+
+    // A set-up Homepage in the release pool, or null when set-up fails.
+    static Homepage* create();
+    // An empty scene holding a new Homepage as its only child.
+    static engine::Scene* createScene();
+
+    bool init() override;
+    void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
+
+    void play_button();
+    void rate_button();
+    void share_button();
+    void more_button();
+    void sound_button();
+    void help_button();
+    void cross_button();
+
+    // Fields, in the order of the game's design; the scene graph owns the nodes.
+    engine::Sprite* help_popup = nullptr;  // the help picture while it is open
+    engine::Button* play_btn = nullptr;
+    engine::Button* leaderboard_btn = nullptr;
+    engine::Button* share_btn = nullptr;
+    engine::Button* achievement_btn = nullptr;
+    engine::Button* sound_btn = nullptr;  // replaced by a new button at each toggle
+    engine::Button* help_btn = nullptr;
+    engine::Button* cross_btn = nullptr;  // inside the help picture
+    int32_t sound_state = 0;              // the stored "sound" as last read
+
+private:
+    engine::Button* add_button(const char* picture, engine::Vec2 position, void (Homepage::*handler)());
+    // Reads the stored "sound" into sound_state and the flag.
+    void read_sound_setting();
 };

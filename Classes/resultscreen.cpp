@@ -120,8 +120,7 @@ void resultscreen::restart_button() {
 
 void resultscreen::Home_button() {
     play_click_sound();
-    // The home menu is not built yet: until it is, home starts a new run.
-    start_new_run();
+    Director::getInstance()->replaceScene(Homepage::createScene(), 0.3);
 }
 
 void resultscreen::rate_button() {

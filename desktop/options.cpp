@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "SceneTable.h"
 #include "engine/number_reader.h"
 
 namespace desktop {
@@ -78,8 +79,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.frames = static_cast<long long>(parseCount(a, value(), std::numeric_limits<long long>::max()));
         else if (a == "--start") {
             o.start = value();
-            if (o.start != "splash" && o.start != "home" && o.start != "runner" && o.start != "result")
-                throw UsageError("--start takes splash, home, runner or result, not '" + o.start + "'");
+            if (!findSceneByStartName(o.start))
+                throw UsageError("--start takes " + startNamesText() + ", not '" + o.start + "'");
         } else if (a == "--input")
             o.inputFile = value();
         else if (a == "--record")

@@ -42,6 +42,11 @@ void Scheduler::runOnMainThread(std::function<void()> task) {
     tasks_.push_back(std::move(task));
 }
 
+size_t Scheduler::pendingMainThreadTasks() const {
+    std::lock_guard<std::mutex> lock(taskMutex_);
+    return tasks_.size();
+}
+
 void Scheduler::update(double dt, uint64_t frame) {
     updating_ = true;
     const size_t count = entries_.size();

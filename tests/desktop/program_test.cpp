@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"SeedAbove64Bits", "--headless --seed 18446744073709551616", "", "--seed needs a whole number"},
         BadCommandLine{"NegativeFrames", "--headless --frames -3", "", "--frames needs a whole number"},
         BadCommandLine{"MissingValue", "--headless --frames", "", "--frames needs a value"},
-        BadCommandLine{"UnknownScene", "--headless --start moon", "", "--start takes splash, home, runner or result"},
+        BadCommandLine{"UnknownScene", "--headless --start moon", "", "--start takes splash, home"},
         BadCommandLine{"ScreenshotWithoutFile", "--headless --screenshot 10", "", "--screenshot takes FRAME:FILE.png"},
         BadCommandLine{"ScreenshotFrameZero", "--headless --screenshot 0:a.png", "", "frames count from 1"},
         BadCommandLine{"ScreenshotUnwritable", "--headless --screenshot 5:/no/such/folder/a.png", "",
@@ -100,8 +100,9 @@ TEST(Program, SummaryLineHasEveryKey) {
 
 TEST(Program, DemoRunMovesTheHeroAndRepeatsExactly) {
     TempDir dir;
-    RunResult first = run(dir, "--headless --frames 600 --summary --seed 7 --input '" + kDemo + "'");
-    RunResult again = run(dir, "--headless --frames 600 --summary --seed 7 --input '" + kDemo + "'");
+    // From the splash through the home menu's play button into the run.
+    RunResult first = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
+    RunResult again = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(summaryOf(first), summaryOf(again));
     std::smatch m;
@@ -114,19 +115,20 @@ TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {
     TempDir dir;
     writeFile(dir / "in.txt",
               "# a tap, then the pedal\n1 down 0 640 400\n2 up 0 640 400\n50 down 0 1100 100\n80 key 6\n");
-    RunResult r = run(dir, "--headless --frames 100 --input in.txt --record rec.txt --summary");
+    RunResult r = run(dir, "--headless --start runner --frames 100 --input in.txt --record rec.txt --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string rec = readFile(dir / "rec.txt");
     for (const char* line : {"1 down 0 640 400\n", "2 up 0 640 400\n", "50 down 0 1100 100\n", "80 key 6\n"})
         EXPECT_NE(rec.find(line), std::string::npos) << line << " in\n" << rec;
-    RunResult replay = run(dir, "--headless --frames 100 --input rec.txt --summary");
+    RunResult replay = run(dir, "--headless --start runner --frames 100 --input rec.txt --summary");
     EXPECT_EQ(summaryOf(replay), summaryOf(r));
 }
 
 TEST(Program, ScreenshotsAreWrittenForTheirFrames) {
     TempDir dir;
     writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
-    RunResult r = run(dir, "--headless --frames 120 --input tap.txt --screenshot 90:a.png --screenshot 120:b.png");
+    RunResult r =
+        run(dir, "--headless --start runner --frames 120 --input tap.txt --screenshot 90:a.png --screenshot 120:b.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* name : {"a.png", "b.png"}) {
         engine::Image img = engine::Image::loadFile(dir / name);
@@ -164,8 +166,10 @@ TEST(Program, ScreenshotsThatAreNotWrittenFailTheRun) {
 TEST(Program, NoAdsHidesTheBannerPlaceholder) {
     TempDir dir;
     writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
-    ASSERT_EQ(run(dir, "--headless --frames 120 --input tap.txt --screenshot 120:ads.png").exitCode, 0);
-    ASSERT_EQ(run(dir, "--headless --frames 120 --input tap.txt --no-ads --screenshot 120:none.png").exitCode, 0);
+    ASSERT_EQ(run(dir, "--headless --start runner --frames 120 --input tap.txt --screenshot 120:ads.png").exitCode, 0);
+    ASSERT_EQ(
+        run(dir, "--headless --start runner --frames 120 --input tap.txt --no-ads --screenshot 120:none.png").exitCode,
+        0);
     engine::Image ads = engine::Image::loadFile(dir / "ads.png");
     engine::Image none = engine::Image::loadFile(dir / "none.png");
     // Inside the placeholder, left of its text: the placeholder's pale ground.
@@ -244,8 +248,8 @@ TEST(Program, AHeadlessScreenOfAnotherShapeIsCroppedAsOnAPhone) {
 TEST(Program, LogGoesToStandardErrorOnlyWhenAskedFor) {
     TempDir dir;
     writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
-    RunResult quiet = run(dir, "--headless --frames 10 --input tap.txt");
-    RunResult loud = run(dir, "--headless --frames 10 --input tap.txt --log");
+    RunResult quiet = run(dir, "--headless --start runner --frames 10 --input tap.txt");
+    RunResult loud = run(dir, "--headless --start runner --frames 10 --input tap.txt --log");
     ASSERT_EQ(loud.exitCode, 0);
     EXPECT_NE(loud.err.find("touch"), std::string::npos) << "the runner logs the first touch";
     EXPECT_EQ(quiet.err.find("touch"), std::string::npos);

@@ -30,26 +30,25 @@ protected:
     TempDir dir;
 };
 
-TEST_F(WindowTest, DrawsAndTheBackKeyEndsTheProgram) {
-    writeFile(dir / "events.txt", "1 mouse down 640 400\n2 mouse up 640 400\n90 key down Escape\n91 key up Escape\n");
-    writeFile(dir / "tap.txt", "1 down 0 640 400\n2 up 0 640 400\n");
-    RunResult r = windowed("--frames 600 --summary --inject-events events.txt --screenshot 60:window.png");
+TEST_F(WindowTest, DrawsAndTheBackKeyInTheHomeMenuEndsTheProgram) {
+    writeFile(dir / "events.txt", "90 key down Escape\n91 key up Escape\n");
+    RunResult r = windowed("--start home --frames 600 --summary --inject-events events.txt --screenshot 60:window.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::smatch m;
     const std::string line = summaryOf(r);
     ASSERT_TRUE(std::regex_search(line, m, std::regex(R"("frames":(\d+))"))) << r.out;
     const int frames = std::stoi(m[1]);
     EXPECT_GE(frames, 91);
-    EXPECT_LT(frames, 600) << "the back key ended the run, not the frame limit";
+    EXPECT_LT(frames, 600) << "the back key ended the program, not the frame limit";
+    EXPECT_NE(line.find("\"scene\":\"Homepage\""), std::string::npos) << line;
 
-    ASSERT_EQ(run(dir, "--headless --frames 60 --input tap.txt --screenshot 60:headless.png").exitCode, 0);
+    ASSERT_EQ(run(dir, "--headless --start home --frames 60 --screenshot 60:headless.png").exitCode, 0);
     engine::Image window = engine::Image::loadFile(dir / "window.png");
     engine::Image headless = engine::Image::loadFile(dir / "headless.png");
     ASSERT_EQ(window.width, 1280);
     ASSERT_EQ(window.height, 720);
-    // The controls and the counters stand still: the window shows them as the software
-    // renderer does.
-    const int points[][2] = {{58, 652}, {228, 652}, {270, 690}, {1140, 690}, {40, 68}, {1150, 80}};
+    // The menu's buttons stand still: the window shows them as the software renderer does.
+    const int points[][2] = {{640, 420}, {480, 580}, {640, 580}, {800, 580}, {320, 580}, {960, 580}, {100, 100}};
     for (const auto& p : points)
         EXPECT_LE(distance(window.pixel(p[0], p[1]), headless.pixel(p[0], p[1])), 30) << p[0] << "," << p[1];
 }
@@ -63,13 +62,14 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
               "210 pad axis righttrigger 30000\n240 pad down a\n243 pad up a\n"
               "260 pad axis lefty 20000\n280 pad axis lefty 0\n300 pad axis righttrigger 0\n"
               "310 finger down 1 1100 100\n380 finger up 1 1100 100\n");
-    RunResult live = windowed("--frames 400 --summary --seed 3 --inject-events events.txt --record rec.txt");
+    RunResult live =
+        windowed("--start runner --frames 400 --summary --seed 3 --inject-events events.txt --record rec.txt");
     ASSERT_EQ(live.exitCode, 0) << live.err;
     const std::string rec = readFile(dir / "rec.txt");
     for (const char* event :
          {" down 101 1100 100", " down 102 100 68", " down 103 270 68", " up 103 270 68", " down 1 1100 100"})
         EXPECT_NE(rec.find(event), std::string::npos) << event << " in\n" << rec;
-    RunResult replay = run(dir, "--headless --frames 400 --summary --seed 3 --input rec.txt");
+    RunResult replay = run(dir, "--headless --start runner --frames 400 --summary --seed 3 --input rec.txt");
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(summaryOf(replay), summaryOf(live));
     EXPECT_EQ(summaryOf(live).find("\"miles\":0,"), std::string::npos) << "the held pedal ran: " << summaryOf(live);

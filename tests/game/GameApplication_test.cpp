@@ -5,6 +5,7 @@
 #include <android/log.h>
 
 #include "AppActivityBridge.h"
+#include "Splash.h"
 #include "engine/view.h"
 #include "gpg/android_support.h"
 #include "runner_fixture.h"
@@ -37,7 +38,8 @@ TEST_F(LaunchTest, EveryScreenSizeGetsTheFullDesignAreaAtScaleOne) {
         EXPECT_EQ(d->getAnimationInterval(), static_cast<double>(1.0f / 60));
         EXPECT_FALSE(d->isDisplayStats());
         ASSERT_NE(d->getRunningScene(), nullptr);
-        EXPECT_NE(dynamic_cast<Gameplay*>(d->getRunningScene()->getChildren().at(0).get()), nullptr);
+        EXPECT_NE(dynamic_cast<Splash*>(d->getRunningScene()->getChildren().at(0).get()), nullptr)
+            << "the launch opens on the splash";
     }
 }
 
@@ -62,6 +64,13 @@ TEST_F(LaunchTest, NoAdsWithoutAnApplicationButTheGameStillStarts) {
     app.applicationDidFinishLaunching();
     EXPECT_EQ(firebase::admob::testing::count("admob", "Initialize"), 0u);
     EXPECT_NE(Director::getInstance()->getRunningScene(), nullptr);
+}
+
+TEST_F(LaunchTest, AnUnknownFirstScreenIsAnErrorNeverAnotherScreen) {
+    GameApplication::setFirstScene("moon");
+    EXPECT_THROW(app.applicationDidFinishLaunching(), std::invalid_argument);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
+    GameApplication::setFirstScene("");
 }
 
 TEST_F(LaunchTest, BackgroundStopsTheFrameLoopAndForegroundRestartsItTouchingNothingElse) {

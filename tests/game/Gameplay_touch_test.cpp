@@ -52,7 +52,7 @@ TEST_F(RunnerTest, NoMusicWhenSoundIsOff) {
     EXPECT_EQ(audio->count("playMusic"), 0);
 }
 
-TEST_F(RunnerTest, BackKeyStopsTheMusicHidesTheBannerAndLeavesInEveryState) {
+TEST_F(RunnerTest, BackKeyStopsTheMusicHidesTheBannerAndFadesHomeInEveryState) {
     for (int state = 0; state < 2; ++state) {
         engine::Director::getInstance()->reset();
         audio->clear();
@@ -68,9 +68,17 @@ TEST_F(RunnerTest, BackKeyStopsTheMusicHidesTheBannerAndLeavesInEveryState) {
         EXPECT_FALSE(engine::Director::getInstance()->isEnded());
         driver().keyReleased(6);
         frames(1);
-        EXPECT_TRUE(engine::Director::getInstance()->isEnded());
         ASSERT_EQ(audio->count("stopMusic"), 1);
         EXPECT_EQ(firebase::admob::testing::count("BannerView", "Hide"), 1u);
+        // A fade of 1.0 s into the home menu.
+        int fadeFrames = 1;
+        while (engine::Director::getInstance()->isFading() && fadeFrames < 200) {
+            frames(1);
+            ++fadeFrames;
+        }
+        EXPECT_EQ(fadeFrames, 60);
+        EXPECT_NE(dynamic_cast<Homepage*>(runningLayer()), nullptr);
+        EXPECT_FALSE(engine::Director::getInstance()->isEnded());
     }
 }
 

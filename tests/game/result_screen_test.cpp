@@ -54,6 +54,7 @@ protected:
         engine::Node* layer = runningLayer();
         if (dynamic_cast<Gameplay*>(layer)) return "Gameplay";
         if (dynamic_cast<resultscreen*>(layer)) return "resultscreen";
+        if (dynamic_cast<Homepage*>(layer)) return "Homepage";
         return "other";
     }
     int clickSounds() const {
@@ -256,10 +257,9 @@ TEST_F(ResultScreenTest, ButtonsGoToTheirSceneWithAClickOnlyWhileSoundIsOn) {
         engine::Vec2 at;
         std::string scene;
     };
-    // Home leads to a new run for as long as the home menu is not built.
     const Case cases[] = {
         {"play again", {640, 220}, "Gameplay"},
-        {"home", {440, 220}, "Gameplay"},
+        {"home", {440, 220}, "Homepage"},
         {"rate", {840, 220}, "resultscreen"},
     };
     int rated = 0;

@@ -33,6 +33,8 @@ public:
     // Thread-safe: callable from any thread; the task runs on the main thread in step 4 of
     // the next frame.
     void runOnMainThread(std::function<void()> task);
+    // Tasks queued and not yet run. Thread-safe.
+    size_t pendingMainThreadTasks() const;
 
     // The director's frame steps.
     void update(double dt, uint64_t frame);
@@ -51,7 +53,7 @@ private:
     const uint64_t& clock_;
     std::vector<Entry> entries_;
     bool updating_ = false;
-    std::mutex taskMutex_;
+    mutable std::mutex taskMutex_;
     std::vector<std::function<void()>> tasks_;
 };
 

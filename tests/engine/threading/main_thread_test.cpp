@@ -32,8 +32,10 @@ TEST(RunOnMainThreadTest, TasksFromOtherThreadsRunOnTheMainThreadInOrder) {
     // Frames run while the other threads post.
     while (posted.load() < 1000) driver.runFrames(1);
     for (auto& th : threads) th.join();
+    EXPECT_EQ(d->getScheduler()->pendingMainThreadTasks(), 1000u - ran.size());
     driver.runFrames(1);
     ASSERT_EQ(ran.size(), 1000u);
+    EXPECT_EQ(d->getScheduler()->pendingMainThreadTasks(), 0u);
     EXPECT_TRUE(allOnMain);
     // Each thread's tasks keep their order.
     for (int t = 0; t < 4; ++t) {
