@@ -1,6 +1,7 @@
 // The golden run: the game launched as the program launches it, the demo run's input
-// (desktop/demo-run.txt) played headless with seed 7, and a digest of the running scene's
-// tree (positions, pictures, texts, ...) and the runner's three counters at chosen frames.
+// (desktop/demo-run.txt: the splash, the home menu's play button, then the run) played
+// headless with seed 7, and a digest of the running scene's tree (positions, pictures,
+// texts, ...) and the runner's three counters at chosen frames.
 // Any change of behaviour shows as a changed digest at the first frame where it is seen.
 //
 // Updating on purpose: when a change is meant to change what the game does (new rules, new
@@ -32,14 +33,16 @@ struct Golden {
 
 // clang-format off
 const Golden kGolden[] = {
-    {1, "2208dd66773458d0"},
-    {43, "20296d5189f6ed57"},
-    {100, "5e5176ad7e185931"},
-    {200, "57324ad95219382b"},
-    {300, "95ed9cf31361d9d6"},
-    {400, "466c0d244ee88579"},
-    {500, "e4719eb95091278e"},
-    {600, "e6de823c25813edc"},
+    {1, "fe4981fbea28b17d"},
+    {144, "980911842dcbf1e5"},
+    {180, "17a5445e72757417"},
+    {230, "1112261557fd5e85"},
+    {290, "1a5c75b218435852"},
+    {400, "1bdb8c2fa0ce8105"},
+    {500, "e26d8d56bd63392a"},
+    {600, "41f679c5a530bc52"},
+    {700, "edf89f896336a694"},
+    {840, "36e1eb6a9926f65b"},
 };
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include "Gameplay.h"
 #include "engine/headless.h"
 #include "menu_fixture.h"
+#include "resultscreen.h"
 #include "services/deployment.h"
 
 using namespace engine;
@@ -238,4 +239,23 @@ TEST_F(MenuTest, SoundTurnedOffHereSilencesTheNextRun) {
     EXPECT_TRUE(running<Gameplay>()->update_started);
     EXPECT_EQ(audio->count("playMusic"), 0);
     EXPECT_EQ(clicks(), 0);
+}
+
+TEST_F(MenuTest, SoundTurnedOffHereSilencesTheResultScreenAndOnAgainMakesItClick) {
+    showHome();
+    for (int flag : {1, 0}) {
+        SCOPED_TRACE(flag ? "sound off" : "sound on again");
+        tapAt({320, 140});
+        ASSERT_EQ(Homepage::sound_flag, flag);
+        Director::getInstance()->replaceScene(resultscreen::createScene());
+        frames(2);
+        ASSERT_NE(running<resultscreen>(), nullptr);
+        audio->clear();
+        tapAt({440, 220});  // the result screen's home button
+        EXPECT_EQ(clicks(), flag == 0 ? 1 : 0);
+        frames(20);
+        ASSERT_NE(running<Homepage>(), nullptr) << "home leads to the home menu";
+        home = running<Homepage>();
+        EXPECT_EQ(home->sound_btn->getNormalPicture(), flag ? "off.png" : "on.png");
+    }
 }

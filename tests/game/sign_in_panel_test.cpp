@@ -120,5 +120,5 @@ TEST_F(MenuTest, WithoutAServiceObjectThePanelAsksNothing) {
     panel->updateConnectionStatus();
     EXPECT_EQ(pendingTasks(), 0u);
     playtest::settle();
-    EXPECT_EQ(backend->requests(), (std::vector<std::string>{"fetchSelf"})) << "only the test's own fetch";
+    EXPECT_TRUE(backend->requests().empty());
 }
