@@ -22,6 +22,7 @@ protected:
         backend = playtest::backend();
         backend->setScript({});
         if (gpg::GameServices* s = StateManager::GetGameServices()) {
+            playtest::settle();  // an earlier test's sign-in may still be on its way
             if (s->IsAuthorized()) s->SignOut();
             playtest::settle();
         }

@@ -82,11 +82,14 @@ TEST_F(MenuTest, SignInItemSignsOutWhenAuthorisedAndInOtherwiseEachAnswerOneTask
         SCOPED_TRACE(s.request);
         backend->clearRequests();
         ASSERT_EQ(pendingTasks(), 0u);
+        backend->hold();  // the answer waits until the tap's frame is over
         tapAt({1180, 670});
         ASSERT_TRUE(backend->waitForRequests(1, 20s));
         EXPECT_EQ(backend->requests().at(0), s.request);
         // The tap's own status task has run in the tap's frame; the finished action that the
         // service reports queues one more.
+        EXPECT_EQ(pendingTasks(), 0u);
+        backend->release();
         ASSERT_TRUE(waitForTasks(1));
         playtest::settle();
         EXPECT_EQ(pendingTasks(), 1u);
