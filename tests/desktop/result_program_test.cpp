@@ -31,7 +31,7 @@ TEST(ResultProgram, ButtonsAndKeysLeadWhereTheySay) {
     const Case cases[] = {
         {"nothing", "", "resultscreen"},
         {"play again", "5 down 0 640 220\n6 up 0 640 220\n", "Gameplay"},
-        {"home", "5 down 0 440 220\n6 up 0 440 220\n", "Gameplay"},  // a new run until the home menu exists
+        {"home", "5 down 0 440 220\n6 up 0 440 220\n", "Homepage"},
         {"rate", "5 down 0 840 220\n6 up 0 840 220\n", "resultscreen"},
         {"back key", "5 key 6\n", "Gameplay"},
     };

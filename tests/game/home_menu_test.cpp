@@ -242,6 +242,9 @@ TEST_F(MenuTest, SoundTurnedOffHereSilencesTheNextRun) {
 }
 
 TEST_F(MenuTest, SoundTurnedOffHereSilencesTheResultScreenAndOnAgainMakesItClick) {
+    firebase::admob::testing::Behaviour noAd;  // no interstitial over the result screen's buttons
+    noAd.completionFrames = -1;
+    firebase::admob::testing::setBehaviour(noAd);
     showHome();
     for (int flag : {1, 0}) {
         SCOPED_TRACE(flag ? "sound off" : "sound on again");
