@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "SceneFactory.h"
 #include "StateManager.h"
 #include "engine/director.h"
 #include "sdkbox/gpg_wrapper.h"
@@ -17,13 +18,11 @@ struct BaseScene::Link {
 };
 
 BaseScene* BaseScene::create() {
-    return makeNode<BaseScene>();
+    return createScreen<BaseScene>();
 }
 
 Scene* BaseScene::createScene() {
-    Scene* scene = Scene::create();
-    if (BaseScene* layer = BaseScene::create()) scene->addChild(layer);
-    return scene;
+    return createScreenScene<BaseScene>();
 }
 
 BaseScene::BaseScene() : link_(std::make_shared<Link>()) {

@@ -1,6 +1,7 @@
 #include "Homepage.h"
 
 #include "Gameplay.h"
+#include "SceneFactory.h"
 #include "StateManager.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -25,13 +26,11 @@ void play_click() {
 }  // namespace
 
 Homepage* Homepage::create() {
-    return makeNode<Homepage>();
+    return createScreen<Homepage>();
 }
 
 Scene* Homepage::createScene() {
-    Scene* scene = Scene::create();
-    if (Homepage* layer = Homepage::create()) scene->addChild(layer);
-    return scene;
+    return createScreenScene<Homepage>();
 }
 
 Button* Homepage::add_button(const char* picture, Vec2 position, void (Homepage::*handler)()) {

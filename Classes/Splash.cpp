@@ -1,6 +1,7 @@
 #include "Splash.h"
 
 #include "Homepage.h"
+#include "SceneFactory.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
@@ -8,13 +9,11 @@
 using namespace engine;
 
 Splash* Splash::create() {
-    return makeNode<Splash>();
+    return createScreen<Splash>();
 }
 
 Scene* Splash::createScene() {
-    Scene* scene = Scene::create();
-    if (Splash* layer = Splash::create()) scene->addChild(layer);
-    return scene;
+    return createScreenScene<Splash>();
 }
 
 bool Splash::init() {
