@@ -120,7 +120,7 @@ void resultscreen::restart_button() {
 
 void resultscreen::Home_button() {
     play_click_sound();
-    Director::getInstance()->replaceScene(Homepage::createScene(), 0.3);
+    Director::getInstance()->replaceScene(Homepage::createScene(), kFadeSeconds);
 }
 
 void resultscreen::rate_button() {
