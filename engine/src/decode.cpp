@@ -187,6 +187,20 @@ DeclaredSize pngSize(const std::vector<uint8_t>& b) {
     return {bigEndian(&b[16], 4), bigEndian(&b[20], 4)};
 }
 
+// Every chunk (length, type, data, CRC) lies inside the file, up to the IEND chunk. The PNG
+// decoder does not stop at the end of its input: a chunk that claims to run past it made it
+// read the same bytes again for minutes.
+bool pngChunksFit(const std::vector<uint8_t>& b) {
+    size_t at = 8;
+    while (at + 12 <= b.size()) {
+        const size_t length = bigEndian(&b[at], 4);
+        if (length > b.size() - at - 12) return false;
+        if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
 DeclaredSize tiffSize(const std::vector<uint8_t>& b) {
     const bool little = b[0] == 'I';
     auto read = [&](size_t at, int n) { return little ? littleEndian(&b[at], n) : bigEndian(&b[at], n); };
@@ -257,6 +271,8 @@ const char* checkPictureHeader(const std::vector<uint8_t>& bytes, const std::str
     if (starts("\x89PNG\r\n\x1a\n", 8)) {
         format = type = "PNG";
         size = pngSize(bytes);
+        if (size.width >= 0 && !pngChunksFit(bytes))
+            throw AssetError(file, "damaged PNG (cut short, or a chunk runs past the end of the file)");
     } else if (starts("II", 2) || starts("MM", 2)) {
         format = "TIFF", type = "TIF";
         if (bytes.size() >= 8) size = tiffSize(bytes);

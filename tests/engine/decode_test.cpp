@@ -150,6 +150,18 @@ std::vector<uint8_t> tiffHeader(uint32_t width, uint32_t height) {
     return b;
 }
 
+// A copy with a 1.5 MB background chunk declared after the header, holding 6 bytes.
+std::vector<uint8_t> chunkPastTheEnd(std::vector<uint8_t> good) {
+    const uint8_t chunk[] = {0x00, 0x17, 0x00, 0x06, 'b', 'K', 'G', 'D', 0, 0, 0, 0, 0, 0};
+    good.insert(good.begin() + 33, chunk, chunk + sizeof chunk);  // after signature and IHDR
+    return good;
+}
+
+std::vector<uint8_t> cutBy(std::vector<uint8_t> bytes, size_t n) {
+    bytes.resize(bytes.size() - n);
+    return bytes;
+}
+
 }  // namespace
 
 TEST(DecodeTest, PicturesOverTheSizeLimitsAreRefusedBeforeDecoding) {
@@ -175,6 +187,9 @@ TEST(DecodeTest, PicturesOverTheSizeLimitsAreRefusedBeforeDecoding) {
          {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 0x30, 0x75, 0, 0, 0xd0, 0x8a, 0xff, 0xff},
          "larger than allowed"},
         {"a PNG cut inside its header", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}, "damaged PNG"},
+        // The decoder reads on past the end of its input: it used to spin for minutes here.
+        {"a chunk claiming to run past the end", chunkPastTheEnd(png(3, 2, 2)), "damaged PNG"},
+        {"a PNG cut before its end chunk", cutBy(png(3, 2, 2), 12), "damaged PNG"},
         {"a format the game does not read", bytes("GIF89a\x10\x00\x10\x00"), "not a picture the game reads"},
         // A decoder that guessed the format from the contents would read this as a drawing.
         {"a JPEG header before a drawing",
