@@ -1,9 +1,10 @@
+#include "engine/particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/assets.h"
-#include "engine/particle_system.h"
 #include "engine/plist.h"
 #include "engine/random.h"
 #include "engine/software_canvas.h"
