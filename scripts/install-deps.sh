@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev rapidjson-dev clang-format strace
   mpg123  # decodes the music as the game does, for the check of its loop and loudness
   tiled  # the check that our chunk maps read the same in the Tiled editor (run headless)
+  libsimdjson-dev  # a comparison point of the JSON benchmark
   "$@"
 )
 missing=()

@@ -1,18 +1,55 @@
-// Values, lookups and the writer.
+// Values, their storage, lookups and the writer.
 #include "json98/json98.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "json98/json98_numbers.h"
+#include "json98/json98_scan.h"
+
 namespace json98 {
+
+// Every value of a document pays for these bytes; the parser's speed rests on them.
+static_assert(sizeof(Json) <= 32, "a value takes at most 32 bytes");
 
 const Json Json::nul_json;
 
+struct Json::AllStorage {
+    std::string text;
+    array items;
+    object members;
+};
+
+// Which Held value and which field of AllStorage belong to each storage type.
+template <>
+struct Json::Slot<std::string> {
+    static constexpr Held held = HELD_TEXT;
+    static std::string& in(AllStorage& all) { return all.text; }
+};
+template <>
+struct Json::Slot<Json::array> {
+    static constexpr Held held = HELD_ITEMS;
+    static array& in(AllStorage& all) { return all.items; }
+};
+template <>
+struct Json::Slot<Json::object> {
+    static constexpr Held held = HELD_MEMBERS;
+    static object& in(AllStorage& all) { return all.members; }
+};
+
 namespace {
+
+// What a value without that storage reads.
+const std::string kNoText;
+const Json::array kNoItems;
+
+const Json::object& no_members() {
+    static const Json::object none;
+    return none;
+}
 
 // Truncation toward zero that saturates at the limits of T and gives 0 for NaN.
 template <typename T>
@@ -37,43 +74,158 @@ float narrow_saturated(double x) {
 
 }  // namespace
 
-Json::Json() noexcept = default;
+// ---- Storage ----
 
-Json::Json(int value) noexcept : m_number(value), m_type(NUMBER_INT) {}
+template <typename T>
+T* Json::find_storage() const {
+    if (m_held == Slot<T>::held) return static_cast<T*>(m_store);
+    if (m_held == HELD_ALL) return &Slot<T>::in(*static_cast<AllStorage*>(m_store));
+    return nullptr;
+}
 
-Json::Json(double value) noexcept : m_number(value), m_type(NUMBER_REAL) {}
+template <typename T>
+T& Json::storage() {
+    if (T* found = find_storage<T>()) return *found;
+    if (m_held == HELD_NONE) {
+        T* made = new T();
+        m_store = made;
+        m_held = Slot<T>::held;
+        return *made;
+    }
+    // A second storage: gather both into one block. Moving a list or a map keeps its
+    // elements where they are, so references into them stay good.
+    auto* all = new AllStorage();
+    switch (m_held) {
+        case HELD_TEXT: {
+            auto* text = static_cast<std::string*>(m_store);
+            all->text = std::move(*text);
+            delete text;
+            break;
+        }
+        case HELD_ITEMS: {
+            auto* items = static_cast<array*>(m_store);
+            all->items = std::move(*items);
+            delete items;
+            break;
+        }
+        default: {
+            auto* members = static_cast<object*>(m_store);
+            all->members = std::move(*members);
+            delete members;
+            break;
+        }
+    }
+    m_store = all;
+    m_held = HELD_ALL;
+    return Slot<T>::in(*all);
+}
+
+template <typename T>
+void Json::replace_storage(T&& value) {
+    if (!value.empty()) {
+        storage<T>() = std::move(value);
+    } else if (m_held == Slot<T>::held) {
+        delete static_cast<T*>(m_store);
+        m_store = nullptr;
+        m_held = HELD_NONE;
+    } else if (T* found = find_storage<T>()) {
+        found->clear();
+    }
+}
+
+template <typename T>
+void Json::take_storage(Json& other) noexcept {
+    if (other.m_held == Slot<T>::held) {
+        // The source's storage on its own: hand the block over. It is taken out of the
+        // source before anything of ours goes, since the source may live inside it.
+        T* taken = static_cast<T*>(other.m_store);
+        other.m_store = nullptr;
+        other.m_held = HELD_NONE;
+        if (m_held == HELD_NONE) {
+            m_store = taken;
+            m_held = Slot<T>::held;
+        } else if (m_held == Slot<T>::held) {
+            delete static_cast<T*>(m_store);
+            m_store = taken;
+        } else {
+            storage<T>() = std::move(*taken);
+            delete taken;
+        }
+        return;
+    }
+    T taken;
+    if (T* found = other.find_storage<T>()) taken = std::move(*found);
+    replace_storage(std::move(taken));
+}
+
+void Json::take_storage_of_kind(Json& other) noexcept {
+    switch (other.m_type) {
+        case STRING:
+            take_storage<std::string>(other);
+            break;
+        case ARRAY:
+            take_storage<array>(other);
+            break;
+        case OBJECT:
+            take_storage<object>(other);
+            break;
+        default:
+            break;
+    }
+}
+
+void Json::release() noexcept {
+    switch (m_held) {
+        case HELD_TEXT:
+            delete static_cast<std::string*>(m_store);
+            break;
+        case HELD_ITEMS:
+            delete static_cast<array*>(m_store);
+            break;
+        case HELD_MEMBERS:
+            delete static_cast<object*>(m_store);
+            break;
+        case HELD_ALL:
+            delete static_cast<AllStorage*>(m_store);
+            break;
+        default:
+            break;
+    }
+    m_store = nullptr;
+    m_held = HELD_NONE;
+}
+
+void Json::reset() {
+    m_number = 0.0;
+    release();
+    m_type = NUL;
+    m_valid = true;
+}
+
+// ---- Construction and assignment ----
 
 Json::Json(bool value) noexcept : m_type(BOOL) {
     set_bool_byte(value);
 }
 
-Json::Json(std::string text) noexcept : m_text(std::move(text)), m_type(STRING) {}
+Json::Json(std::string text) : m_type(STRING) {
+    replace_storage(std::move(text));
+}
 
-Json::Json(const char* text) : m_text(text ? text : ""), m_type(STRING) {}
+Json::Json(const char* text) : m_type(STRING) {
+    if (text && *text) replace_storage(std::string(text));
+}
 
-Json::Json(array items) noexcept : m_items(std::move(items)), m_type(ARRAY) {}
+Json::Json(array items) : m_type(ARRAY) {
+    replace_storage(std::move(items));
+}
 
-Json::Json(object members) noexcept : m_members(std::move(members)), m_type(OBJECT) {}
+Json::Json(object members) : m_type(OBJECT) {
+    replace_storage(std::move(members));
+}
 
 Json::Json(const Json& other) {
     *this = other;
-}
-
-Json::Json(Json&& other) noexcept {
-    *this = std::move(other);
-}
-
-Json::~Json() = default;
-
-void Json::set_bool_byte(bool value) {
-    const unsigned char byte = value ? 1 : 0;
-    std::memcpy(&m_number, &byte, 1);
-}
-
-bool Json::bool_value() const {
-    unsigned char byte;
-    std::memcpy(&byte, &m_number, 1);
-    return byte != 0;
 }
 
 Json& Json::operator=(const Json& other) {
@@ -86,19 +238,21 @@ Json& Json::operator=(const Json& other) {
             m_number = other.m_number;
             break;
         case BOOL:
-            std::memcpy(&m_number, &other.m_number, 1);
+            copy_bool_byte(other);
             break;
-        case STRING:
-            m_text = other.m_text;
+        case STRING: {
+            std::string copy = other.string_value();
+            replace_storage(std::move(copy));
             break;
+        }
         case ARRAY: {
-            array copy = other.m_items;
-            m_items = std::move(copy);
+            array copy = other.array_items();
+            replace_storage(std::move(copy));
             break;
         }
         case OBJECT: {
-            object copy = other.m_members;
-            m_members = std::move(copy);
+            object copy = other.object_items();
+            replace_storage(std::move(copy));
             break;
         }
         default:
@@ -110,7 +264,6 @@ Json& Json::operator=(const Json& other) {
 
 Json& Json::operator=(Json&& other) noexcept {
     if (this == &other) return *this;
-    // Read everything from the source before replacing storage that may own it.
     const std::int32_t type = other.m_type;
     switch (type) {
         case NUMBER_INT:
@@ -118,36 +271,17 @@ Json& Json::operator=(Json&& other) noexcept {
             m_number = other.m_number;
             break;
         case BOOL:
-            std::memcpy(&m_number, &other.m_number, 1);
+            copy_bool_byte(other);
             break;
-        case STRING:
-            m_text = std::move(other.m_text);
-            break;
-        case ARRAY: {
-            array taken = std::move(other.m_items);
-            m_items = std::move(taken);
-            break;
-        }
-        case OBJECT: {
-            object taken = std::move(other.m_members);
-            m_members = std::move(taken);
-            break;
-        }
         default:
+            take_storage_of_kind(other);
             break;
     }
     m_type = type;
     return *this;
 }
 
-void Json::reset() {
-    m_number = 0.0;
-    m_text.clear();
-    m_items.clear();
-    m_members.clear();
-    m_type = NUL;
-    m_valid = true;
-}
+// ---- Accessors and lookups ----
 
 int Json::int_value() const {
     return truncate_saturated<int>(m_number);
@@ -161,28 +295,48 @@ float Json::float_value() const {
     return narrow_saturated(m_number);
 }
 
+const std::string& Json::string_value() const {
+    const std::string* text = find_storage<std::string>();
+    return text ? *text : kNoText;
+}
+
+const Json::array& Json::array_items() const {
+    const array* items = find_storage<array>();
+    return items ? *items : kNoItems;
+}
+
+const Json::object& Json::object_items() const {
+    const object* members = find_storage<object>();
+    return members ? *members : no_members();
+}
+
 Json& Json::operator[](std::size_t index) {
-    if (index < m_items.size()) return m_items[index];
+    array* items = find_storage<array>();
+    if (items && index < items->size()) return (*items)[index];
     thread_local Json scratch;
     scratch.reset();
     return scratch;
 }
 
 const Json& Json::operator[](std::size_t index) const {
-    if (index < m_items.size()) return m_items[index];
+    const array* items = find_storage<array>();
+    if (items && index < items->size()) return (*items)[index];
     return nul_json;
 }
 
 const Json& Json::operator[](const std::string& key) const {
-    const auto it = m_members.find(key);
-    return it == m_members.end() ? nul_json : it->second;
+    const object* members = find_storage<object>();
+    if (!members) return nul_json;
+    const auto it = members->find(key);
+    return it == members->end() ? nul_json : it->second;
 }
 
 Json& Json::operator[](const std::string& key) {
     if (m_type == NUL) m_type = OBJECT;
-    const auto it = m_members.lower_bound(key);
-    if (it != m_members.end() && it->first == key) return it->second;
-    return m_members.emplace_hint(it, key, nul_json)->second;
+    object& members = storage<object>();
+    const auto it = members.lower_bound(key);
+    if (it != members.end() && it->first == key) return it->second;
+    return members.emplace_hint(it, key, nul_json)->second;
 }
 
 const Json& Json::JsonAtPath(const std::string& path) const {
@@ -198,6 +352,167 @@ const Json& Json::JsonAtPath(const std::string& path) const {
     }
 }
 
+// ---- Writer ----
+
+namespace {
+
+// Writes straight into the output string's buffer, growing it ahead of each piece, and
+// cuts it to what was written at the end.
+class Writer {
+public:
+    explicit Writer(std::string& out) : m_out(out), m_at(out.size()) {
+        m_out.resize(m_at + 256);
+        m_p = m_out.data() + m_at;
+        m_limit = m_out.data() + m_out.size();
+    }
+    ~Writer() { m_out.resize(static_cast<std::size_t>(m_p - m_out.data())); }
+
+    // Room for n more bytes at the returned pointer; give back the end with done().
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(m_limit - m_p) < n) grow(n);
+        return m_p;
+    }
+    void done(char* end) { m_p = end; }
+    void put(char c) { *room(1) = c, ++m_p; }
+    void put(const char* bytes, std::size_t n) {
+        std::memcpy(room(n), bytes, n);
+        m_p += n;
+    }
+
+    void value(const Json& value);
+    void text(const char* p, const char* end);
+
+private:
+    void grow(std::size_t n) {
+        const std::size_t at = static_cast<std::size_t>(m_p - m_out.data());
+        std::size_t size = m_out.size() * 2;
+        if (size < at + n) size = at + n;
+        m_out.resize(size);
+        m_p = m_out.data() + at;
+        m_limit = m_out.data() + m_out.size();
+    }
+
+    std::string& m_out;
+    std::size_t m_at;
+    char* m_p;
+    char* m_limit;
+};
+
+void Writer::text(const char* p, const char* end) {
+    static constexpr char hex[] = "0123456789abcdef";
+    put('"');
+    for (;;) {
+        const char* run_end = scan::next_special<true>(p, end);
+        put(p, static_cast<std::size_t>(run_end - p));
+        p = run_end;
+        if (p == end) break;
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        switch (c) {
+            case '\\':
+                put("\\\\", 2);
+                break;
+            case '"':
+                put("\\\"", 2);
+                break;
+            case '\b':
+                put("\\b", 2);
+                break;
+            case '\f':
+                put("\\f", 2);
+                break;
+            case '\n':
+                put("\\n", 2);
+                break;
+            case '\r':
+                put("\\r", 2);
+                break;
+            case '\t':
+                put("\\t", 2);
+                break;
+            case 0xE2:
+                // Only the UTF-8 forms of U+2028 and U+2029 are escaped; the test looks at
+                // no more than the two bytes after the lead byte.
+                if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x80 &&
+                    (static_cast<unsigned char>(p[1]) == 0xA8 || static_cast<unsigned char>(p[1]) == 0xA9)) {
+                    put(static_cast<unsigned char>(p[1]) == 0xA8 ? "\\u2028" : "\\u2029", 6);
+                    p += 2;
+                } else {
+                    put(static_cast<char>(c));
+                }
+                break;
+            default: {
+                const char unicode[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                put(unicode, 6);
+                break;
+            }
+        }
+    }
+    put('"');
+}
+
+void Writer::value(const Json& value) {
+    switch (value.type()) {
+        case Json::NUMBER_INT:
+            done(numbers::write_int(value.int_value(), room(11)));
+            break;
+        case Json::NUMBER_REAL: {
+            const float f = value.float_value();
+            if (std::isfinite(f))
+                done(numbers::write_fixed6(f, room(60)));
+            else
+                put("null", 4);
+            break;
+        }
+        case Json::BOOL:
+            if (value.bool_value())
+                put("true", 4);
+            else
+                put("false", 5);
+            break;
+        case Json::STRING: {
+            const std::string& s = value.string_value();
+            text(s.data(), s.data() + s.size());
+            break;
+        }
+        case Json::ARRAY: {
+            put('[');
+            bool first = true;
+            for (const Json& item : value.array_items()) {
+                if (!first) put(',');
+                first = false;
+                this->value(item);
+            }
+            put(']');
+            break;
+        }
+        case Json::OBJECT: {
+            put('{');
+            bool first = true;
+            for (const auto& [key, member] : value.object_items()) {
+                // Keys are written exactly as stored, unlike string values: a key holding a
+                // quote or a backslash gives text that does not read back.
+                char* p = room(key.size() + 4);
+                if (!first) *p++ = ',';
+                first = false;
+                *p++ = '"';
+                std::memcpy(p, key.data(), key.size());
+                p += key.size();
+                *p++ = '"';
+                *p++ = ':';
+                done(p);
+                this->value(member);
+            }
+            put('}');
+            break;
+        }
+        default:
+            put("null", 4);
+            break;
+    }
+}
+
+}  // namespace
+
 std::string Json::dump() const {
     std::string out;
     dump(out);
@@ -205,62 +520,8 @@ std::string Json::dump() const {
 }
 
 void Json::dump(std::string& out) const {
-    switch (m_type) {
-        case NUMBER_INT: {
-            char buf[100];
-            const auto res = std::to_chars(buf, buf + sizeof buf, truncate_saturated<int>(m_number));
-            out.append(buf, res.ptr);
-            break;
-        }
-        case NUMBER_REAL: {
-            const float f = narrow_saturated(m_number);
-            if (!std::isfinite(f)) {
-                out += "null";
-                break;
-            }
-            // Fixed notation with six decimals, as "%f" writes it, but free of the locale.
-            char buf[100];
-            const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::fixed, 6);
-            out.append(buf, res.ptr);
-            break;
-        }
-        case BOOL:
-            out += bool_value() ? "true" : "false";
-            break;
-        case STRING:
-            encode(m_text, out);
-            break;
-        case ARRAY: {
-            out += '[';
-            bool first = true;
-            for (const Json& item : m_items) {
-                if (!first) out += ',';
-                first = false;
-                item.dump(out);
-            }
-            out += ']';
-            break;
-        }
-        case OBJECT: {
-            out += '{';
-            bool first = true;
-            for (const auto& [key, value] : m_members) {
-                if (!first) out += ',';
-                first = false;
-                // Keys are written exactly as stored, unlike string values: a key holding a
-                // quote or a backslash gives text that does not read back.
-                out += '"';
-                out += key;
-                out += "\":";
-                value.dump(out);
-            }
-            out += '}';
-            break;
-        }
-        default:
-            out += "null";
-            break;
-    }
+    Writer writer(out);
+    writer.value(*this);
 }
 
 std::string encode(const std::string& text) {
@@ -270,66 +531,8 @@ std::string encode(const std::string& text) {
 }
 
 void encode(const std::string& text, std::string& out) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    const std::size_t n = text.size();
-    std::size_t run = 0;  // start of the bytes not yet copied
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c != 0xE2) continue;
-        const char* escaped = nullptr;
-        char unicode[7];
-        std::size_t skip = 0;
-        switch (c) {
-            case '\\':
-                escaped = "\\\\";
-                break;
-            case '"':
-                escaped = "\\\"";
-                break;
-            case '\b':
-                escaped = "\\b";
-                break;
-            case '\f':
-                escaped = "\\f";
-                break;
-            case '\n':
-                escaped = "\\n";
-                break;
-            case '\r':
-                escaped = "\\r";
-                break;
-            case '\t':
-                escaped = "\\t";
-                break;
-            case 0xE2:
-                if (i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80) {
-                    const unsigned char last = static_cast<unsigned char>(text[i + 2]);
-                    if (last == 0xA8) escaped = "\\u2028";
-                    if (last == 0xA9) escaped = "\\u2029";
-                    skip = 2;
-                }
-                if (!escaped) continue;
-                break;
-            default:
-                unicode[0] = '\\';
-                unicode[1] = 'u';
-                unicode[2] = '0';
-                unicode[3] = '0';
-                unicode[4] = hex[c >> 4];
-                unicode[5] = hex[c & 0xF];
-                unicode[6] = '\0';
-                escaped = unicode;
-                break;
-        }
-        out.append(text, run, i - run);
-        out += escaped;
-        i += skip;
-        run = i + 1;
-    }
-    out.append(text, run, n - run);
-    out += '"';
+    Writer writer(out);
+    writer.text(text.data(), text.data() + text.size());
 }
 
 }  // namespace json98

@@ -1,21 +1,64 @@
 // The reader of JSON text.
-#include <cassert>
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "json98/json98.h"
+#include "json98/json98_numbers.h"
+#include "json98/json98_scan.h"
 
 namespace json98 {
 
 namespace {
 
 bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Past white space. The text ends in a NUL, which is no white space, so the end needs no
+// test of its own.
+const char* skip_space(const char* p) {
+    while (is_space(*p)) ++p;
+    return p;
+}
+
+// Reads eight decimal digits at once into value; false when any of the bytes is no digit.
+bool eight_digits(const char* p, std::uint32_t& value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    // Every byte within '0'..'9': its high nibble is 3 and adding 6 keeps it there.
+    if ((v & 0xF0F0F0F0F0F0F0F0) != 0x3030303030303030 ||
+        ((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) != 0x3030303030303030) {
+        return false;
+    }
+    v -= 0x3030303030303030;
+    v = v * 10 + (v >> 8);  // pairs of digits, in every other byte
+    v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+        32;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+#else
+    std::uint32_t total = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!is_digit(p[i])) return false;
+        total = total * 10 + static_cast<std::uint32_t>(p[i] - '0');
+    }
+    value = total;
+    return true;
+#endif
 }
 
 bool is_hex_digit(char c) {
@@ -61,9 +104,35 @@ long long decimal_magnitude(const char* p, const char* end) {
     return magnitude;
 }
 
+// The general conversion of a checked real number text to the nearest float, with the
+// saturation rules of the header.
+float general_real(const char* first, const char* last) {
+    float value = 0.0f;
+    const auto res = std::from_chars(first, last, value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the float range either way: saturate, or go to zero of the same sign.
+        const bool negative = *first == '-';
+        if (decimal_magnitude(first, last) > 0)
+            value = negative ? -FLT_MAX : FLT_MAX;
+        else
+            value = negative ? -0.0f : 0.0f;
+    }
+    return value;
+}
+
+// The first eight bytes of a key as a big-endian number (zeros past its end): comparing
+// these orders most keys without looking at their text again.
+std::uint64_t key_prefix(const char* key, std::size_t size) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, key, size < 8 ? size : 8);
+    std::uint64_t prefix = 0;
+    for (unsigned char b : bytes) prefix = prefix << 8 | b;
+    return prefix;
+}
+
 }  // namespace
 
-JsonParser::JsonParser(const std::string& text) : m_text(text) {}
+JsonParser::JsonParser(const std::string& text) : m_begin(text.data()), m_end(text.data() + text.size()) {}
 
 void JsonParser::fail(std::string message) {
     if (!m_failed) m_error = std::move(message);
@@ -87,18 +156,13 @@ std::string JsonParser::esc(char c) {
 }
 
 void JsonParser::consume_whitespace() {
-    const std::size_t n = m_text.size();
-    while (m_pos < n) {
-        const char c = m_text[m_pos];
-        if (c != ' ' && c != '\r' && c != '\n' && c != '\t') break;
-        ++m_pos;
-    }
+    m_pos = static_cast<std::size_t>(skip_space(m_begin + m_pos) - m_begin);
 }
 
 char JsonParser::get_next_token() {
     consume_whitespace();
-    if (m_pos == m_text.size()) return fail("unexpected end of input", 0);
-    return m_text[m_pos++];
+    if (m_begin + m_pos == m_end) return fail("unexpected end of input", 0);
+    return m_begin[m_pos++];
 }
 
 void JsonParser::encode_utf8(long cp, std::string& out) {
@@ -120,52 +184,53 @@ void JsonParser::encode_utf8(long cp, std::string& out) {
     }
 }
 
-std::string JsonParser::parse_string() {
-    std::string out;
+const char* JsonParser::string_body(const char* p, const char*& bytes, std::size_t& size) {
+    // Most strings have no escapes: they are a run of the text itself.
+    const char* const run = p;
+    p = scan::next_special<false>(p, m_end);
+    if (p == m_end) return fail_at("unexpected end of input in string");
+    if (*p == '"') {
+        bytes = run;
+        size = static_cast<std::size_t>(p - run);
+        return p + 1;
+    }
+    if (*p != '\\') return fail_at("unescaped " + esc(*p) + " in string");
+    m_text.assign(run, p);
+    p = escaped_string_body(p);
+    bytes = m_text.data();
+    size = m_text.size();
+    return p;
+}
+
+const char* JsonParser::escaped_string_body(const char* p) {
+    std::string& out = m_text;
     long pending = -1;  // an escaped code point waiting to see if a low surrogate follows
-    const std::size_t n = m_text.size();
     for (;;) {
         // Plain bytes go over in one piece.
-        const std::size_t run = m_pos;
-        while (m_pos < n) {
-            const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
-            if (c == '"' || c == '\\' || c < 0x20) break;
-            ++m_pos;
-        }
-        if (m_pos != run) {
+        const char* const run = p;
+        p = scan::next_special<false>(p, m_end);
+        if (p != run) {
             encode_utf8(pending, out);
             pending = -1;
-            out.append(m_text, run, m_pos - run);
+            out.append(run, p);
         }
-        if (m_pos == n) {
-            fail("unexpected end of input in string");
-            return {};
-        }
-        const char ch = m_text[m_pos++];
+        if (p == m_end) return fail_at("unexpected end of input in string");
+        const char ch = *p++;
         if (ch == '"') {
             encode_utf8(pending, out);
-            return out;
+            return p;
         }
-        if (in_range(static_cast<unsigned char>(ch), 0, 0x1f)) {
-            fail("unescaped " + esc(ch) + " in string");
-            return {};
-        }
-        // A backslash.
-        if (m_pos == n) {
-            fail("unexpected end of input in string");
-            return {};
-        }
-        const char escape = m_text[m_pos++];
+        if (ch != '\\') return fail_at("unescaped " + esc(ch) + " in string");
+        if (p == m_end) return fail_at("unexpected end of input in string");
+        const char escape = *p++;
         if (escape == 'u') {
-            const std::size_t count = n - m_pos < 4 ? n - m_pos : 4;
+            const std::size_t left = static_cast<std::size_t>(m_end - p);
+            const std::size_t count = left < 4 ? left : 4;
             long cp = 0;
             for (std::size_t i = 0; i < 4; ++i) {
                 // Past the end reads the terminating NUL, which is no hex digit.
-                const char digit = i < count ? m_text[m_pos + i] : '\0';
-                if (!is_hex_digit(digit)) {
-                    fail("bad \\u escape: " + m_text.substr(m_pos, count));
-                    return {};
-                }
+                const char digit = i < count ? p[i] : '\0';
+                if (!is_hex_digit(digit)) return fail_at("bad \\u escape: " + std::string(p, count));
                 cp = cp * 16 + hex_value(digit);
             }
             if (in_range(pending, 0xD800, 0xDBFF) && in_range(cp, 0xDC00, 0xDFFF)) {
@@ -175,7 +240,7 @@ std::string JsonParser::parse_string() {
                 encode_utf8(pending, out);
                 pending = cp;
             }
-            m_pos += 4;
+            p += 4;
             continue;
         }
         encode_utf8(pending, out);
@@ -202,158 +267,271 @@ std::string JsonParser::parse_string() {
                 out += escape;
                 break;
             default:
-                fail("invalid escape character " + esc(escape));
-                return {};
+                return fail_at("invalid escape character " + esc(escape));
         }
     }
 }
 
-Json JsonParser::parse_number() {
-    const std::size_t start = m_pos;
-    if (peek() == '-') ++m_pos;
-    if (peek() == '0') {
-        ++m_pos;
-        if (is_digit(peek())) {
-            fail("leading 0s not permitted in numbers");
-            return Json();
-        }
-    } else if (in_range(peek(), '1', '9')) {
-        ++m_pos;
-        while (is_digit(peek())) ++m_pos;
+const char* JsonParser::number(const char* p, Json& out) {
+    const char* const start = p;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    // The significant digits, up to 19 of them (below 10^19, so they fit 64 bits), and the
+    // power of ten that scales them.
+    std::uint64_t digits = 0;
+    int kept = 0;
+    int scale = 0;
+    bool dropped = false;
+    if (*p == '0') {
+        ++p;
+        if (is_digit(*p)) return fail_at("leading 0s not permitted in numbers");
+    } else if (in_range(*p, '1', '9')) {
+        do {
+            if (kept < 19) {
+                digits = digits * 10 + static_cast<unsigned>(*p - '0');
+                ++kept;
+            } else {
+                dropped = true;
+                ++scale;
+            }
+            ++p;
+        } while (is_digit(*p));
     } else {
-        fail("invalid " + esc(peek()) + " in number");
-        return Json();
+        return fail_at("invalid " + esc(*p) + " in number");
     }
-    const char next = peek();
-    if (next != '.' && next != 'e' && next != 'E' && m_pos - start <= 15) {
-        // Up to 15 bytes: at most 15 digits, well inside 64 bits.
-        const bool negative = m_text[start] == '-';
-        long long value = 0;
-        for (std::size_t i = start + (negative ? 1 : 0); i < m_pos; ++i) {
-            value = value * 10 + (m_text[i] - '0');
-        }
-        if (negative) value = -value;
+    if (*p != '.' && *p != 'e' && *p != 'E' && p - start <= 15) {
+        // Up to 15 bytes: at most 15 digits, all of them kept.
+        const long long value = negative ? -static_cast<long long>(digits) : static_cast<long long>(digits);
         if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
-            return Json(static_cast<int>(value));
+            out.m_type = Json::NUMBER_INT;
+            out.m_number = static_cast<double>(value);
+        } else {
+            // Too large for the integer kind: the nearest float, as the real path would give.
+            out.m_type = Json::NUMBER_REAL;
+            out.m_number = static_cast<double>(static_cast<float>(value));
         }
-        // Too large for the integer kind: the nearest float, as the real path would give.
-        return Json(static_cast<double>(static_cast<float>(value)));
+        return p;
     }
-    if (peek() == '.') {
-        ++m_pos;
-        if (!is_digit(peek())) {
-            fail("at least one digit required in fractional part");
-            return Json();
+    if (*p == '.') {
+        ++p;
+        if (!is_digit(*p)) return fail_at("at least one digit required in fractional part");
+        // Eight digits at a time once the leading zeros are behind.
+        while (digits != 0 && kept <= 11 && m_end - p >= 8) {
+            std::uint32_t eight;
+            if (!eight_digits(p, eight)) break;
+            digits = digits * 100000000 + eight;
+            kept += 8;
+            scale -= 8;
+            p += 8;
         }
-        while (is_digit(peek())) ++m_pos;
-    }
-    if (peek() == 'e' || peek() == 'E') {
-        ++m_pos;
-        if (peek() == '+' || peek() == '-') ++m_pos;
-        if (!is_digit(peek())) {
-            fail("at least one digit required in exponent");
-            return Json();
+        while (is_digit(*p)) {
+            const unsigned digit = static_cast<unsigned>(*p - '0');
+            if (digits == 0 && digit == 0) {
+                --scale;  // a leading zero only scales
+            } else if (kept < 19) {
+                digits = digits * 10 + digit;
+                ++kept;
+                --scale;
+            } else {
+                dropped = true;
+            }
+            ++p;
         }
-        while (is_digit(peek())) ++m_pos;
     }
-    return parse_real(start);
+    int exponent = 0;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool exponent_negative = false;
+        if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
+        if (!is_digit(*p)) return fail_at("at least one digit required in exponent");
+        do {
+            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');  // far past any float
+            ++p;
+        } while (is_digit(*p));
+        if (exponent_negative) exponent = -exponent;
+    }
+    float value;
+    if (digits == 0) {
+        value = negative ? -0.0f : 0.0f;
+    } else if (dropped || !numbers::decimal_to_float(negative, digits, scale + exponent, value)) {
+        value = general_real(start, p);
+    }
+    out.m_type = Json::NUMBER_REAL;
+    out.m_number = static_cast<double>(value);
+    return p;
 }
 
-Json JsonParser::parse_real(std::size_t start) {
-    const char* first = m_text.data() + start;
-    const char* last = m_text.data() + m_pos;
-    float value = 0.0f;
-    const auto res = std::from_chars(first, last, value);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Beyond the float range either way: saturate, or go to zero of the same sign.
-        const bool negative = *first == '-';
-        if (decimal_magnitude(first, last) > 0)
-            value = negative ? -FLT_MAX : FLT_MAX;
-        else
-            value = negative ? -0.0f : 0.0f;
-    }
-    return Json(static_cast<double>(value));
+const char* JsonParser::literal(const char* p, const char* word, std::size_t size) {
+    const std::size_t left = static_cast<std::size_t>(m_end - p);
+    if (left >= size && std::memcmp(p, word, size) == 0) return p + size;
+    return fail_at(std::string("parse error: expected ") + word + ", got " + std::string(p, left < size ? left : size));
 }
 
-Json JsonParser::expect(const char* literal, Json value) {
-    assert(m_pos != 0);
-    --m_pos;
-    const std::size_t len = std::strlen(literal);
-    if (m_text.compare(m_pos, len, literal) == 0) {
-        m_pos += len;
-        return value;
+const char* JsonParser::value(const char* p, int depth, Json& out) {
+    if (depth > max_depth) return fail_at("exceeded maximum nesting depth");
+    p = skip_space(p);
+    if (p == m_end) return fail_at("unexpected end of input");
+    const char ch = *p;
+    switch (ch) {
+        case '"': {
+            const char* bytes;
+            std::size_t size;
+            p = string_body(p + 1, bytes, size);
+            if (!p) return nullptr;
+            out.m_type = Json::STRING;
+            if (size != 0) {
+                out.m_store = new std::string(bytes, size);
+                out.m_held = Json::HELD_TEXT;
+            }
+            return p;
+        }
+        case '{':
+            return object_body(p + 1, depth, out);
+        case '[':
+            return array_body(p + 1, depth, out);
+        case 't':
+            out.m_type = Json::BOOL;
+            out.set_bool_byte(true);
+            return literal(p, "true", 4);
+        case 'f':
+            out.m_type = Json::BOOL;
+            return literal(p, "false", 5);
+        case 'n':
+            return literal(p, "null", 4);
+        default:
+            if (ch == '-' || is_digit(ch)) return number(p, out);
+            return fail_at("expected value, got " + esc(ch));
     }
-    fail(std::string("parse error: expected ") + literal + ", got " + m_text.substr(m_pos, len));
-    return Json();
+}
+
+const char* JsonParser::array_body(const char* p, int depth, Json& out) {
+    p = skip_space(p);
+    if (p == m_end) return fail_at("unexpected end of input");
+    out.m_type = Json::ARRAY;
+    if (*p == ']') return p + 1;
+    // The items wait on the shared stack and move into a list of their exact size.
+    const std::size_t first = m_items.size();
+    for (;;) {
+        Json item;
+        p = value(p, depth + 1, item);
+        if (!p) return nullptr;
+        m_items.push_back(std::move(item));
+        p = skip_space(p);
+        if (p == m_end) return fail_at("unexpected end of input");
+        const char ch = *p++;
+        if (ch == ']') break;
+        if (ch != ',') return fail_at("expected ',' in list, got " + esc(ch));
+        p = skip_space(p);
+        if (p == m_end) return fail_at("unexpected end of input");
+    }
+    const auto begin = m_items.begin() + static_cast<std::ptrdiff_t>(first);
+    out.m_store = new Json::array(std::make_move_iterator(begin), std::make_move_iterator(m_items.end()));
+    out.m_held = Json::HELD_ITEMS;
+    m_items.erase(begin, m_items.end());
+    return p;
+}
+
+const char* JsonParser::object_body(const char* p, int depth, Json& out) {
+    p = skip_space(p);
+    if (p == m_end) return fail_at("unexpected end of input");
+    out.m_type = Json::OBJECT;
+    if (*p == '}') return p + 1;
+    const std::size_t first = m_members.size();
+    const std::size_t keys_mark = m_key_bytes.size();
+    for (;;) {
+        if (*p != '"') return fail_at("expected '\"' in object, got " + esc(*p));
+        const char* key;
+        std::size_t key_size;
+        p = string_body(p + 1, key, key_size);
+        if (!p) return nullptr;
+        const bool decoded = key == m_text.data();
+        std::size_t key_at;
+        if (decoded) {
+            // Decoded keys are kept apart: the next string reuses the decoding buffer.
+            key_at = m_key_bytes.size();
+            m_key_bytes.append(key, key_size);
+        } else {
+            key_at = static_cast<std::size_t>(key - m_begin);
+        }
+        p = skip_space(p);
+        if (p == m_end) return fail_at("unexpected end of input");
+        const char colon = *p++;
+        if (colon != ':') return fail_at("expected ':' in object, got " + esc(colon));
+        Json member;
+        p = value(p, depth + 1, member);
+        if (!p) return nullptr;
+        m_members.push_back(PendingMember{key_at, static_cast<std::uint32_t>(key_size), decoded, std::move(member)});
+        p = skip_space(p);
+        if (p == m_end) return fail_at("unexpected end of input");
+        const char ch = *p++;
+        if (ch == '}') break;
+        if (ch != ',') return fail_at("expected ',' in object, got " + esc(ch));
+        p = skip_space(p);
+        if (p == m_end) return fail_at("unexpected end of input");
+    }
+    out.m_store = build_object(first);
+    out.m_held = Json::HELD_MEMBERS;
+    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(first), m_members.end());
+    m_key_bytes.resize(keys_mark);
+    return p;
+}
+
+Json::object* JsonParser::build_object(std::size_t first) {
+    const std::size_t count = m_members.size() - first;
+    PendingMember* const pending = m_members.data() + first;
+    auto key_of = [this](const PendingMember& m) { return (m.key_decoded ? m_key_bytes.data() : m_begin) + m.key_at; };
+    // Members in key order, those with the same key in the order read: the map is then
+    // filled from its end, one comparison per member.
+    m_order.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        m_order.emplace_back(key_prefix(key_of(pending[i]), pending[i].key_size), static_cast<std::uint32_t>(i));
+    }
+    auto before = [&](const std::pair<std::uint64_t, std::uint32_t>& a,
+                      const std::pair<std::uint64_t, std::uint32_t>& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const PendingMember& ma = pending[a.second];
+        const PendingMember& mb = pending[b.second];
+        const std::size_t common = std::min(ma.key_size, mb.key_size);
+        const int c = std::memcmp(key_of(ma), key_of(mb), common);
+        return c != 0 ? c < 0 : ma.key_size < mb.key_size;
+    };
+    if (count <= 32) {
+        for (std::size_t i = 1; i < count; ++i) {
+            const auto moving = m_order[i];
+            std::size_t j = i;
+            for (; j > 0 && before(moving, m_order[j - 1]); --j) m_order[j] = m_order[j - 1];
+            m_order[j] = moving;
+        }
+    } else {
+        std::stable_sort(m_order.begin(), m_order.end(), before);
+    }
+
+    auto* members = new Json::object();
+    Json::object::iterator last = members->end();
+    const PendingMember* last_member = nullptr;
+    for (const auto& entry : m_order) {
+        const std::uint32_t index = entry.second;
+        PendingMember& m = pending[index];
+        const char* key = key_of(m);
+        if (last_member && last_member->key_size == m.key_size &&
+            std::memcmp(key_of(*last_member), key, m.key_size) == 0) {
+            // A repeated key: the later value is assigned over the earlier one.
+            last->second = std::move(m.value);
+            continue;
+        }
+        last = members->emplace_hint(members->end(), std::piecewise_construct, std::forward_as_tuple(key, m.key_size),
+                                     std::forward_as_tuple(std::move(m.value)));
+        last_member = &m;
+    }
+    return members;
 }
 
 Json JsonParser::parse_json(int depth) {
-    if (depth > max_depth) {
-        fail("exceeded maximum nesting depth");
-        return Json();
-    }
-    char ch = get_next_token();
-    if (m_failed) return Json();
-
-    if (ch == '-' || is_digit(ch)) {
-        --m_pos;
-        return parse_number();
-    }
-    if (ch == 't') return expect("true", Json(true));
-    if (ch == 'f') return expect("false", Json(false));
-    if (ch == 'n') return expect("null", Json());
-    if (ch == '"') return Json(parse_string());
-
-    if (ch == '{') {
-        Json result(Json::object{});
-        ch = get_next_token();
-        if (ch == '}') return result;
-        for (;;) {
-            if (ch != '"') {
-                fail("expected '\"' in object, got " + esc(ch));
-                return Json();
-            }
-            std::string key = parse_string();
-            if (m_failed) return Json();
-            ch = get_next_token();
-            if (ch != ':') {
-                fail("expected ':' in object, got " + esc(ch));
-                return Json();
-            }
-            Json& member = result.m_members[std::move(key)];
-            member = parse_json(depth + 1);
-            if (m_failed) return Json();
-            ch = get_next_token();
-            if (ch == '}') return result;
-            if (ch != ',') {
-                fail("expected ',' in object, got " + esc(ch));
-                return Json();
-            }
-            ch = get_next_token();
-        }
-    }
-
-    if (ch == '[') {
-        Json result(Json::array{});
-        ch = get_next_token();
-        if (ch == ']') return result;
-        for (;;) {
-            if (m_failed) return Json();  // the token read ran out of input
-            --m_pos;
-            result.m_items.push_back(parse_json(depth + 1));
-            if (m_failed) return Json();
-            ch = get_next_token();
-            if (ch == ']') return result;
-            if (ch != ',') {
-                fail("expected ',' in list, got " + esc(ch));
-                return Json();
-            }
-            ch = get_next_token();
-        }
-    }
-
-    fail("expected value, got " + esc(ch));
-    return Json();
+    Json out;
+    const char* p = value(m_begin + m_pos, depth, out);
+    if (!p) return Json();
+    m_pos = static_cast<std::size_t>(p - m_begin);
+    return out;
 }
 
 Json Json::parse(const std::string& text) {

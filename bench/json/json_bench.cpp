@@ -1,9 +1,12 @@
 // Parse and dump throughput of json98 on canada.json, citm_catalog.json and twitter.json,
-// beside nlohmann-json and RapidJSON, each reading the same bytes into its own document.
+// beside nlohmann-json, RapidJSON and simdjson, each reading the same bytes into its own
+// document. simdjson is run as it is meant to be used: one parser kept across documents,
+// over a padded copy of the text made once.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <fstream>
@@ -65,6 +68,18 @@ void RapidjsonParse(benchmark::State& state) {
     label(state, text.size());
 }
 
+void SimdjsonParse(benchmark::State& state) {
+    const std::string& text = file_text(static_cast<int>(state.range(0)));
+    const simdjson::padded_string padded(text);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc;
+        if (parser.parse(padded).get(doc) != simdjson::SUCCESS) state.SkipWithError("simdjson rejected the file");
+        benchmark::DoNotOptimize(doc);
+    }
+    label(state, text.size());
+}
+
 // Dump throughput counts the bytes written.
 void Json98Dump(benchmark::State& state) {
     const json98::Json doc = json98::Json::parse(file_text(static_cast<int>(state.range(0))));
@@ -103,6 +118,20 @@ void RapidjsonDump(benchmark::State& state) {
     label(state, bytes);
 }
 
+void SimdjsonDump(benchmark::State& state) {
+    const simdjson::padded_string padded(file_text(static_cast<int>(state.range(0))));
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(padded).get(doc) != simdjson::SUCCESS) state.SkipWithError("simdjson rejected the file");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out = simdjson::minify(doc);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    label(state, bytes);
+}
+
 void files(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < static_cast<int>(std::size(kFiles)); ++i) b->Arg(i);
     b->Unit(benchmark::kMillisecond);
@@ -111,9 +140,11 @@ void files(benchmark::internal::Benchmark* b) {
 BENCHMARK(Json98Parse)->Apply(files);
 BENCHMARK(NlohmannParse)->Apply(files);
 BENCHMARK(RapidjsonParse)->Apply(files);
+BENCHMARK(SimdjsonParse)->Apply(files);
 BENCHMARK(Json98Dump)->Apply(files);
 BENCHMARK(NlohmannDump)->Apply(files);
 BENCHMARK(RapidjsonDump)->Apply(files);
+BENCHMARK(SimdjsonDump)->Apply(files);
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "json98/json98.h"
@@ -127,6 +130,16 @@ TEST(JsonParse, RealsHaveSinglePrecision) {
         {"1e-50", 0.0f},
         {"0e999999999", 0.0f},
         {"0.00000000000000000000000000000000000000000000000000000001e60", 1e4f},
+        // Next to the point halfway between two floats, on either side and on it.
+        {"16777217.000000001", 16777218.0f},
+        {"16777216.999999999", 16777216.0f},
+        {"16777219e0", 16777220.0f},
+        {"-65.613616999999977", -65.613616999999977f},
+        {"0.000000000000000000000000000000000000011754943508222875", FLT_MIN},
+        {"340282346638528859811704183484516925440", FLT_MAX},
+        // More digits than 64 bits hold.
+        {"0.10000000000000000000000000001", 0.1f},
+        {"123456789012345678901234567890e-10", 1.2345679e19f},
     };
     for (const auto& c : cases) {
         const Json value = Json::parse(c.text);
@@ -134,7 +147,25 @@ TEST(JsonParse, RealsHaveSinglePrecision) {
         EXPECT_EQ(value.double_value(), static_cast<double>(c.value)) << c.text;
     }
     EXPECT_TRUE(std::signbit(Json::parse("-1e-50").double_value()));
+    EXPECT_TRUE(std::signbit(Json::parse("-0.000").double_value()));
     EXPECT_EQ(Json::parse("-1e39").double_value(), -static_cast<double>(FLT_MAX));
+}
+
+TEST(JsonParse, RealsMatchTheCLibraryConversion) {
+    // Decimal texts of many lengths and exponents across the float range, each read as the
+    // C library's correctly rounded conversion reads it.
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 22);
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits));
+        if (point > 0) text.insert(text.size() - static_cast<std::size_t>(point), ".");
+        text += "e" + std::to_string(static_cast<int>(random() % 80) - 45);
+        const float expected = std::strtof(text.c_str(), nullptr);
+        if (!std::isfinite(expected) || (expected != 0.0f && std::fabs(expected) < FLT_MIN)) continue;
+        EXPECT_EQ(Json::parse(text).double_value(), static_cast<double>(expected)) << text;
+    }
 }
 
 TEST(JsonParse, StringEscapesAndSurrogates) {
@@ -189,6 +220,40 @@ TEST(JsonParse, RepeatedKeyAssignsOverTheEarlierMember) {
     EXPECT_EQ(value["k"].type(), Json::NUMBER_INT);
     EXPECT_EQ(value["k"].int_value(), 7);
     EXPECT_EQ(value["k"].string_value(), "first");
+}
+
+TEST(JsonParse, MembersOfNestedObjectsWithEscapedKeys) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string dump;
+    } cases[] = {
+        {"an escaped key repeats a plain one", "{\"a\\u0062\":1,\"ab\":2,\"a\":3}", "{\"a\":3,\"ab\":2}"},
+        {"escaped keys at several depths",
+         "{\"\\u006b\":{\"\\u006b\":[1,{\"x\\n\":2}],\"j\":{}},\"\\u006b2\":[[],{}],\"a\":\"\\u0041\"}",
+         "{\"a\":\"A\",\"k\":{\"j\":{},\"k\":[1,{\"x\n\":2}]},\"k2\":[[],{}]}"},
+        {"keys sharing their first eight bytes", "{\"abcdefghZ\":1,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefg\":4}",
+         "{\"abcdefg\":4,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefghZ\":1}"},
+        {"a NUL inside a key", std::string("{\"a\\u0000\":1,\"a\":2}"), std::string("{\"a\":2,\"a\0\":1}", 14)},
+    };
+    for (const auto& c : cases) {
+        const Json value = Json::parse(c.text);
+        EXPECT_TRUE(value.is_valid()) << c.name;
+        EXPECT_EQ(value.dump(), c.dump) << c.name;
+    }
+
+    // Many members, read in descending order with one key given twice.
+    std::string text = "{";
+    std::string dump = "{";
+    for (int i = 60; i >= 0; --i) text += "\"k" + std::to_string(100 + i) + "\":" + std::to_string(i) + ",";
+    text += "\"k130\":\"again\"}";
+    for (int i = 0; i <= 60; ++i) {
+        dump += (i ? ",\"k" : "\"k") + std::to_string(100 + i) + "\":" + (i == 30 ? "\"again\"" : std::to_string(i));
+    }
+    dump += "}";
+    const Json many = Json::parse(text);
+    EXPECT_EQ(many.dump(), dump);
+    EXPECT_EQ(many["k130"].int_value(), 30) << "the repeated key was assigned over";
 }
 
 TEST(JsonParse, DumpReadsBackToTheSameDump) {

@@ -4,7 +4,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -47,6 +51,31 @@ TEST(JsonDump, EachKindWritesCompactText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.value.dump(), c.text) << c.name;
+    }
+}
+
+TEST(JsonDump, RealsRoundToSixDecimalsAsPrintfDoes) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0078125f, "0.007812"},  // 7812.5 millionths: a tie goes to the even neighbour
+        {0.0234375f, "0.023438"},      {-0.0078125f, "-0.007812"},        {-1e-9f, "-0.000000"},
+        {1e10f, "10000000000.000000"}, {-3e12f, "-3000000053248.000000"},  // past 2^53 millionths
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Json(static_cast<double>(c.value)).dump(), c.text) << c.value;
+    }
+    // Floats of every magnitude, by their bits.
+    std::mt19937 random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(random());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%f", static_cast<double>(value));
+        EXPECT_EQ(Json(static_cast<double>(value)).dump(), expected) << bits;
     }
 }
 
@@ -253,6 +282,40 @@ TEST(JsonAssign, CopiesOnlyTheStorageOfTheSourceKind) {
     EXPECT_EQ(moved_into.string_value(), "kept");
 }
 
+TEST(JsonAssign, StoragesOfSeveralKindsLiveSideBySide) {
+    Json value("text");
+    value = Json(Json::array{Json(1)});
+    value["key"] = Json(2);
+    EXPECT_EQ(value.type(), Json::ARRAY);
+    EXPECT_EQ(value.dump(), "[1]");
+    EXPECT_EQ(value.string_value(), "text");
+    EXPECT_EQ(value.object_items().size(), 1u);
+
+    value = Json("other");
+    EXPECT_EQ(value.dump(), "\"other\"");
+    EXPECT_EQ(value.array_items().size(), 1u);
+    EXPECT_EQ(value["key"].int_value(), 2);
+
+    // A copy or a move takes the storage of the kind only.
+    const Json copy(value);
+    EXPECT_EQ(copy.string_value(), "other");
+    EXPECT_TRUE(copy.array_items().empty());
+    EXPECT_TRUE(copy.object_items().empty());
+    Json moved(std::move(value));
+    EXPECT_EQ(moved.string_value(), "other");
+    EXPECT_TRUE(moved.array_items().empty());
+
+    // Empty content replaces what was there.
+    Json emptied("full");
+    emptied = Json(Json::array{Json(1)});
+    emptied = Json("");
+    EXPECT_EQ(emptied.dump(), "\"\"");
+    EXPECT_EQ(emptied.array_items().size(), 1u);
+    emptied = Json(Json::array{});
+    EXPECT_EQ(emptied.dump(), "[]");
+    EXPECT_TRUE(emptied.array_items().empty());
+}
+
 TEST(JsonAssign, ValidFlagBelongsToTheTarget) {
     Json invalid(1);
     invalid.set_valid(false);
@@ -281,6 +344,17 @@ TEST(JsonAssign, FromAValueItHolds) {
     Json object(Json::object{{"in", Json(Json::object{{"x", Json(1)}})}});
     object = std::move(object["in"]);
     EXPECT_EQ(object.dump(), "{\"x\":1}");
+
+    // The source lives in the items while the text storage joins them.
+    Json list(Json::array{Json("inner")});
+    list = list[0];
+    EXPECT_EQ(list.dump(), "\"inner\"");
+    EXPECT_EQ(list.array_items().size(), 1u);
+    Json mixed("kept");
+    mixed = Json(Json::array{Json(Json::array{Json(1)})});
+    mixed = std::move(mixed[0]);
+    EXPECT_EQ(mixed.dump(), "[1]");
+    EXPECT_EQ(mixed.string_value(), "kept");
 
     Json self("same");
     Json& alias = self;

@@ -1,0 +1,45 @@
+// Finding the bytes of a string that need attention, sixteen at a time where the machine
+// allows it. Text is mostly plain bytes, so both the reader and the writer skip runs of them
+// in one step instead of testing byte by byte.
+#pragma once
+
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace json98::scan {
+
+// True for a quote, a backslash, a control byte and, when Lead is set, the first byte of
+// the UTF-8 forms of U+2028 and U+2029 (0xE2).
+template <bool Lead>
+inline bool special(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\' || (Lead && c == 0xE2);
+}
+
+// The first byte in [p, end) that is special (see above), or end.
+template <bool Lead>
+inline const char* next_special(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(0xE2));
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned "below 0x20": the byte equals its minimum with 0x1F.
+        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes);
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, quote));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, backslash));
+        if (Lead) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, lead));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && !special<Lead>(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+}  // namespace json98::scan
