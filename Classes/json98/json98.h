@@ -217,6 +217,9 @@ class JsonParser {
 public:
     explicit JsonParser(const std::string& text);
     JsonParser(std::string&&) = delete;  // would read a temporary after its end
+    JsonParser(const JsonParser&) = delete;
+    JsonParser& operator=(const JsonParser&) = delete;
+    ~JsonParser();
 
     Json parse_json(int depth);
     void consume_whitespace();
@@ -246,6 +249,8 @@ private:
         Json value;
     };
 
+    struct Digits;
+
     // The productions take the cursor and return it after what they read, or nullptr once
     // the parser has failed; the cursor stays in a register, not in the object.
     const char* value(const char* p, int depth, Json& out);
@@ -270,12 +275,25 @@ private:
     std::string m_error;
     bool m_failed = false;
     // Scratch reused across the whole text: items and members of the arrays and objects
-    // being read (a stack, innermost last), decoded keys, and one decoded string.
-    std::vector<Json> m_items;
-    std::vector<PendingMember> m_members;
-    std::string m_key_bytes;
-    std::string m_text;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_order;
+    // being read (a stack, innermost last), decoded keys, one decoded string, and the key
+    // order of one object. Each thread keeps its buffers from one parser to the next.
+    struct Scratch {
+        std::vector<Json> items;
+        std::vector<PendingMember> members;
+        std::string key_bytes;
+        std::string text;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+
+        void swap(Scratch& other) noexcept;
+    };
+    static Scratch& thread_scratch();
+
+    Scratch m_scratch;
+    std::vector<Json>& m_items = m_scratch.items;
+    std::vector<PendingMember>& m_members = m_scratch.members;
+    std::string& m_key_bytes = m_scratch.key_bytes;
+    std::string& m_text = m_scratch.text;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& m_order = m_scratch.order;
 };
 
 }  // namespace json98

@@ -33,33 +33,38 @@ const char* skip_space(const char* p) {
     return p;
 }
 
-// Reads eight decimal digits at once into value; false when any of the bytes is no digit.
-bool eight_digits(const char* p, std::uint32_t& value) {
+// The leading digits of the eight bytes at p: how many there are and their value. The
+// bytes after the first that is no digit do not matter.
+struct DigitRun {
+    int count;
+    std::uint32_t value;
+};
+
+DigitRun digit_run8(const char* p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     std::uint64_t v;
     std::memcpy(&v, p, 8);
-    // Every byte within '0'..'9': its high nibble is 3 and adding 6 keeps it there.
-    if ((v & 0xF0F0F0F0F0F0F0F0) != 0x3030303030303030 ||
-        ((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) != 0x3030303030303030) {
-        return false;
-    }
-    v -= 0x3030303030303030;
-    v = v * 10 + (v >> 8);  // pairs of digits, in every other byte
-    v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-         (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+    // A byte is a digit when it is at most 9 after taking '0' away; adding 0x76 sets the top
+    // bit of any larger one. Carries only run from a non-digit into the bytes after it.
+    const std::uint64_t x = v ^ 0x3030303030303030;
+    const std::uint64_t above = ((x + 0x7676767676767676) | x) & 0x8080808080808080;
+    const int count = above ? __builtin_ctzll(above) / 8 : 8;
+    if (count == 0) return {0, 0};
+    // The digits moved to the top, zeros before them, then combined in pairs, fours, eights.
+    std::uint64_t d = x << (8 * (8 - count));
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((d >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
         32;
-    value = static_cast<std::uint32_t>(v);
-    return true;
+    return {count, static_cast<std::uint32_t>(d)};
 #else
-    std::uint32_t total = 0;
-    for (int i = 0; i < 8; ++i) {
-        if (!is_digit(p[i])) return false;
-        total = total * 10 + static_cast<std::uint32_t>(p[i] - '0');
-    }
-    value = total;
-    return true;
+    DigitRun run{0, 0};
+    while (run.count < 8 && is_digit(p[run.count])) run.value = run.value * 10 + (p[run.count++] - '0');
+    return run;
 #endif
 }
+
+constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 bool is_hex_digit(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -132,7 +137,36 @@ std::uint64_t key_prefix(const char* key, std::size_t size) {
 
 }  // namespace
 
-JsonParser::JsonParser(const std::string& text) : m_begin(text.data()), m_end(text.data() + text.size()) {}
+JsonParser::JsonParser(const std::string& text) : m_begin(text.data()), m_end(text.data() + text.size()) {
+    m_scratch.swap(thread_scratch());
+}
+
+JsonParser::~JsonParser() {
+    // Hand the buffers back for the next text, unless they grew past what is worth keeping.
+    constexpr std::size_t kKeep = 1 << 20;  // bytes
+    m_items.clear();
+    m_members.clear();
+    m_key_bytes.clear();
+    m_order.clear();
+    if (m_items.capacity() * sizeof(Json) + m_members.capacity() * sizeof(PendingMember) + m_key_bytes.capacity() +
+            m_text.capacity() + m_order.capacity() * sizeof(m_order[0]) <=
+        kKeep) {
+        m_scratch.swap(thread_scratch());
+    }
+}
+
+void JsonParser::Scratch::swap(Scratch& other) noexcept {
+    items.swap(other.items);
+    members.swap(other.members);
+    key_bytes.swap(other.key_bytes);
+    text.swap(other.text);
+    order.swap(other.order);
+}
+
+JsonParser::Scratch& JsonParser::thread_scratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
 
 void JsonParser::fail(std::string message) {
     if (!m_failed) m_error = std::move(message);
@@ -272,36 +306,58 @@ const char* JsonParser::escaped_string_body(const char* p) {
     }
 }
 
+// The significant digits of a number text, up to 19 of them (below 10^19, so they fit 64
+// bits), and the power of ten that scales them.
+struct JsonParser::Digits {
+    std::uint64_t value = 0;
+    int kept = 0;
+    int scale = 0;
+    bool dropped = false;  // digits past the 19th, which only the general conversion sees
+
+    // Takes the digits at p; in a fraction each one scales the value down, in the integer
+    // part each one past the 19th scales it up.
+    const char* take(const char* p, const char* end, bool fraction) {
+        while (end - p >= 8 && kept <= 11 && (value != 0 || !fraction)) {
+            const DigitRun run = digit_run8(p);
+            value = value * kTens[run.count] + run.value;
+            kept += run.count;
+            if (fraction) scale -= run.count;
+            p += run.count;
+            if (run.count < 8) return p;
+        }
+        for (; is_digit(*p); ++p) {
+            const unsigned digit = static_cast<unsigned>(*p - '0');
+            if (value == 0 && digit == 0) {
+                if (fraction) --scale;  // a leading zero only scales
+            } else if (kept < 19) {
+                value = value * 10 + digit;
+                ++kept;
+                if (fraction) --scale;
+            } else {
+                dropped = true;
+                if (!fraction) ++scale;
+            }
+        }
+        return p;
+    }
+};
+
 const char* JsonParser::number(const char* p, Json& out) {
     const char* const start = p;
     const bool negative = *p == '-';
     if (negative) ++p;
-    // The significant digits, up to 19 of them (below 10^19, so they fit 64 bits), and the
-    // power of ten that scales them.
-    std::uint64_t digits = 0;
-    int kept = 0;
-    int scale = 0;
-    bool dropped = false;
+    Digits digits;
     if (*p == '0') {
         ++p;
         if (is_digit(*p)) return fail_at("leading 0s not permitted in numbers");
     } else if (in_range(*p, '1', '9')) {
-        do {
-            if (kept < 19) {
-                digits = digits * 10 + static_cast<unsigned>(*p - '0');
-                ++kept;
-            } else {
-                dropped = true;
-                ++scale;
-            }
-            ++p;
-        } while (is_digit(*p));
+        p = digits.take(p, m_end, false);
     } else {
         return fail_at("invalid " + esc(*p) + " in number");
     }
     if (*p != '.' && *p != 'e' && *p != 'E' && p - start <= 15) {
         // Up to 15 bytes: at most 15 digits, all of them kept.
-        const long long value = negative ? -static_cast<long long>(digits) : static_cast<long long>(digits);
+        const long long value = negative ? -static_cast<long long>(digits.value) : static_cast<long long>(digits.value);
         if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
             out.m_type = Json::NUMBER_INT;
             out.m_number = static_cast<double>(value);
@@ -315,28 +371,7 @@ const char* JsonParser::number(const char* p, Json& out) {
     if (*p == '.') {
         ++p;
         if (!is_digit(*p)) return fail_at("at least one digit required in fractional part");
-        // Eight digits at a time once the leading zeros are behind.
-        while (digits != 0 && kept <= 11 && m_end - p >= 8) {
-            std::uint32_t eight;
-            if (!eight_digits(p, eight)) break;
-            digits = digits * 100000000 + eight;
-            kept += 8;
-            scale -= 8;
-            p += 8;
-        }
-        while (is_digit(*p)) {
-            const unsigned digit = static_cast<unsigned>(*p - '0');
-            if (digits == 0 && digit == 0) {
-                --scale;  // a leading zero only scales
-            } else if (kept < 19) {
-                digits = digits * 10 + digit;
-                ++kept;
-                --scale;
-            } else {
-                dropped = true;
-            }
-            ++p;
-        }
+        p = digits.take(p, m_end, true);
     }
     int exponent = 0;
     if (*p == 'e' || *p == 'E') {
@@ -351,9 +386,9 @@ const char* JsonParser::number(const char* p, Json& out) {
         if (exponent_negative) exponent = -exponent;
     }
     float value;
-    if (digits == 0) {
+    if (digits.value == 0) {
         value = negative ? -0.0f : 0.0f;
-    } else if (dropped || !numbers::decimal_to_float(negative, digits, scale + exponent, value)) {
+    } else if (digits.dropped || !numbers::decimal_to_float(negative, digits.value, digits.scale + exponent, value)) {
         value = general_real(start, p);
     }
     out.m_type = Json::NUMBER_REAL;
@@ -412,10 +447,18 @@ const char* JsonParser::array_body(const char* p, int depth, Json& out) {
     // The items wait on the shared stack and move into a list of their exact size.
     const std::size_t first = m_items.size();
     for (;;) {
-        Json item;
-        p = value(p, depth + 1, item);
-        if (!p) return nullptr;
-        m_items.push_back(std::move(item));
+        p = skip_space(p);
+        if (*p != '[' && *p != '{') {
+            // No nested list or object can move the stack while this item is read.
+            m_items.emplace_back();
+            p = value(p, depth + 1, m_items.back());
+            if (!p) return nullptr;
+        } else {
+            Json item;
+            p = value(p, depth + 1, item);
+            if (!p) return nullptr;
+            m_items.push_back(std::move(item));
+        }
         p = skip_space(p);
         if (p == m_end) return fail_at("unexpected end of input");
         const char ch = *p++;
@@ -457,10 +500,18 @@ const char* JsonParser::object_body(const char* p, int depth, Json& out) {
         if (p == m_end) return fail_at("unexpected end of input");
         const char colon = *p++;
         if (colon != ':') return fail_at("expected ':' in object, got " + esc(colon));
-        Json member;
-        p = value(p, depth + 1, member);
-        if (!p) return nullptr;
-        m_members.push_back(PendingMember{key_at, static_cast<std::uint32_t>(key_size), decoded, std::move(member)});
+        p = skip_space(p);
+        if (*p != '[' && *p != '{') {
+            m_members.push_back(PendingMember{key_at, static_cast<std::uint32_t>(key_size), decoded, Json()});
+            p = value(p, depth + 1, m_members.back().value);
+            if (!p) return nullptr;
+        } else {
+            Json member;
+            p = value(p, depth + 1, member);
+            if (!p) return nullptr;
+            m_members.push_back(
+                PendingMember{key_at, static_cast<std::uint32_t>(key_size), decoded, std::move(member)});
+        }
         p = skip_space(p);
         if (p == m_end) return fail_at("unexpected end of input");
         const char ch = *p++;
