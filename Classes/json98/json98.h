@@ -250,6 +250,14 @@ private:
     };
 
     struct Digits;
+    // A member's place in key order: the first sixteen bytes of its key as two big-endian
+    // numbers, its size, and where it was read.
+    struct KeyOrder {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::uint32_t size;
+        std::uint32_t index;
+    };
 
     // The productions take the cursor and return it after what they read, or nullptr once
     // the parser has failed; the cursor stays in a register, not in the object.
@@ -282,7 +290,7 @@ private:
         std::vector<PendingMember> members;
         std::string key_bytes;
         std::string text;
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+        std::vector<KeyOrder> order;
 
         void swap(Scratch& other) noexcept;
     };
@@ -293,7 +301,7 @@ private:
     std::vector<PendingMember>& m_members = m_scratch.members;
     std::string& m_key_bytes = m_scratch.key_bytes;
     std::string& m_text = m_scratch.text;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>>& m_order = m_scratch.order;
+    std::vector<KeyOrder>& m_order = m_scratch.order;
 };
 
 }  // namespace json98

@@ -532,23 +532,30 @@ Json::object* JsonParser::build_object(std::size_t first) {
     PendingMember* const pending = m_members.data() + first;
     auto key_of = [this](const PendingMember& m) { return (m.key_decoded ? m_key_bytes.data() : m_begin) + m.key_at; };
     // Members in key order, those with the same key in the order read: the map is then
-    // filled from its end, one comparison per member.
+    // filled from its end, one comparison per member. The first sixteen bytes of each key
+    // decide most comparisons without reading the key again.
     m_order.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        m_order.emplace_back(key_prefix(key_of(pending[i]), pending[i].key_size), static_cast<std::uint32_t>(i));
+        const char* key = key_of(pending[i]);
+        const std::uint32_t size = pending[i].key_size;
+        m_order.push_back(KeyOrder{key_prefix(key, size), size > 8 ? key_prefix(key + 8, size - 8) : 0, size,
+                                   static_cast<std::uint32_t>(i)});
     }
-    auto before = [&](const std::pair<std::uint64_t, std::uint32_t>& a,
-                      const std::pair<std::uint64_t, std::uint32_t>& b) {
-        if (a.first != b.first) return a.first < b.first;
-        const PendingMember& ma = pending[a.second];
-        const PendingMember& mb = pending[b.second];
-        const std::size_t common = std::min(ma.key_size, mb.key_size);
-        const int c = std::memcmp(key_of(ma), key_of(mb), common);
-        return c != 0 ? c < 0 : ma.key_size < mb.key_size;
+    // Compares the bytes past the first sixteen of two keys whose first sixteen are equal.
+    auto rest = [&](const KeyOrder& a, const KeyOrder& b) {
+        const std::uint32_t common = std::min(a.size, b.size);
+        if (common <= 16) return 0;
+        return std::memcmp(key_of(pending[a.index]) + 16, key_of(pending[b.index]) + 16, common - 16);
+    };
+    auto before = [&](const KeyOrder& a, const KeyOrder& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.tail != b.tail) return a.tail < b.tail;
+        const int c = rest(a, b);
+        return c != 0 ? c < 0 : a.size < b.size;
     };
     if (count <= 32) {
         for (std::size_t i = 1; i < count; ++i) {
-            const auto moving = m_order[i];
+            const KeyOrder moving = m_order[i];
             std::size_t j = i;
             for (; j > 0 && before(moving, m_order[j - 1]); --j) m_order[j] = m_order[j - 1];
             m_order[j] = moving;
@@ -559,20 +566,19 @@ Json::object* JsonParser::build_object(std::size_t first) {
 
     auto* members = new Json::object();
     Json::object::iterator last = members->end();
-    const PendingMember* last_member = nullptr;
-    for (const auto& entry : m_order) {
-        const std::uint32_t index = entry.second;
-        PendingMember& m = pending[index];
-        const char* key = key_of(m);
-        if (last_member && last_member->key_size == m.key_size &&
-            std::memcmp(key_of(*last_member), key, m.key_size) == 0) {
+    const KeyOrder* previous = nullptr;
+    for (const KeyOrder& entry : m_order) {
+        PendingMember& m = pending[entry.index];
+        if (previous && previous->head == entry.head && previous->tail == entry.tail && previous->size == entry.size &&
+            rest(*previous, entry) == 0) {
             // A repeated key: the later value is assigned over the earlier one.
             last->second = std::move(m.value);
             continue;
         }
-        last = members->emplace_hint(members->end(), std::piecewise_construct, std::forward_as_tuple(key, m.key_size),
+        last = members->emplace_hint(members->end(), std::piecewise_construct,
+                                     std::forward_as_tuple(key_of(m), m.key_size),
                                      std::forward_as_tuple(std::move(m.value)));
-        last_member = &m;
+        previous = &entry;
     }
     return members;
 }

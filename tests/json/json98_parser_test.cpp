@@ -234,6 +234,10 @@ TEST(JsonParse, MembersOfNestedObjectsWithEscapedKeys) {
          "{\"a\":\"A\",\"k\":{\"j\":{},\"k\":[1,{\"x\n\":2}]},\"k2\":[[],{}]}"},
         {"keys sharing their first eight bytes", "{\"abcdefghZ\":1,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefg\":4}",
          "{\"abcdefg\":4,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefghZ\":1}"},
+        {"keys sharing their first sixteen bytes",
+         "{\"abcdefghijklmnopZ\":1,\"abcdefghijklmnop\":2,\"abcdefghijklmnopA\":3,\"abcdefghijklmno\":4,"
+         "\"abcdefghijklmnop\":5,\"abcdefghijklmnopZ\":6}",
+         "{\"abcdefghijklmno\":4,\"abcdefghijklmnop\":5,\"abcdefghijklmnopA\":3,\"abcdefghijklmnopZ\":6}"},
         {"a NUL inside a key", std::string("{\"a\\u0000\":1,\"a\":2}"), std::string("{\"a\":2,\"a\0\":1}", 14)},
     };
     for (const auto& c : cases) {
