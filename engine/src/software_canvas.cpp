@@ -22,7 +22,7 @@ struct SoftwareCanvas::Scratch {
     std::vector<Item> items;
     std::vector<Setup> setups;
     std::vector<Span> spans;      // the frame's spans, last quad's first
-    std::vector<Span> quadSpans;  // one quad's, before hidden pixels are cut out
+    std::vector<Span> quadSpans;  // one quad's, drawn at once
     Coverage coverage;
     raster::TexelRunCache runs;
 };
@@ -86,25 +86,16 @@ void SoftwareCanvas::endFrame() {
     s.setups.clear();
     s.spans.clear();
     s.coverage.reset(W, H);
-    // Last quad first: each keeps only what the quads after it leave uncovered, and then adds
-    // its own opaque pixels to the cover.
+    // Last quad first: each keeps only what the quads after it leave uncovered and adds its own
+    // opaque pixels to the cover.
     for (auto it = s.items.rbegin(); it != s.items.rend(); ++it) {
         Setup setup;
-        s.quadSpans.clear();
-        if (!raster::rasterizeQuad(target, it->texture, it->quad, it->blend, s.runs, &s.coverage, setup, s.quadSpans))
+        const size_t first = s.spans.size();
+        if (!raster::rasterizeQuad(target, it->texture, it->quad, it->blend, s.runs, &s.coverage, setup, s.spans))
             continue;
         const auto setupIndex = static_cast<uint32_t>(s.setups.size());
         s.setups.push_back(setup);
-        for (const Span& sp : s.quadSpans) {
-            s.coverage.forUncovered(sp.y, sp.x, sp.x + sp.n, [&](int32_t b, int32_t e) {
-                Span piece = raster::advanceSpan(sp, b - sp.x, setup);
-                piece.n = e - b;
-                piece.setup = setupIndex;
-                s.spans.push_back(piece);
-            });
-        }
-        for (const Span& sp : s.quadSpans)
-            if (sp.covers) s.coverage.add(sp.y, sp.x, sp.x + sp.n);
+        for (size_t i = first; i < s.spans.size(); ++i) s.spans[i].setup = setupIndex;
     }
     uint8_t* const pixels = image_.rgba.data();
     const size_t stride = static_cast<size_t>(W) * 4;

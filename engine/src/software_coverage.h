@@ -3,77 +3,97 @@
 // opaque draw of the frame covers, so that earlier quads skip them.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace engine::raster {
 
-// Per row: sorted, disjoint, non-touching [begin, end) intervals of covered pixels.
+// One bit a pixel (1: covered), 64 pixels a word, rows one after the other; finding the
+// uncovered pieces of a span is a few word scans however the cover was built up.
 class Coverage {
 public:
     // Every row of a w x h picture uncovered.
     void reset(int w, int h) {
         width_ = w;
-        rows_.resize(static_cast<size_t>(h));
-        for (auto& r : rows_) r.clear();  // keeps the capacity for the next frame
-        full_.assign(static_cast<size_t>(h), 0);
+        words_ = (w + 63) / 64;
+        bits_.assign(static_cast<size_t>(words_) * static_cast<size_t>(h), 0);
+        firstFree_.assign(static_cast<size_t>(h), 0);
     }
-    bool rowFull(int y) const { return full_[y]; }
+    bool rowFull(int y) const { return firstFree_[y] >= width_; }
 
-    // Calls f(begin, end) for each uncovered piece of [x0, x1) on row y.
+    // Calls f(begin, end) for each uncovered piece of [x0, x1) on row y, left to right.
     template <class F>
     void forUncovered(int y, int32_t x0, int32_t x1, F&& f) const {
-        if (full_[y]) return;
-        const auto& r = rows_[y];
-        int32_t x = x0;
-        auto it = std::lower_bound(r.begin(), r.end(), x0, [](const auto& iv, int32_t v) { return iv.second <= v; });
-        for (; it != r.end(); ++it) {
-            const auto [b, e] = *it;
-            if (b >= x1) break;
-            if (b > x) f(x, b);
-            x = e;
-            if (x >= x1) return;
+        if (rowFull(y)) return;
+        const uint64_t* row = rowBits(y);
+        for (int32_t x = next(row, std::max(x0, firstFree_[y]), x1, false); x < x1;) {
+            const int32_t e = next(row, x, x1, true);
+            f(x, e);
+            x = next(row, e, x1, false);
         }
-        if (x < x1) f(x, x1);
     }
 
     // Narrows [x0, x1) on row y to the part from its first to its last uncovered pixel;
     // false when every pixel of it is covered.
     bool narrowToUncovered(int y, int32_t& x0, int32_t& x1) const {
-        if (full_[y]) return false;
-        const auto& r = rows_[y];
-        if (r.empty()) return true;
-        auto first = std::lower_bound(r.begin(), r.end(), x0, [](const auto& iv, int32_t v) { return iv.second <= v; });
-        if (first != r.end() && first->first <= x0) x0 = first->second;  // intervals never touch
+        if (rowFull(y)) return false;
+        const uint64_t* row = rowBits(y);
+        x0 = next(row, std::max(x0, firstFree_[y]), x1, false);
         if (x0 >= x1) return false;
-        auto last =
-            std::lower_bound(r.begin(), r.end(), x1 - 1, [](const auto& iv, int32_t v) { return iv.second <= v; });
-        if (last != r.end() && last->first <= x1 - 1) x1 = last->first;
-        return x0 < x1;
+        x1 = lastUncovered(row, x0, x1) + 1;
+        return true;
     }
 
     // Marks [x0, x1) on row y covered.
     void add(int y, int32_t x0, int32_t x1) {
-        auto& r = rows_[y];
-        // The first interval that ends at or after x0 (touching ones merge).
-        auto it = std::lower_bound(r.begin(), r.end(), x0, [](const auto& iv, int32_t x) { return iv.second < x; });
-        if (it == r.end() || it->first > x1) {
-            r.insert(it, {x0, x1});
+        if (x0 >= x1) return;
+        uint64_t* row = bits_.data() + static_cast<size_t>(y) * words_;
+        const int32_t first = x0 >> 6, last = (x1 - 1) >> 6;
+        const uint64_t head = ~uint64_t{0} << (x0 & 63), tail = ~uint64_t{0} >> (63 - ((x1 - 1) & 63));
+        if (first == last) {
+            row[first] |= head & tail;
         } else {
-            it->first = std::min(it->first, x0);
-            auto last = it;
-            while (last + 1 != r.end() && (last + 1)->first <= x1) ++last;
-            it->second = std::max({it->second, last->second, x1});
-            r.erase(it + 1, last + 1);
+            row[first] |= head;
+            for (int32_t w = first + 1; w < last; ++w) row[w] = ~uint64_t{0};
+            row[last] |= tail;
         }
-        if (r.size() == 1 && r[0].first <= 0 && r[0].second >= width_) full_[y] = 1;
+        // Everything left of the first uncovered pixel is covered: when this run reaches it,
+        // the row is covered up to x1 at least.
+        int32_t& free = firstFree_[y];
+        if (x0 <= free && free < x1) free = next(row, x1, width_, false);
     }
 
+    // Row y's words, for callers that cover whole words at once; settle(y) after changing them.
+    const uint64_t* rowBits(int y) const { return bits_.data() + static_cast<size_t>(y) * words_; }
+    uint64_t* rowBits(int y) { return bits_.data() + static_cast<size_t>(y) * words_; }
+    void settle(int y) { firstFree_[y] = next(rowBits(y), firstFree_[y], width_, false); }
+
 private:
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> rows_;
-    std::vector<uint8_t> full_;
+    // The first pixel in [x, end) whose bit is `covered`, or end.
+    static int32_t next(const uint64_t* row, int32_t x, int32_t end, bool covered) {
+        if (x >= end) return end;
+        int32_t w = x >> 6;
+        uint64_t bits = (covered ? row[w] : ~row[w]) & (~uint64_t{0} << (x & 63));
+        while (bits == 0) {
+            if (++w << 6 >= end) return end;
+            bits = covered ? row[w] : ~row[w];
+        }
+        const int32_t at = (w << 6) + std::countr_zero(bits);
+        return at < end ? at : end;
+    }
+    // The last uncovered pixel in [begin, end); one is known to lie at begin or after.
+    static int32_t lastUncovered(const uint64_t* row, int32_t begin, int32_t end) {
+        int32_t w = (end - 1) >> 6;
+        uint64_t bits = ~row[w] & (~uint64_t{0} >> (63 - ((end - 1) & 63)));
+        while (bits == 0 && (w << 6) > begin) bits = ~row[--w];
+        return (w << 6) + 63 - std::countl_zero(bits);
+    }
+
+    std::vector<uint64_t> bits_;
+    std::vector<int32_t> firstFree_;  // per row, its first uncovered pixel (width when none is)
     int32_t width_ = 0;
+    int32_t words_ = 0;
 };
 
 }  // namespace engine::raster

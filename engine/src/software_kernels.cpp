@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "software_pixels4.h"
+
 namespace engine::raster {
 
 namespace {
@@ -112,12 +114,6 @@ inline void blendPixel(uint8_t* d, const uint8_t* texel, const Shade& sh) {
     }
 }
 
-// floor() without a library call, for values already known to fit (callers clamp first).
-inline int64_t floorToInt64(double v) {
-    int64_t i = static_cast<int64_t>(v);
-    return i - (static_cast<double>(i) > v);
-}
-
 inline int fixToTexel(int64_t f, int lo, int hi) {
     int64_t t = f >> 16;  // arithmetic shift: floor
     return static_cast<int>(std::clamp<int64_t>(t, lo, hi));
@@ -144,27 +140,101 @@ void affineSpan(uint8_t* d, const uint8_t* texBase, const size_t texStride, int 
     }
 }
 
+#if KAVAROO_PIXELS4
+// The same spans four pixels at a time; the last n % 4 pixels go one by one.
 template <Mode M, bool T>
-constexpr Kernels kernelsFor() {
+inline void blend4(uint8_t* d, px4::Px4 s, px4::Tint4 tint) {
+    if constexpr (T) s = px4::tint(s, tint);
+    if constexpr (M == Mode::Over) {
+        if (px4::allOpaque(s)) {
+            px4::store(d, s);
+        } else if (!px4::allClear(s)) {
+            px4::store(d, px4::over(s, px4::load(d)));
+        }
+    } else {
+        if (!px4::allClear(s)) px4::store(d, px4::add(s, px4::load(d)));
+    }
+}
+
+template <Mode M, bool T>
+void unitSpan4(uint8_t* d, const uint8_t* texels, int n, const Shade sh) {
+    const px4::Tint4 tint = px4::tintOf(sh.tint);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) blend4<M, T>(d + 4 * i, px4::load(texels + 4 * i), tint);
+    for (; i < n; ++i) blendPixel<M, T>(d + 4 * i, texels + 4 * i, sh);
+}
+
+// Whether fixed-point coordinate f, stepping df for n pixels, stays inside texels [lo, hi]: the
+// kernels then need no clamp per pixel (the coordinate is linear, so its ends decide).
+inline bool staysInside(int64_t f, int64_t df, int n, int lo, int hi) {
+    const int64_t last = f + df * (n - 1);
+    const int64_t min = int64_t{lo} << 16, end = (int64_t{hi} + 1) << 16;
+    return std::min(f, last) >= min && std::max(f, last) < end;
+}
+
+// n pixels from the texels at(0), at(1), ...; at(i) is a texel's address.
+template <Mode M, bool T, class At>
+inline void fetchSpan4(uint8_t* d, int n, const Shade& sh, At at) {
+    const px4::Tint4 tint = px4::tintOf(sh.tint);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) blend4<M, T>(d + 4 * i, px4::gather(at(i), at(i + 1), at(i + 2), at(i + 3)), tint);
+    for (; i < n; ++i) blendPixel<M, T>(d + 4 * i, at(i), sh);
+}
+
+template <Mode M, bool T>
+void stepSpan4(uint8_t* d, const uint8_t* texRow, int n, int64_t u, const int64_t du, const int uMin, const int uMax,
+               const Shade sh) {
+    if (staysInside(u, du, n, uMin, uMax)) {
+        fetchSpan4<M, T>(d, n, sh, [&](int i) { return texRow + 4 * ((u + du * i) >> 16); });
+    } else {
+        fetchSpan4<M, T>(d, n, sh, [&](int i) { return texRow + 4 * fixToTexel(u + du * i, uMin, uMax); });
+    }
+}
+
+template <Mode M, bool T>
+void affineSpan4(uint8_t* d, const uint8_t* texBase, const size_t texStride, int n, int64_t u, int64_t v,
+                 const int64_t du, const int64_t dv, const TexelBox box, const Shade sh) {
+    if (staysInside(u, du, n, box.uMin, box.uMax) && staysInside(v, dv, n, box.vMin, box.vMax)) {
+        fetchSpan4<M, T>(d, n, sh, [&](int i) {
+            return texBase + static_cast<size_t>((v + dv * i) >> 16) * texStride +
+                   4 * static_cast<size_t>((u + du * i) >> 16);
+        });
+    } else {
+        fetchSpan4<M, T>(d, n, sh, [&](int i) {
+            return texBase + static_cast<size_t>(fixToTexel(v + dv * i, box.vMin, box.vMax)) * texStride +
+                   4 * static_cast<size_t>(fixToTexel(u + du * i, box.uMin, box.uMax));
+        });
+    }
+}
+#endif
+
+template <Mode M, bool T>
+constexpr Kernels kernelsFor(KernelPath path) {
+#if KAVAROO_PIXELS4
+    if (M != Mode::General && path == KernelPath::FourPixels)
+        return {&unitSpan4<M, T>, &stepSpan4<M, T>, &affineSpan4<M, T>};
+#else
+    (void)path;
+#endif
     return {&unitSpan<M, T>, &stepSpan<M, T>, &affineSpan<M, T>};
 }
 
 }  // namespace
 
-int64_t toFix(double v) {
-    return floorToInt64(std::clamp(v, -1e12, 1e12) * 65536.0);
-}
-
-Kernels pickKernels(Mode m, bool tinted) {
+Kernels pickKernels(Mode m, bool tinted, KernelPath path) {
     switch (m) {
         case Mode::Over:
-            return tinted ? kernelsFor<Mode::Over, true>() : kernelsFor<Mode::Over, false>();
+            return tinted ? kernelsFor<Mode::Over, true>(path) : kernelsFor<Mode::Over, false>(path);
         case Mode::Add:
-            return tinted ? kernelsFor<Mode::Add, true>() : kernelsFor<Mode::Add, false>();
+            return tinted ? kernelsFor<Mode::Add, true>(path) : kernelsFor<Mode::Add, false>(path);
         case Mode::General:
             break;
     }
-    return tinted ? kernelsFor<Mode::General, true>() : kernelsFor<Mode::General, false>();
+    return tinted ? kernelsFor<Mode::General, true>(path) : kernelsFor<Mode::General, false>(path);
+}
+
+bool hasFourPixelKernels() {
+    return KAVAROO_PIXELS4 != 0;
 }
 
 Mode modeOf(BlendFunc b) {

@@ -2,6 +2,7 @@
 // The software renderer's inner loops: blending rows of texels into the picture under the
 // blend pairs the game uses (their own loops) and any other pair (the general formula).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,8 +27,13 @@ struct TexelBox {
     int uMin, uMax, vMin, vMax;
 };
 
-// Fixed point with 16 fraction bits for stepping texel coordinates along a row.
-int64_t toFix(double v);
+// Fixed point with 16 fraction bits for stepping texel coordinates along a row: floor(v * 2^16),
+// clamped far outside any picture.
+inline int64_t toFix(double v) {
+    const double f = std::clamp(v, -1e12, 1e12) * 65536.0;
+    const auto i = static_cast<int64_t>(f);
+    return i - (static_cast<double>(i) > f);  // floor without a library call
+}
 
 // Span kernels. `d` is the first destination pixel of the span, n pixels long. The shade and
 // the texel box come by value: the byte stores into the picture could alias anything reached
@@ -47,7 +53,13 @@ struct Kernels {
     AffineSpan affine;
 };
 
-Kernels pickKernels(Mode m, bool tinted);
+// One pixel at a time (the portable path), or four at once where the machine has 128-bit
+// vectors (SSE2, NEON); both give the same bytes. The general blend formula is one pixel at a
+// time on either path.
+enum class KernelPath { OnePixel, FourPixels };
+Kernels pickKernels(Mode m, bool tinted, KernelPath path = KernelPath::FourPixels);
+// Whether FourPixels is a path of its own on this machine.
+bool hasFourPixelKernels();
 
 // Sets n pixels to `color`.
 void fillPixels(uint8_t* p, size_t n, Color4B color);

@@ -86,9 +86,10 @@ TexelBox texelBox(const P uv[4], const Image& tex) {
 }
 
 // The texel runs of one texture row as spans of picture row py, from texel column txFirst up
-// to `end`; the picture column of texel column tx is px0 + (tx - tx0).
+// to `end`, cut to what `hidden` (may be null) leaves uncovered; the picture column of texel
+// column tx is px0 + (tx - tx0).
 void emitRuns(const TexelRuns& runs, int ty, int py, int px0, int tx0, int txFirst, int end, const Setup& setup,
-              std::vector<Span>& spans) {
+              Coverage* hidden, std::vector<Span>& spans) {
     const TexelRuns::Run* row = runs.runs.data() + runs.first[ty];
     const size_t runCount = runs.first[ty + 1] - runs.first[ty];
     // The run holding txFirst (runs cover the row from 0): a binary search whose steps
@@ -99,14 +100,23 @@ void emitRuns(const TexelRuns& runs, int ty, int py, int px0, int tx0, int txFir
         it = it[half].begin <= txFirst ? it + half : it;
         len -= half;
     }
+    const Span::Kind opaqueKind = setup.copyOpaque ? Span::Copy : Span::Unit;
     for (int x = txFirst; x < end; ++it) {
         const int stop = std::min<int>(it->end, end);
-        const int32_t px = px0 + (x - tx0);
-        if (it->kind == RunKind::Opaque) {
-            spans.push_back(
-                {py, px, stop - x, ty, x, 0, setup.copyOpaque ? Span::Copy : Span::Unit, 0, setup.coversOpaque, 0});
-        } else if (it->kind == RunKind::PartlyTransparent) {
-            spans.push_back({py, px, stop - x, ty, x, 0, Span::Unit, 0, false, 0});
+        if (it->kind != RunKind::Transparent) {
+            const bool opaque = it->kind == RunKind::Opaque;
+            const int32_t px = px0 + (x - tx0), pxEnd = px0 + (stop - tx0);
+            const Span::Kind kind = opaque ? opaqueKind : Span::Unit;
+            const bool covers = opaque && setup.coversOpaque;
+            auto piece = [&](int32_t b, int32_t e) {
+                spans.push_back({py, b, e - b, ty, tx0 + (b - px0), 0, kind, 0, covers, 0});
+                if (covers && hidden) hidden->add(py, b, e);
+            };
+            if (hidden) {
+                hidden->forUncovered(py, px, pxEnd, piece);
+            } else {
+                piece(px, pxEnd);
+            }
         }
         x = stop;
     }
@@ -115,7 +125,7 @@ void emitRuns(const TexelRuns& runs, int ty, int py, int px0, int tx0, int txFir
 // Axis-aligned and unrotated in both pixel and texel space (sprites, tiles, backgrounds):
 // one texel row per picture row, texel columns stepping by a constant.
 bool rasterizeAxisAligned(const Target& target, const Texture* texture, const P q[4], const P uv[4], Mode mode,
-                          TexelRunCache& runCache, const Coverage* hidden, Setup& setup, std::vector<Span>& spans) {
+                          TexelRunCache& runCache, Coverage* hidden, Setup& setup, std::vector<Span>& spans) {
     const int W = target.width, H = target.height;
     const TexelBox& box = setup.box;
     const double w = q[1].x - q[0].x, h = q[2].y - q[0].y;
@@ -147,13 +157,23 @@ bool rasterizeAxisAligned(const Target& target, const Texture* texture, const P 
         if (hidden && !hidden->narrowToUncovered(py, x0, x1)) continue;
         const double v = uv[0].y + (py + 0.5 - q[0].y) * dv;
         const int ty = clampToInt(v, box.vMin, box.vMax);  // truncation is floor here: vMin >= 0
-        if (!unit) {
-            spans.push_back(
-                advanceSpan(Span{py, px0, x1 - px0, ty, uFix, 0, Span::Step, 0, setup.coversAll, 0}, x0 - px0, setup));
-        } else if (!runs) {
-            spans.push_back(Span{py, x0, x1 - x0, ty, tx0 + (x0 - px0), 0, Span::Unit, 0, false, 0});
+        if (runs) {
+            emitRuns(*runs, ty, py, px0, tx0, tx0 + (x0 - px0), tx0 + (x1 - px0), setup, hidden, spans);
+            continue;
+        }
+        auto piece = [&](int32_t b, int32_t e) {
+            if (!unit) {
+                spans.push_back(advanceSpan(Span{py, px0, e - px0, ty, uFix, 0, Span::Step, 0, setup.coversAll, 0},
+                                            b - px0, setup));
+                if (setup.coversAll && hidden) hidden->add(py, b, e);
+            } else {
+                spans.push_back(Span{py, b, e - b, ty, tx0 + (b - px0), 0, Span::Unit, 0, false, 0});
+            }
+        };
+        if (hidden) {
+            hidden->forUncovered(py, x0, x1, piece);
         } else {
-            emitRuns(*runs, ty, py, px0, tx0, tx0 + (x0 - px0), tx0 + (x1 - px0), setup, spans);
+            piece(x0, x1);
         }
     }
     return true;
@@ -166,7 +186,7 @@ struct Piece {
     Shape shape;
 };
 
-bool rasterizePiece(const Target& target, const Piece& pc, uint8_t index, const Coverage* hidden, Setup& setup,
+bool rasterizePiece(const Target& target, const Piece& pc, uint8_t index, Coverage* hidden, Setup& setup,
                     std::vector<Span>& spans) {
     const int W = target.width, H = target.height;
     const double det = pc.e1.x * pc.e2.y - pc.e1.y * pc.e2.x;
@@ -214,14 +234,24 @@ bool rasterizePiece(const Target& target, const Piece& pc, uint8_t index, const 
         const double s = sRow + sx * xc, t = tRow + tx * xc;
         const double u = pc.uo.x + s * pc.u1.x + t * pc.u2.x;
         const double v = pc.uo.y + s * pc.u1.y + t * pc.u2.y;
-        spans.push_back(Span{py, x0, x1 - x0, 0, toFix(u), toFix(v), Span::Affine, index, setup.coversAll, 0});
+        const Span whole{py, x0, x1 - x0, 0, toFix(u), toFix(v), Span::Affine, index, setup.coversAll, 0};
+        if (hidden) {
+            hidden->forUncovered(py, x0, x1, [&](int32_t b, int32_t e) {
+                Span part = advanceSpan(whole, b - x0, setup);
+                part.n = e - b;
+                spans.push_back(part);
+                if (setup.coversAll) hidden->add(py, b, e);
+            });
+        } else {
+            spans.push_back(whole);
+        }
         drew = true;
     }
     return drew;
 }
 
 // Any other quad: one parallelogram, or two triangles when the corners do not form one.
-bool rasterizeGeneral(const Target& target, const P q[4], const P uv[4], const Coverage* hidden, Setup& setup,
+bool rasterizeGeneral(const Target& target, const P q[4], const P uv[4], Coverage* hidden, Setup& setup,
                       std::vector<Span>& spans) {
     auto sub = [](P a, P b) { return P{a.x - b.x, a.y - b.y}; };
     auto near = [](P a, P b, double tol) { return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol; };
@@ -278,7 +308,7 @@ const TexelRuns& TexelRunCache::runsFor(const Texture& texture) {
 }
 
 bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& quad, BlendFunc blend,
-                   TexelRunCache& runCache, const Coverage* hidden, Setup& setup, std::vector<Span>& spans) {
+                   TexelRunCache& runCache, Coverage* hidden, Setup& setup, std::vector<Span>& spans) {
     if (!(target.area.size.width > 0) || !(target.area.size.height > 0)) return false;
     P q[4], uv[4];
     if (!mapCorners(target, texture, quad, q, uv)) return false;
@@ -323,25 +353,6 @@ void runSpan(uint8_t* pixels, size_t stride, const Span& sp, const Setup& st) {
                         st.dv[sp.piece], st.box, st.shade);
             break;
     }
-}
-
-Span advanceSpan(Span sp, int32_t off, const Setup& st) {
-    sp.x += off;
-    sp.n -= off;
-    switch (sp.kind) {
-        case Span::Copy:
-        case Span::Unit:
-            sp.u += off;
-            break;
-        case Span::Step:
-            sp.u += st.du[sp.piece] * off;
-            break;
-        case Span::Affine:
-            sp.u += st.du[sp.piece] * off;
-            sp.v += st.dv[sp.piece] * off;
-            break;
-    }
-    return sp;
 }
 
 }  // namespace engine::raster

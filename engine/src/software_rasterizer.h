@@ -77,15 +77,32 @@ struct Target {
 };
 
 // Works out how `quad` lands on the picture, fills `setup` and appends every row piece to
-// `spans`, trimmed to the part of its row that `hidden` (may be null) leaves uncovered from
-// the first such pixel to the last; returns false when the quad draws nothing.
+// `spans`, cut to the pixels that `hidden` (may be null) leaves uncovered, and adds the pixels
+// it hides to `hidden`; returns false when the quad draws nothing.
 bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& quad, BlendFunc blend,
-                   TexelRunCache& runCache, const Coverage* hidden, Setup& setup, std::vector<Span>& spans);
+                   TexelRunCache& runCache, Coverage* hidden, Setup& setup, std::vector<Span>& spans);
 
 // Blends one span into the picture (`pixels`, `stride` bytes a row).
 void runSpan(uint8_t* pixels, size_t stride, const Span& span, const Setup& setup);
 
 // The same span moved `off` pixels to the right (and `off` shorter).
-Span advanceSpan(Span span, int32_t off, const Setup& setup);
+inline Span advanceSpan(Span sp, int32_t off, const Setup& st) {
+    sp.x += off;
+    sp.n -= off;
+    switch (sp.kind) {
+        case Span::Copy:
+        case Span::Unit:
+            sp.u += off;
+            break;
+        case Span::Step:
+            sp.u += st.du[sp.piece] * off;
+            break;
+        case Span::Affine:
+            sp.u += st.du[sp.piece] * off;
+            sp.v += st.dv[sp.piece] * off;
+            break;
+    }
+    return sp;
+}
 
 }  // namespace engine::raster
