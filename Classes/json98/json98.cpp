@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "json98/json98_numbers.h"
@@ -356,16 +357,35 @@ const Json& Json::JsonAtPath(const std::string& path) const {
 
 namespace {
 
-// Writes straight into the output string's buffer, growing it ahead of each piece, and
-// cuts it to what was written at the end.
+// The writer's buffer, kept per thread from one dump to the next: writing into the output
+// string itself would fill it with zeros and copy it at every doubling.
+struct WriteBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+};
+
+// Writes into the thread's buffer, growing it ahead of each piece, and appends what was
+// written to the output once at the end.
 class Writer {
 public:
-    explicit Writer(std::string& out) : m_out(out), m_at(out.size()) {
-        m_out.resize(m_at + 256);
-        m_p = m_out.data() + m_at;
-        m_limit = m_out.data() + m_out.size();
+    Writer() : m_buffer(thread_buffer()) {
+        if (m_buffer.capacity < kFirstCapacity) {
+            m_buffer.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
+            m_buffer.capacity = kFirstCapacity;
+        }
+        m_begin = m_buffer.bytes.get();
+        m_p = m_begin;
+        m_limit = m_begin + m_buffer.capacity;
     }
-    ~Writer() { m_out.resize(static_cast<std::size_t>(m_p - m_out.data())); }
+
+    // Appends the text to out; a buffer grown past what is worth keeping goes.
+    void finish(std::string& out) {
+        out.append(m_begin, m_p);
+        if (m_buffer.capacity > kKeptCapacity) {
+            m_buffer.bytes.reset();
+            m_buffer.capacity = 0;
+        }
+    }
 
     // Room for n more bytes at the returned pointer; give back the end with done().
     char* room(std::size_t n) {
@@ -383,17 +403,29 @@ public:
     void text(const char* p, const char* end);
 
 private:
-    void grow(std::size_t n) {
-        const std::size_t at = static_cast<std::size_t>(m_p - m_out.data());
-        std::size_t size = m_out.size() * 2;
-        if (size < at + n) size = at + n;
-        m_out.resize(size);
-        m_p = m_out.data() + at;
-        m_limit = m_out.data() + m_out.size();
+    static constexpr std::size_t kFirstCapacity = 4096;
+    static constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
+
+    static WriteBuffer& thread_buffer() {
+        thread_local WriteBuffer buffer;
+        return buffer;
     }
 
-    std::string& m_out;
-    std::size_t m_at;
+    void grow(std::size_t n) {
+        const std::size_t used = static_cast<std::size_t>(m_p - m_begin);
+        std::size_t capacity = m_buffer.capacity * 2;
+        if (capacity < used + n) capacity = used + n;
+        auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+        std::memcpy(bytes.get(), m_begin, used);
+        m_buffer.bytes = std::move(bytes);
+        m_buffer.capacity = capacity;
+        m_begin = m_buffer.bytes.get();
+        m_p = m_begin + used;
+        m_limit = m_begin + capacity;
+    }
+
+    WriteBuffer& m_buffer;
+    char* m_begin;
     char* m_p;
     char* m_limit;
 };
@@ -520,8 +552,9 @@ std::string Json::dump() const {
 }
 
 void Json::dump(std::string& out) const {
-    Writer writer(out);
+    Writer writer;
     writer.value(*this);
+    writer.finish(out);
 }
 
 std::string encode(const std::string& text) {
@@ -531,8 +564,9 @@ std::string encode(const std::string& text) {
 }
 
 void encode(const std::string& text, std::string& out) {
-    Writer writer(out);
+    Writer writer;
     writer.text(text.data(), text.data() + text.size());
+    writer.finish(out);
 }
 
 }  // namespace json98

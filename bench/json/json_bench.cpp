@@ -48,6 +48,18 @@ void Json98Parse(benchmark::State& state) {
     label(state, text.size());
 }
 
+// A deep copy of the parsed document: the lists, maps and strings of a parse made without
+// reading any text, which bounds how fast a parse into these containers can be.
+void Json98Copy(benchmark::State& state) {
+    const std::string& text = file_text(static_cast<int>(state.range(0)));
+    const json98::Json doc = json98::Json::parse(text);
+    for (auto _ : state) {
+        json98::Json copy(doc);
+        benchmark::DoNotOptimize(copy);
+    }
+    label(state, text.size());
+}
+
 void NlohmannParse(benchmark::State& state) {
     const std::string& text = file_text(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -138,6 +150,7 @@ void files(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Json98Parse)->Apply(files);
+BENCHMARK(Json98Copy)->Apply(files);
 BENCHMARK(NlohmannParse)->Apply(files);
 BENCHMARK(RapidjsonParse)->Apply(files);
 BENCHMARK(SimdjsonParse)->Apply(files);

@@ -79,6 +79,30 @@ TEST(JsonDump, RealsRoundToSixDecimalsAsPrintfDoes) {
     }
 }
 
+TEST(JsonDump, AppendsLongTextsWhole) {
+    // Texts past the writer's first buffer and past what it keeps between dumps, each
+    // appended after what the string held.
+    for (const std::size_t count : {10u, 5000u, 300000u}) {
+        Json::array items;
+        std::string expected = "kept[";
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string text = "item\n" + std::to_string(i);
+            items.emplace_back(text);
+            expected += (i ? ",\"item\\n" : "\"item\\n") + std::to_string(i) + "\"";
+        }
+        expected += "]";
+        const Json value(std::move(items));
+        for (int round = 0; round < 2; ++round) {
+            std::string out = "kept";
+            value.dump(out);
+            EXPECT_EQ(out, expected) << count << " items, dump " << round;
+        }
+        std::string encoded = "kept";
+        json98::encode(expected, encoded);
+        EXPECT_EQ(encoded.size(), 4 + expected.size() + 2 + 3 * count) << "two quotes and a backslash escaped per item";
+    }
+}
+
 TEST(JsonEncode, EscapesOnlyWhatJsonNeedsPlusLineSeparators) {
     const struct {
         const char* name;
