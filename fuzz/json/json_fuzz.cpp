@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to Json::parse. A text that parses valid must dump to JSON text
-// that parses valid again to the same dump, and the lookups must hold on whatever came out.
+// Feeds arbitrary bytes to Json::parse. A text that parses valid must read the same a second
+// time, dump to JSON text that parses valid again to the same dump, and the lookups must hold
+// on whatever came out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     touch(value, 0);
 
     const std::string first = value.dump();
+    // The reader keeps its buffers from one text to the next: nothing of the last text may
+    // show in the next one.
+    if (json98::Json::parse(text).dump() != first) fail("a second read differs", text, first);
     if (keysDumpAsJson(value)) {
         const json98::Json again = json98::Json::parse(first);
         if (!again.is_valid()) fail("dump does not parse", text, first);
