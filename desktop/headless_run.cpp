@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "engine/director.h"
-#include "engine/software_canvas.h"
+#include "engine/headless.h"
 #include "engine/view.h"
 #include "input_feed.h"
 #include "run.h"
@@ -16,17 +16,17 @@ engine::Size headlessScreen(const Options& options) {
 }
 
 void saveScreenshot(const std::string& file) {
-    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    // One camera for the run: its canvas keeps what it learnt of each texture between shots.
+    static engine::ScreenshotCamera camera;
+    const engine::Director* director = engine::Director::getInstance();
+    const engine::GLView* view = director->getOpenGLView();
     const engine::Size frame = view->getFrameSize();
     const engine::Vec2 origin = view->getVisibleOrigin();
     const engine::Size visible = view->getVisibleSize();
-    engine::SoftwareCanvas canvas(static_cast<int>(frame.width), static_cast<int>(frame.height),
-                                  {origin.x, origin.y, visible.width, visible.height});
-    canvas.beginFrame({0, 0, 0, 255});
-    engine::Director::getInstance()->drawScene(canvas);
-    services::drawServiceOverlays(canvas);
-    canvas.forceOpaque();
-    canvas.image().savePng(file);
+    const engine::Image& image =
+        camera.shoot(*director, static_cast<int>(frame.width), static_cast<int>(frame.height),
+                     {origin.x, origin.y, visible.width, visible.height}, services::drawServiceOverlays);
+    image.savePng(file);
     std::printf("screenshot: %s\n", file.c_str());
 }
 

@@ -46,14 +46,22 @@ bool HeadlessDriver::runUntil(const std::function<bool()>& pred, int limit) {
     return pred();
 }
 
+const Image& ScreenshotCamera::shoot(const Director& director, int width, int height, Rect area,
+                                     const std::function<void(Canvas&)>& extra) {
+    if (canvas_.width() != width || canvas_.height() != height) canvas_ = SoftwareCanvas(width, height, area);
+    canvas_.setVisibleArea(area);
+    canvas_.beginFrame({0, 0, 0, 255});
+    director.drawScene(canvas_);
+    if (extra) extra(canvas_);
+    canvas_.forceOpaque();
+    return canvas_.image();
+}
+
 Image renderScreenshot(const Director& director, int width, int height) {
     Size design = director.getWinSize();
     if (!(design.width > 0) || !(design.height > 0)) design = {1280, 720};
-    SoftwareCanvas canvas(width, height, Rect(0, 0, design.width, design.height));
-    canvas.beginFrame({0, 0, 0, 255});
-    director.drawScene(canvas);
-    canvas.forceOpaque();
-    return canvas.takeImage();
+    ScreenshotCamera camera;
+    return camera.shoot(director, width, height, Rect(0, 0, design.width, design.height));
 }
 
 Node* findNodeByName(Node* root, const std::string& name) {

@@ -10,6 +10,7 @@
 #include "engine/decode.h"
 #include "engine/file_read.h"
 #include "engine/file_write.h"
+#include "png_writer.h"
 
 namespace engine {
 
@@ -67,41 +68,8 @@ Image Image::loadFile(const std::string& path) {
     return decode(file.bytes, path);
 }
 
-namespace {
-// An SDL stream that appends what is written to a byte string, so that the PNG is made in
-// memory and its file is written with every step checked.
-SDL_RWops* memoryWriter(std::string& out) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops* self) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops* self, Sint64, int) -> Sint64 { return self->size(self); };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    rw->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    return rw;
-}
-}  // namespace
-
 void Image::savePng(const std::string& path) const {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_ABGR8888);
-    if (!s) throw AssetError(path, std::string("cannot make picture: ") + SDL_GetError());
-    std::string png;
-    SDL_RWops* out = memoryWriter(png);
-    int rc = out ? IMG_SavePNG_RW(s, out, 1) : -1;
-    SDL_FreeSurface(s);
-    if (rc != 0) throw AssetError(path, std::string("cannot make PNG: ") + IMG_GetError());
-    if (std::string why = writeWholeFile(path, png); !why.empty()) throw AssetError(path, why);
+    writePng(*this, path);
 }
 
 namespace {

@@ -48,8 +48,22 @@ private:
     FrameLoop loop_;
 };
 
-// Draws the director's running scene (and any fade veil) into a fresh width x height picture of
-// the design area, the way a window shows it: cleared to opaque black, alpha forced to 255.
+// Screenshots of a run. One software canvas is kept from shot to shot, so the summaries it
+// makes of each texture are made once per run, not once per shot.
+class ScreenshotCamera {
+public:
+    // Draws the director's running scene (and any fade veil), then `extra` on top (may be
+    // empty), into a width x height picture of the design rectangle `area`, the way a window
+    // shows it: cleared to opaque black, alpha forced to 255. The picture stays valid until the
+    // next shot.
+    const Image& shoot(const Director& director, int width, int height, Rect area,
+                       const std::function<void(Canvas&)>& extra = {});
+
+private:
+    SoftwareCanvas canvas_{0, 0};
+};
+
+// One shot of the whole design area into a fresh picture (tests, tools).
 Image renderScreenshot(const Director& director, int width = 1280, int height = 720);
 
 // Finding nodes in a tree (tests, tools).

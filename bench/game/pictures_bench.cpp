@@ -1,0 +1,122 @@
+// The game's pictures: start-up to the first frame drawn (every picture decoded afresh), the
+// real runner frame drawn by the software renderer, a headless screenshot written as PNG, and
+// the slowest step of a long run.
+//
+//   cmake -B build-rel -DCMAKE_BUILD_TYPE=Release -DKAVAROO_BUILD_BENCH=ON
+//   cmake --build build-rel --target pictures_bench
+//   taskset -c 2 build-rel/bench/game/pictures_bench --benchmark_repetitions=5
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "Gameplay.h"
+#include "SceneTable.h"
+#include "engine/director.h"
+#include "engine/headless.h"
+#include "engine/sprite_frame.h"
+#include "engine/texture.h"
+#include "engine/tmx_map.h"
+#include "runner_session.h"
+
+using namespace engine;
+using scenarios::RunnerSession;
+
+namespace {
+
+std::string dataDir() {
+    return (std::filesystem::temp_directory_path() / "kavaroo-bench").string();
+}
+
+const Rect kDesignArea{0, 0, 1280, 720};
+
+// From nothing loaded to the first frame of a screen stepped and drawn: the scene is built,
+// its pictures decoded, one frame run and drawn into a software picture.
+void startup(benchmark::State& state, const char* screen) {
+    RunnerSession session(KAVAROO_ASSETS_DIR, dataDir(), 3);
+    ScreenshotCamera camera;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Director::getInstance()->reset();
+        TextureCache::instance().clear();
+        SpriteFrameCache::instance().clear();
+        TmxDocument::clearCache();
+        state.ResumeTiming();
+        Director::getInstance()->runWithScene(findSceneByStartName(screen)->createScene());
+        session.frames(1);
+        benchmark::DoNotOptimize(camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea).rgba.data());
+    }
+}
+void BM_StartupToFirstFrame_Splash(benchmark::State& state) {
+    startup(state, "splash");
+}
+void BM_StartupToFirstFrame_Runner(benchmark::State& state) {
+    startup(state, "runner");
+}
+BENCHMARK(BM_StartupToFirstFrame_Splash)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame_Runner)->Unit(benchmark::kMillisecond);
+
+// A runner with the pedal held, a few seconds into its run.
+struct RunningGame {
+    RunningGame() : session(KAVAROO_ASSETS_DIR, dataDir(), 3) {
+        game = session.startRun();
+        session.holdPedal();
+        session.frames(120);
+    }
+    RunnerSession session;
+    Gameplay* game;
+};
+
+// The real game frame drawn by the software renderer into the canvas kept for the run (the
+// frame's step is not timed).
+void BM_GameFrameSoftware(benchmark::State& state) {
+    RunningGame run;
+    ScreenshotCamera camera;
+    camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea);
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.session.frames(1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea).rgba.data());
+    }
+}
+BENCHMARK(BM_GameFrameSoftware)->Unit(benchmark::kMillisecond);
+
+// A headless screenshot as the program takes it: drawn, made opaque and written as PNG.
+void BM_Screenshot(benchmark::State& state) {
+    RunningGame run;
+    ScreenshotCamera camera;
+    const std::string file = (std::filesystem::temp_directory_path() / "kavaroo-bench-shot.png").string();
+    camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea);
+    for (auto _ : state) camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea).savePng(file);
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+
+// 20,000 frames of a run with the pedal held (about five and a half minutes of play, several
+// chunk switches): the slowest frame and the median one, in microseconds.
+void BM_LongRunSlowestFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningGame run;
+        std::vector<double> us;
+        us.reserve(20000);
+        for (int i = 0; i < 20000 && !Director::getInstance()->isEnded(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (run.session.frames(1) == 0) break;
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+        const double slowest = us.empty() ? 0 : *std::max_element(us.begin(), us.end());
+        std::nth_element(us.begin(), us.begin() + static_cast<long>(us.size() / 2), us.end());
+        state.counters["frames"] = static_cast<double>(us.size());
+        state.counters["slowest_us"] = slowest;
+        state.counters["median_us"] = us.empty() ? 0 : us[us.size() / 2];
+    }
+}
+BENCHMARK(BM_LongRunSlowestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

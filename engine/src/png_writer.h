@@ -1,0 +1,15 @@
+#pragma once
+// Writing pictures as PNG quickly: one pass that filters each row and hands it to zlib at its
+// fastest level. Screenshots are written while a run goes on, so speed matters more than the
+// last percent of file size.
+
+#include <string>
+
+#include "engine/texture.h"
+
+namespace engine {
+
+// Writes `image` as an 8-bit RGBA PNG; throws AssetError naming `path` on failure.
+void writePng(const Image& image, const std::string& path);
+
+}  // namespace engine
