@@ -2,11 +2,10 @@
 // be written is a clear error.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
-
-#include <unistd.h>
 
 #include "engine/assets.h"
 #include "engine/texture.h"
