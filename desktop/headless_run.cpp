@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "engine/director.h"
 #include "engine/headless.h"
@@ -6,6 +8,7 @@
 #include "input_feed.h"
 #include "run.h"
 #include "services/overlays.h"
+#include "soak_stats.h"
 
 namespace desktop {
 
@@ -30,18 +33,39 @@ void saveScreenshot(const std::string& file) {
     std::printf("screenshot: %s\n", file.c_str());
 }
 
+namespace {
+// The soak's bot leaves every 40th obstacle alone, so runs end at a hazard or a gap, and
+// abandons every third run with the replay button after 1500 frames of play.
+bot::BotOptions soakBot() {
+    bot::BotOptions o;
+    o.missEvery = 40;
+    o.replayEvery = 3;
+    o.replayAfter = 1500;
+    return o;
+}
+}  // namespace
+
 unsigned long long runHeadless(const Options& options, DesktopActivity&,
                                const std::vector<engine::ScriptedInput>& script) {
     engine::Director* director = engine::Director::getInstance();
     InputFeed feed(script);
     if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
+    if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
+    std::optional<SoakStats> stats;
+    if (options.soak) stats.emplace(static_cast<uint64_t>(options.frames));
     unsigned long long ran = 0;
     while (!director->isEnded() && (options.frames < 0 || static_cast<long long>(ran) < options.frames)) {
+        const auto start = std::chrono::steady_clock::now();
         if (!feed.runFrame()) break;
         ++ran;
+        if (stats) {
+            const auto took = std::chrono::steady_clock::now() - start;
+            stats->step(ran, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
+        }
         for (const Screenshot& s : options.screenshots)
             if (s.frame == director->getTotalFrames()) saveScreenshot(s.file);
     }
+    if (stats) std::printf("%s\n", stats->line(feed.bot()->runs(), feed.bot()->deathsSeen()).c_str());
     return ran;
 }
 

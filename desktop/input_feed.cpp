@@ -5,8 +5,19 @@
 namespace desktop {
 
 InputFeed::InputFeed(std::vector<engine::ScriptedInput> script) : script_(std::move(script)) {
+    // Sources are asked in the order they were added: the bot first, so that in the frame of a
+    // hand-over its releases come before the player's touch.
+    loop_.addSource(botSlot_);
     loop_.addSource(live_);
     loop_.addSource(script_);
+}
+
+void InputFeed::autoplay(bot::BotOptions options) {
+    bot_ = std::make_unique<bot::PlayerBot>(options);
+}
+
+void InputFeed::BotSlot::take(uint64_t frame, std::vector<engine::InputEvent>& out) {
+    if (feed.bot_) feed.bot_->take(frame, out);
 }
 
 InputFeed::~InputFeed() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/player_bot.h"
 #include "engine/frame_loop.h"
 #include "engine/input_script.h"
 
@@ -26,13 +27,28 @@ public:
     // Throws std::runtime_error naming the file when it cannot be written.
     void recordTo(const std::string& file);
 
-    // A live event for the next frame that runs.
-    void live(const engine::InputEvent& event) { live_.push(event); }
+    // The player bot plays from now on (its touches come before the live ones of a frame).
+    void autoplay(bot::BotOptions options = {});
+    // A live event for the next frame that runs. The player's first event hands the run over:
+    // the bot lets go of its touches in that same frame, before the player's event arrives.
+    void live(const engine::InputEvent& event) {
+        if (bot_) bot_->handOver();
+        live_.push(event);
+    }
 
     // Runs the next frame with this frame's events (see engine::FrameLoop::runFrame).
     bool runFrame() { return loop_.runFrame(); }
 
+    const bot::PlayerBot* bot() const { return bot_.get(); }
+
 private:
+    struct BotSlot : engine::InputSource {
+        explicit BotSlot(InputFeed& f) : feed(f) {}
+        void take(uint64_t frame, std::vector<engine::InputEvent>& out) override;
+        InputFeed& feed;
+    };
+    std::unique_ptr<bot::PlayerBot> bot_;
+    BotSlot botSlot_{*this};
     engine::LiveSource live_;
     engine::ScriptedSource script_;
     engine::FrameLoop loop_;

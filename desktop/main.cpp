@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "activity.h"
+#include "bot/fairness.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kavaroo: %s\n", e.what());
         return 2;
     }
+
+    if (options.fairness)
+        return desktop::printFairness(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
 
     engine::Log::instance().setEcho(options.log);
     services::setAndroidLogEcho(options.log);

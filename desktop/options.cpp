@@ -59,6 +59,11 @@ const char* usageText() {
            "  --log                   engine and Android log lines to standard error\n"
            "  --summary               one JSON line at exit: frames, scene, counters, sound, sign-in\n"
            "  --no-ads                hide the advertising placeholders\n"
+           "  --autoplay              the player bot plays; any touch or key hands over to the player\n"
+           "  --fairness              play every chunk with the bot and print each obstacle's window\n"
+           "  --soak                  headless autoplay with deaths and replays; with --frames N, prints\n"
+           "                          resident memory at 10/50/100 % and the step's p50/p99/max\n"
+
            "  --screen WxH            the screen's size in pixels, e.g. 2400x1080 (default: the\n"
            "                          window's 16:9 area, 1280 x 720 headless)\n"
            "keys in the window: P or a gamepad's Start pauses (any key or tap resumes),\n"
@@ -114,11 +119,18 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.noAds = true;
         else if (a == "--screen")
             parseScreen(value(), o);
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--fairness")
+            o.fairness = true;
+        else if (a == "--soak")
+            o.soak = o.autoplay = o.headless = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else
             throw UsageError("unknown option '" + a + "'");
     }
+    if (o.soak && o.frames < 0) throw UsageError("--soak needs --frames N");
     if (o.headless && !o.injectFile.empty()) throw UsageError("--inject-events needs the window, not --headless");
     return o;
 }

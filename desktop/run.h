@@ -23,6 +23,9 @@ engine::Size headlessScreen(const Options& options);
 // (the screen), cropped as the view crops, and writes it as a PNG.
 void saveScreenshot(const std::string& file);
 
+// --fairness: the table of every chunk of `assetsDir`; 0 when every chunk is fair, 1 if not.
+int printFairness(const std::string& assetsDir);
+
 // The --summary line.
 std::string summaryLine(unsigned long long frames);
 

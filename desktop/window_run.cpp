@@ -120,6 +120,7 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
 
     InputFeed feed(script);
     if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
+    if (options.autoplay) feed.autoplay();
     // Window fractions to design units: into the screen's pixels, then through the view.
     LiveInput input(feed, [&](float fx, float fy) {
         return view->windowToDesign(windowFractionToScreen({fx, fy}, w.outW, w.outH, w.screen));

@@ -1,0 +1,88 @@
+// The player bot: it plays the real runner through touches, its touches recorded replay to
+// the same run, and the player's first touch takes the run over.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "Gameplay.h"
+#include "bot/fairness.h"
+#include "engine/director.h"
+#include "engine/scene.h"
+#include "input_feed.h"
+#include "program_runner.h"
+
+using namespace desktoptest;
+
+namespace {
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+Gameplay* runningGame() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? dynamic_cast<Gameplay*>(scene->getChildren().at(0).get()) : nullptr;
+}
+}  // namespace
+
+TEST(Autoplay, RecordedTouchesReplayToTheSameSummary) {
+    TempDir played, replayed;
+    const std::string rec = played / "bot.txt";
+    RunResult bot = run(played, "--headless --start runner --autoplay --frames 2400 --seed 3 --summary --record '" +
+                                    rec + "'");
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    const std::string script = readFile(rec);
+    EXPECT_GE(count(script, " down 203 "), 5) << "the bot jumps at the chunk's hazards and gaps\n" << script;
+    EXPECT_EQ(count(script, " down 202 "), 1) << "one pedal touch, held\n" << script;
+
+    RunResult replay = run(replayed, "--headless --start runner --frames 2400 --seed 3 --summary --input '" + rec + "'");
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(summaryOf(replay), summaryOf(bot));
+    std::smatch m;
+    const std::string line = summaryOf(bot);
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"("miles":(\d+))")));
+    EXPECT_GT(std::stoi(m[1]), 300) << "the bot holds the pedal from the end of the intro";
+}
+
+// In the frame of the player's first event the bot lets go of everything it holds, before
+// that event arrives, and from then on touches nothing.
+TEST(Autoplay, ThePlayersFirstTouchTakesTheRunOver) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    bot::startRunner(KAVAROO_ASSETS_DIR, dir / "data", 3);
+    const std::string rec = dir / "rec.txt";
+    {
+        desktop::InputFeed feed;
+        feed.recordTo(rec);
+        feed.autoplay();
+        for (int i = 0; i < 200; ++i) ASSERT_TRUE(feed.runFrame());
+        Gameplay* game = runningGame();
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->is_running) << "the bot holds the pedal";
+
+        engine::InputEvent tap;
+        tap.kind = engine::InputEvent::Kind::Down;
+        tap.id = 0;
+        tap.position = {640, 400};
+        feed.live(tap);
+        ASSERT_TRUE(feed.runFrame());
+        tap.kind = engine::InputEvent::Kind::Up;
+        feed.live(tap);
+        for (int i = 0; i < 300; ++i) ASSERT_TRUE(feed.runFrame());
+        EXPECT_FALSE(game->is_running) << "the bot's pedal was let go and the player's tap is not on the pedal";
+        EXPECT_FALSE(feed.bot()->active());
+    }
+    engine::Director::getInstance()->reset();
+
+    const std::string script = readFile(rec);
+    const size_t player = script.find("\n201 down 0 640 400\n");
+    ASSERT_NE(player, std::string::npos) << script;
+    const size_t letGo = script.find("\n201 up 202 ");
+    EXPECT_LT(letGo, player) << "the bot lets go of the pedal first, in the same frame\n" << script;
+    EXPECT_FALSE(std::regex_search(script.substr(player), std::regex(R"( (down|up|move) 20[1-6] )")))
+        << "no touch of the bot after the player's\n"
+        << script;
+}
