@@ -182,7 +182,7 @@ bool PlayerBot::look(engine::Scene* scene) {
                 if (picture == "down.png") duckButton_ = button;
                 if (picture == "bridge.png") bridgeButton_ = button;
                 if (picture == "replay.png") replayButton_ = button;
-                if (picture == "refresh.png") playAgainButton_ = button;
+                if (picture == "refresh.png" || picture == "play.png") playAgainButton_ = button;
             } else if (auto* sprite = dynamic_cast<engine::Sprite*>(n)) {
                 const std::string& picture = sprite->getPictureName();
                 if (picture == "forward.png") {

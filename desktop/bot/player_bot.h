@@ -54,7 +54,7 @@ struct BotOptions {
     // (0: never).
     int replayEvery = 0;
     int replayAfter = 1200;
-    // Frames the result screen is looked at before "play again".
+    // Frames the result screen (or the home menu) is looked at before "play again" ("play").
     int resultPause = 45;
 };
 
@@ -143,7 +143,7 @@ private:
     engine::Button* duckButton_ = nullptr;
     engine::Button* bridgeButton_ = nullptr;
     engine::Button* replayButton_ = nullptr;
-    engine::Button* playAgainButton_ = nullptr;
+    engine::Button* playAgainButton_ = nullptr;  // play again on the result screen, play on the home menu
     engine::Node* pedal_ = nullptr;
     bool startOverlay_ = false;
     const engine::Sprite* stick_ = nullptr;

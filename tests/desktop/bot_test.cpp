@@ -31,14 +31,15 @@ Gameplay* runningGame() {
 TEST(Autoplay, RecordedTouchesReplayToTheSameSummary) {
     TempDir played, replayed;
     const std::string rec = played / "bot.txt";
-    RunResult bot = run(played, "--headless --start runner --autoplay --frames 2400 --seed 3 --summary --record '" +
-                                    rec + "'");
+    RunResult bot =
+        run(played, "--headless --start runner --autoplay --frames 2400 --seed 3 --summary --record '" + rec + "'");
     ASSERT_EQ(bot.exitCode, 0) << bot.err;
     const std::string script = readFile(rec);
     EXPECT_GE(count(script, " down 203 "), 5) << "the bot jumps at the chunk's hazards and gaps\n" << script;
     EXPECT_EQ(count(script, " down 202 "), 1) << "one pedal touch, held\n" << script;
 
-    RunResult replay = run(replayed, "--headless --start runner --frames 2400 --seed 3 --summary --input '" + rec + "'");
+    RunResult replay =
+        run(replayed, "--headless --start runner --frames 2400 --seed 3 --summary --input '" + rec + "'");
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(summaryOf(replay), summaryOf(bot));
     std::smatch m;
