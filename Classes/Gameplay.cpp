@@ -46,8 +46,18 @@ Scene* Gameplay::createScene() {
 
 Gameplay::~Gameplay() = default;
 
+void Gameplay::prefetch_pictures() {
+    TextureCache::instance().prefetch(
+        {"bg1.png",    "bg2.png",   "bg3.png",           "bg4.png",         "bg5.png",       "bg6.png",    "bg7.png",
+         "bg8.png",    "bg9.png",   "blacklayer.png",    "tiles_river.png", "water.png",     "base.png",   "obs.png",
+         "coin.png",   "walk.png",  "taptotouch/11.png", "1.png",           "heart1.png",    "heart2.png", "rabbit.png",
+         "fires.png",  "bird.png",  "spikes.png",        "milesbar.png",    "gifts_bar.png", "jump.png",   "down.png",
+         "replay.png", "touch.png", "forward.png"});
+}
+
 bool Gameplay::init() {
     if (!Layer::init()) return false;
+    prefetch_pictures();
     Miles = 0;
     bg_draw();
     next_chunk_x = 0;

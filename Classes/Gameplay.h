@@ -42,6 +42,9 @@ public:
     static Gameplay* create();
     // An empty scene holding a new Gameplay as its only child.
     static engine::Scene* createScene();
+    // Starts decoding, on worker threads, every picture the runner builds its first frame from,
+    // so they decode side by side (the home menu starts them before a run is asked for).
+    static void prefetch_pictures();
 
     Gameplay() = default;
     ~Gameplay() override;

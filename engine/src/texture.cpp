@@ -10,6 +10,7 @@
 #include "engine/decode.h"
 #include "engine/file_read.h"
 #include "engine/file_write.h"
+#include "png_reader.h"
 #include "png_writer.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& 
     if (bytes.empty()) throw AssetError(nameForErrors, "empty picture file");
     // The declared size is checked before the decoder allocates anything for it.
     const std::string type = decode::checkPictureHeader(bytes, nameForErrors);
+    if (type == "PNG") return readPng(bytes, nameForErrors);
     // The decoder of that format only: SDL_image's own guess from the contents could pick
     // another one (a JPEG holding "<svg" goes to the SVG reader) that the limits never saw.
     SDL_Surface* (*decoder)(SDL_RWops*) = type == "PNG"   ? IMG_LoadPNG_RW
@@ -91,8 +93,29 @@ TextureCache& TextureCache::instance() {
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     if (auto t = find(assetName)) return t;
+    if (auto it = decoding_.find(assetName); it != decoding_.end()) {
+        std::future<Image> pending = std::move(it->second);
+        decoding_.erase(it);
+        return add(assetName, pending.get());  // rethrows the decoder's AssetError
+    }
     Image image = Image::decode(Assets::readBytes(assetName), assetName);
     return add(assetName, std::move(image));
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& assetNames) {
+    for (const std::string& name : assetNames) {
+        if (textures_.count(name) || decoding_.count(name)) continue;
+        // Read here, where the assets folder is known; a file that cannot be read is left to
+        // get(), which reports it.
+        std::vector<unsigned char> bytes;
+        try {
+            bytes = Assets::readBytes(name);
+        } catch (const AssetError&) {
+            continue;
+        }
+        decoding_[name] =
+            std::async(std::launch::async, [name, bytes = std::move(bytes)] { return Image::decode(bytes, name); });
+    }
 }
 
 std::shared_ptr<Texture> TextureCache::add(const std::string& key, Image image) {
@@ -112,6 +135,7 @@ std::shared_ptr<Texture> TextureCache::find(const std::string& key) const {
 
 void TextureCache::clear() {
     textures_.clear();
+    decoding_.clear();  // waits for the decoders still running
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // on screen) and the cache that loads each picture file once.
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -70,6 +71,10 @@ public:
     static TextureCache& instance();
     // Throws AssetError when the file is missing or not a picture.
     std::shared_ptr<Texture> get(const std::string& assetName);
+    // Starts decoding these picture files on worker threads (those not loaded or on their way
+    // already), so that a screen's pictures decode side by side: a later get() of one waits
+    // only for that one, and reports its errors then.
+    void prefetch(const std::vector<std::string>& assetNames);
     // Registers a picture made in memory (embedded particle textures, labels) under a key.
     std::shared_ptr<Texture> add(const std::string& key, Image image);
     std::shared_ptr<Texture> find(const std::string& key) const;
@@ -77,6 +82,7 @@ public:
 
 private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+    std::unordered_map<std::string, std::future<Image>> decoding_;  // prefetched, not yet asked for
 };
 
 }  // namespace engine

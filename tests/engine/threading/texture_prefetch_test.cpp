@@ -1,0 +1,60 @@
+// Pictures decoded ahead on worker threads: a get() after prefetch() gives the same pixels as
+// a load on the spot, the errors of a file come with its get(), and clearing the cache while
+// decoders run is safe.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/texture.h"
+
+using namespace engine;
+
+namespace {
+
+class TexturePrefetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Assets::setRoot(KAVAROO_SOURCE_DIR "/tests/engine/fixtures");
+        TextureCache::instance().clear();
+    }
+    void TearDown() override {
+        TextureCache::instance().clear();
+        Assets::setRoot(KAVAROO_ASSETS_DIR);
+    }
+};
+
+const std::vector<std::string> kPictures = {"particles/spark.png", "tmx/grid-tiles.png"};
+
+TEST_F(TexturePrefetchTest, PrefetchedPicturesMatchLoadsOnTheSpot) {
+    std::vector<Image> direct;
+    for (const std::string& name : kPictures) direct.push_back(Image::decode(Assets::readBytes(name), name));
+    TextureCache::instance().prefetch(kPictures);
+    TextureCache::instance().prefetch(kPictures);  // asking twice decodes once
+    for (size_t i = 0; i < kPictures.size(); ++i) {
+        SCOPED_TRACE(kPictures[i]);
+        auto t = TextureCache::instance().get(kPictures[i]);
+        EXPECT_EQ(t->width(), direct[i].width);
+        EXPECT_EQ(t->image().rgba, direct[i].rgba);
+        EXPECT_EQ(TextureCache::instance().get(kPictures[i]), t);
+    }
+}
+
+TEST_F(TexturePrefetchTest, ErrorsComeWithTheGet) {
+    TextureCache::instance().prefetch({"missing.png", "tmx/small.tmx"});  // no file; not a picture
+    EXPECT_THROW(TextureCache::instance().get("missing.png"), AssetError);
+    EXPECT_THROW(TextureCache::instance().get("tmx/small.tmx"), AssetError);
+}
+
+TEST_F(TexturePrefetchTest, ClearWhileDecodingIsSafe) {
+    for (int round = 0; round < 20; ++round) {
+        TextureCache::instance().prefetch(kPictures);
+        TextureCache::instance().clear();
+    }
+    EXPECT_EQ(TextureCache::instance().find(kPictures[0]), nullptr);
+    EXPECT_GT(TextureCache::instance().get(kPictures[0])->width(), 0);
+}
+
+}  // namespace
