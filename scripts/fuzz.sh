@@ -6,6 +6,8 @@
 # committed seeds (fuzz/*/corpus/<target>/) are only read; what a run learns goes to
 # build-fuzz/corpus/<target>/, and findings to build-fuzz/findings/<target>/. One line per
 # target: executions, coverage, findings. Exit code 1 when any target found something.
+# KAVAROO_FUZZ_SEED=N fixes libFuzzer's seed, so a run replays the same inputs in the same
+# order: CI uses it, so that a red run is a loader fault, never a lucky draw.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET ...]}
@@ -25,8 +27,11 @@ run_one() {
   local t=$1 work=$root/build-fuzz/corpus/$1 found=$root/build-fuzz/findings/$1
   local binary
   binary=$(find "$root/build-fuzz/fuzz" -name "${t}_fuzz" -type f -perm -u+x | head -1)
+  # Findings of an earlier run would be counted again: each run starts with none.
+  rm -rf "$found"
   mkdir -p "$work" "$found"
   local extra=()
+  [ -n "${KAVAROO_FUZZ_SEED:-}" ] && extra+=(-seed="$KAVAROO_FUZZ_SEED")
   for d in "$root"/fuzz/*/corpus/"$t"; do [ -d "$d" ] && extra+=("$d"); done
   for f in "$root"/fuzz/*/"$t".dict; do [ -f "$f" ] && extra=(-dict="$f" "${extra[@]}"); done
   # -rss_limit_mb: an input that makes a loader take more than this is a finding.
