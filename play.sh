@@ -13,5 +13,5 @@ echo "No display found: playing a short scripted run headless instead."
 mkdir -p out
 shots=()
 for f in 60 215 400 840; do shots+=(--screenshot "$f:out/frame-$f.png"); done
-./build/desktop/kavaroo --headless --frames 840 --input desktop/demo-run.txt --data-dir out/data \
+./build/desktop/kavaroo --headless --frames 840 --seed 7 --input desktop/demo-run.txt --data-dir out/data \
   --summary "${shots[@]}" "$@"

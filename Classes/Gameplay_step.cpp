@@ -125,20 +125,3 @@ void Gameplay::step_banner_load() {
     banner->Show();
     banner->LoadAd(firebase::admob::AdRequest());
 }
-
-// Steps of hazards, pickups, the stick bridge and game over; they come with those parts of
-// the game.
-void Gameplay::step_rabbit_contact() {}
-void Gameplay::step_coin_pickup() {}
-void Gameplay::step_spikes() {}
-void Gameplay::step_fires() {}
-void Gameplay::step_firestick_clearing() {}
-void Gameplay::step_birds() {}
-void Gameplay::step_jump_restore_markers() {}
-void Gameplay::step_water_coin_pickup() {}
-void Gameplay::step_falling_out() {}
-void Gameplay::step_stick_zones() {}
-void Gameplay::step_stick_growth() {}
-void Gameplay::step_stick_burn() {}
-void Gameplay::step_heart_pickup() {}
-void Gameplay::gameover_done() {}

@@ -99,16 +99,31 @@ TEST(Program, SummaryLineHasEveryKey) {
 }
 
 TEST(Program, DemoRunMovesTheHeroAndRepeatsExactly) {
-    TempDir dir;
+    TempDir dir, other;  // fresh stored totals for each
     // From the splash through the home menu's play button into the run.
     RunResult first = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
-    RunResult again = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
+    RunResult again = run(other, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(summaryOf(first), summaryOf(again));
     std::smatch m;
     const std::string line = summaryOf(first);
     ASSERT_TRUE(std::regex_search(line, m, std::regex(R"("miles":(\d+))")));
     EXPECT_GT(std::stoi(m[1]), 50) << "the pedal is held for over 500 frames";
+}
+
+TEST(Program, StoredTotalsSurviveARestart) {
+    TempDir dir;
+    auto gifts = [](const RunResult& r) {
+        std::smatch m;
+        const std::string line = summaryOf(r);
+        return std::regex_search(line, m, std::regex(R"("gifts":(\d+))")) ? std::stoi(m[1]) : -1;
+    };
+    RunResult first = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_GT(gifts(first), 0) << "the demo run takes coins";
+    // The next launch starts from the stored total and adds the same run's coins to it.
+    RunResult second = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
+    EXPECT_EQ(gifts(second), 2 * gifts(first));
 }
 
 TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {

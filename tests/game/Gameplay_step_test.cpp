@@ -72,18 +72,18 @@ TEST_F(RunnerTest, WaterSlideCarriesTheHeroDuckedWithAndWithoutThePedal) {
     startRun();
     // The water floor under the hero, between two of its coins and short of its trigger,
     // and the chunk ending where the water starts.
-    game->water_segment->setPositionX(100);
-    game->chunk_map->setPositionX(100 - Gameplay::kChunkWidth);
+    game->water_segment->setPositionX(150);
+    game->chunk_map->setPositionX(150 - Gameplay::kChunkWidth);
     float mapX = game->chunk_map->getPositionX();
     frames(1);
-    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), 60);
+    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), 110);
     EXPECT_FLOAT_EQ(game->chunk_map->getPositionX(), mapX - 40);
     EXPECT_EQ(game->hero->getPictureName(), "hero_down.png");
     EXPECT_FLOAT_EQ(game->hero->getPositionY(), 128);
     EXPECT_EQ(Gameplay::Miles, 0);  // the distance grows only with the pedal
     holdPedal();
     frames(1);
-    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), 10);
+    EXPECT_FLOAT_EQ(game->water_segment->getPositionX(), 60);
     EXPECT_FALSE(game->is_jumping);
     // The slide never clears is_falling, so the hero cannot jump on the water.
     EXPECT_TRUE(game->is_falling);

@@ -44,6 +44,12 @@ protected:
         std::filesystem::remove_all(dataDir);
     }
     virtual uint64_t seed() const { return 7; }
+    // A fresh start within one test, for a table of cases that each need a new run.
+    void restart() {
+        TearDown();
+        game = nullptr;
+        SetUp();
+    }
 
     // Every chunk the runner builds from now on is the fixture map `name` (in fixtures/):
     // an assets folder of links to the real assets, with the map in place of the four chunks.
@@ -73,6 +79,17 @@ protected:
     }
     void holdPedal() { session->holdPedal(); }
     int frames(int n) { return session->frames(n); }
+    // Scrolls the chunk map so that one of its entities stands dx right of the hero's x (500).
+    void bringToHero(const engine::Node* entity, float dx = 0) {
+        game->chunk_map->setPositionX(game->hero->getPositionX() + dx - entity->getPositionX());
+    }
+    // Whether `child` is among `parent`'s children; `child` may be gone (a removed node is
+    // destroyed at the end of its frame), so it is only compared, never read.
+    static bool hasChild(const engine::Node* parent, const engine::Node* child) {
+        for (const auto& c : parent->getChildren())
+            if (c.get() == child) return true;
+        return false;
+    }
     int logCount(const std::string& line) const { return engine::Log::instance().count(line); }
     engine::HeadlessDriver& driver() { return session->driver(); }
     // The layer of the running scene (the runner, or what replaced it).
