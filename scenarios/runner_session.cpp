@@ -27,9 +27,30 @@ Gameplay* RunnerSession::launch() {
 
 Gameplay* RunnerSession::startRun() {
     if (!game_) launch();
-    driver_.tap(kFirstTapTouch, kFirstTapPoint);
+    send(engine::InputEvent::Kind::Down, kFirstTapTouch, kFirstTapPoint);
+    send(engine::InputEvent::Kind::Up, kFirstTapTouch, kFirstTapPoint, 1);
     frames(kIntroFrames);
     return game_;
+}
+
+void RunnerSession::tapJump() {
+    send(engine::InputEvent::Kind::Down, kJumpTouch, Gameplay::kJumpButtonPosition);
+    send(engine::InputEvent::Kind::Up, kJumpTouch, Gameplay::kJumpButtonPosition, 1);
+}
+
+void RunnerSession::tapReplay() {
+    send(engine::InputEvent::Kind::Down, kReplayTouch, Gameplay::kReplayButtonPosition);
+    send(engine::InputEvent::Kind::Up, kReplayTouch, Gameplay::kReplayButtonPosition, 1);
+}
+
+void RunnerSession::send(engine::InputEvent::Kind kind, int id, engine::Vec2 point, int afterFrames) {
+    engine::ScriptedInput input;
+    input.frame = driver_.frame() + 1 + static_cast<uint64_t>(afterFrames);
+    input.event.kind = kind;
+    input.event.id = id;
+    input.event.position = point;
+    driver_.schedule(input);
+    sent_.push_back(input);
 }
 
 }  // namespace scenarios

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Gameplay.h"
 #include "engine/headless.h"
+#include "engine/input_script.h"
 
 namespace scenarios {
 
@@ -38,16 +40,19 @@ public:
     // Launches if needed, taps and plays the intro.
     Gameplay* startRun();
 
-    void holdPedal() { driver_.touchDown(kPedalTouch, kPedalPoint); }
-    void releasePedal() { driver_.touchUp(kPedalTouch, kPedalPoint); }
-    void pressJump() { driver_.touchDown(kJumpTouch, Gameplay::kJumpButtonPosition); }
-    void releaseJump() { driver_.touchUp(kJumpTouch, Gameplay::kJumpButtonPosition); }
-    void tapJump() { driver_.tap(kJumpTouch, Gameplay::kJumpButtonPosition); }
-    void holdDuck() { driver_.touchDown(kDuckTouch, Gameplay::kDownButtonPosition); }
-    void releaseDuck() { driver_.touchUp(kDuckTouch, Gameplay::kDownButtonPosition); }
-    void holdBridge() { driver_.touchDown(kBridgeTouch, Gameplay::kBridgeButtonTouchPoint); }
-    void releaseBridge() { driver_.touchUp(kBridgeTouch, Gameplay::kBridgeButtonTouchPoint); }
-    void tapReplay() { driver_.tap(kReplayTouch, Gameplay::kReplayButtonPosition); }
+    void holdPedal() { send(engine::InputEvent::Kind::Down, kPedalTouch, kPedalPoint); }
+    void releasePedal() { send(engine::InputEvent::Kind::Up, kPedalTouch, kPedalPoint); }
+    void pressJump() { send(engine::InputEvent::Kind::Down, kJumpTouch, Gameplay::kJumpButtonPosition); }
+    void releaseJump() { send(engine::InputEvent::Kind::Up, kJumpTouch, Gameplay::kJumpButtonPosition); }
+    void tapJump();
+    void holdDuck() { send(engine::InputEvent::Kind::Down, kDuckTouch, Gameplay::kDownButtonPosition); }
+    void releaseDuck() { send(engine::InputEvent::Kind::Up, kDuckTouch, Gameplay::kDownButtonPosition); }
+    void holdBridge() { send(engine::InputEvent::Kind::Down, kBridgeTouch, Gameplay::kBridgeButtonTouchPoint); }
+    void releaseBridge() { send(engine::InputEvent::Kind::Up, kBridgeTouch, Gameplay::kBridgeButtonTouchPoint); }
+    void tapReplay();
+
+    // Every touch asked for through this session, by frame: an input script of the run.
+    const std::vector<engine::ScriptedInput>& sent() const { return sent_; }
 
     // Runs n frames; returns the frames run.
     int frames(int n) { return driver_.runFrames(n); }
@@ -59,7 +64,11 @@ public:
     Gameplay* game() const { return game_; }
 
 private:
+    // A touch for the next frame (the one after `afterFrames` more, for the second half of a tap).
+    void send(engine::InputEvent::Kind kind, int id, engine::Vec2 point, int afterFrames = 0);
+
     engine::HeadlessDriver driver_;
+    std::vector<engine::ScriptedInput> sent_;
     Gameplay* game_ = nullptr;
 };
 
