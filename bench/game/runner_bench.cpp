@@ -39,6 +39,7 @@ static void BM_RunnerFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    if (game->is_game_over) state.SkipWithError("the hero died: the frames measured were not all live");
 }
 BENCHMARK(BM_RunnerFrame)->Unit(benchmark::kMicrosecond);
 
@@ -60,5 +61,31 @@ static void BM_ChunkSwitchFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChunkSwitchFrame)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The frame of a death by contact: game over (music, banner, controls) and the start of the
+// farewell. Between deaths the runner is set going again, untimed.
+static void BM_DeathFrame(benchmark::State& state) {
+    RunningGame run;
+    Gameplay* game = run.game;
+    Sprite* fire = game->fires.at(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        game->is_game_over = false;
+        game->hero->stopAllActions();
+        game->hero->setPosition(500, 128);
+        game->hero->setColor(Color3B::WHITE);
+        game->chunk_map->setPositionX(0);
+        game->scheduleUpdate();
+        run.session.frames(1);
+        // The fire's contact box right under the hero.
+        game->chunk_map->setPositionX(game->hero->getPositionX() - fire->getPositionX());
+        state.ResumeTiming();
+        run.session.frames(1);
+        state.PauseTiming();
+        if (!game->is_game_over) state.SkipWithError("no death");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeathFrame)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 BENCHMARK_MAIN();
