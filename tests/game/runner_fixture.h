@@ -36,6 +36,9 @@ protected:
         audio = recorder.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(recorder));
         firebase::admob::testing::reset();
+        // Interstitials live for the process: one that an earlier run's result screen showed
+        // would still take this run's taps. The ads change state all the same.
+        firebase::admob::testing::setPlaceholdersVisible(false);
         Homepage::sound_flag = 0;
     }
     void TearDown() override {
