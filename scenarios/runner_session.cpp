@@ -25,6 +25,13 @@ Gameplay* RunnerSession::launch() {
     return game_;
 }
 
+Gameplay* RunnerSession::attach() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    game_ =
+        scene && !scene->getChildren().empty() ? dynamic_cast<Gameplay*>(scene->getChildren().at(0).get()) : nullptr;
+    return game_;
+}
+
 Gameplay* RunnerSession::startRun() {
     if (!game_) launch();
     send(engine::InputEvent::Kind::Down, kFirstTapTouch, kFirstTapPoint);

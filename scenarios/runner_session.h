@@ -39,6 +39,9 @@ public:
     Gameplay* launch();
     // Launches if needed, taps and plays the intro.
     Gameplay* startRun();
+    // Follows the runner that is running now (one the app's menus started); null when the
+    // running scene is no runner.
+    Gameplay* attach();
 
     void holdPedal() { send(engine::InputEvent::Kind::Down, kPedalTouch, kPedalPoint); }
     void releasePedal() { send(engine::InputEvent::Kind::Up, kPedalTouch, kPedalPoint); }

@@ -70,8 +70,8 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
          {" down 101 1100 100", " down 102 100 68", " down 103 270 68", " up 103 270 68", " down 1 1100 100"})
         EXPECT_NE(rec.find(event), std::string::npos) << event << " in\n" << rec;
     TempDir fresh;  // the stored totals as the live run found them: none
-    RunResult replay = run(fresh, "--headless --start runner --frames 400 --summary --seed 3 --input '" +
-                                      (dir / "rec.txt") + "'");
+    RunResult replay =
+        run(fresh, "--headless --start runner --frames 400 --summary --seed 3 --input '" + (dir / "rec.txt") + "'");
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(summaryOf(replay), summaryOf(live));
     EXPECT_EQ(summaryOf(live).find("\"miles\":0,"), std::string::npos) << "the held pedal ran: " << summaryOf(live);

@@ -162,7 +162,8 @@ TEST_F(GameOverTest, ReplayAndTheBackKeyStillWorkDuringAFarewell) {
         } else {
             driver().keyReleased(6);
             frames(1);
-            EXPECT_TRUE(Director::getInstance()->isEnded());
+            EXPECT_TRUE(Director::getInstance()->isFading());
+            EXPECT_TRUE(driver().runUntil([&] { return dynamic_cast<Homepage*>(runningLayer()) != nullptr; }, 40));
         }
     }
 }

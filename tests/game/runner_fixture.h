@@ -18,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
+#include "play_games_fixture.h"
 #include "runner_session.h"
 
 namespace gametest {
@@ -40,6 +41,9 @@ protected:
         // would still take this run's taps. The ads change state all the same.
         firebase::admob::testing::setPlaceholdersVisible(false);
         Homepage::sound_flag = 0;
+        // The process's one Play Games service, made by the first screen that reports (a run
+        // that reaches the result screen), answers through the tests' scripted backend.
+        playtest::backend();
     }
     void TearDown() override {
         session.reset();
