@@ -226,7 +226,8 @@ TEST(Program, TheSeedComesFromTheClockAndTheLoggedSeedRepeatsTheRun) {
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_NE(seedOf(first), "none") << first.err;
     EXPECT_NE(seedOf(first), seedOf(second)) << "two launches, two seeds";
-    RunResult again = run(dir, args + " --seed " + seedOf(first));
+    TempDir fresh;  // the stored totals as the first run found them: none
+    RunResult again = run(fresh, args + " --seed " + seedOf(first));
     EXPECT_EQ(seedOf(again), seedOf(first));
     EXPECT_EQ(summaryOf(again), summaryOf(first));
 }
