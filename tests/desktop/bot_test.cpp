@@ -36,7 +36,8 @@ TEST(Autoplay, RecordedTouchesReplayToTheSameSummary) {
     ASSERT_EQ(bot.exitCode, 0) << bot.err;
     const std::string script = readFile(rec);
     EXPECT_GE(count(script, " down 203 "), 5) << "the bot jumps at the chunk's hazards and gaps\n" << script;
-    EXPECT_EQ(count(script, " down 202 "), 1) << "one pedal touch, held\n" << script;
+    // The pedal is held, let go only to stand while a stick grows at each bridge.
+    EXPECT_EQ(count(script, " down 202 "), 1 + count(script, " down 205 ")) << script;
 
     RunResult replay =
         run(replayed, "--headless --start runner --frames 2400 --seed 3 --summary --input '" + rec + "'");
