@@ -127,6 +127,8 @@ int32_t RunnerPilot::stickTarget(Gameplay* game) const {
         if (f && f->getPositionX() >= edge && f->getPositionX() <= edge + 904)
             longest = std::min(longest, f->getPositionX() - 32 - edge - 8);
     const float shortest = std::max(384.0f, farGround - edge - 80 + 16);
+    if (mistake_ == Mistake::ShortStick) return 100;
+    if (mistake_ == Mistake::BurntStick) return static_cast<int32_t>(std::min(840.0f, longest + 100));
     return static_cast<int32_t>((shortest + longest) / 2);
 }
 
@@ -139,8 +141,9 @@ bool RunnerPilot::threatAhead(Gameplay* game, float lead) const {
     };
     for (size_t i = 0; i < game->rabbits.size(); ++i)
         if (game->rabbits[i] && near(game->rabbits[i], lead + (game->rabbit_awake[i] ? 12 : 0))) return true;
-    for (const Sprite* s : game->fires)
-        if (near(s, lead)) return true;
+    if (mistake_ != Mistake::FireNotJumped)
+        for (const Sprite* s : game->fires)
+            if (near(s, lead)) return true;
     for (const Sprite* s : game->spikes)
         if (near(s, lead)) return true;
     return false;
@@ -148,6 +151,7 @@ bool RunnerPilot::threatAhead(Gameplay* game, float lead) const {
 
 // Birds low enough to be jumped: their bottom near the feet.
 bool RunnerPilot::lowBirdNear(Gameplay* game) const {
+    if (mistake_ == Mistake::BirdNotDodged) return false;
     const Rect hero = game->hero->getBoundingBox();
     for (size_t i = 0; i < game->birds.size(); ++i) {
         const Rect box = seen(game->birds[i]);
@@ -170,6 +174,7 @@ bool RunnerPilot::birdFlyingIn(Gameplay* game) const {
 }
 
 bool RunnerPilot::birdAtDuckHeight(Gameplay* game) const {
+    if (mistake_ == Mistake::BirdNotDodged) return false;
     const Rect hero = game->hero->getBoundingBox();
     const float feet = hero.getMinY();
     for (size_t i = 0; i < game->birds.size(); ++i) {
@@ -185,6 +190,7 @@ bool RunnerPilot::birdAtDuckHeight(Gameplay* game) const {
 // The ground under the feet ends just ahead, and what follows is a gap or a step too high
 // for the feet to climb.
 bool RunnerPilot::edgeAhead(Gameplay* game, float lead) const {
+    if (mistake_ == Mistake::GapNotJumped) return false;
     const Rect hero = game->hero->getBoundingBox();
     const float feetRight = hero.getMinX() + 80;
     const float mapX = game->chunk_map->getPositionX();

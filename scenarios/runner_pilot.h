@@ -2,7 +2,8 @@
 // A pilot that plays the runner through its real controls: it holds the pedal, looks at what
 // lies ahead of the hero in the chunk's lists and presses jump, duck and the bridge button at
 // the moments a careful player would. Scenario tests use it for long runs over the chunks,
-// and the demo run was recorded from it.
+// and the demo run was recorded from it. Told to, it makes one kind of mistake, so that a
+// run ends the way a test wants it to.
 
 #include "runner_session.h"
 
@@ -10,7 +11,17 @@ namespace scenarios {
 
 class RunnerPilot {
 public:
-    explicit RunnerPilot(RunnerSession& session) : session_(session) {}
+    enum class Mistake {
+        None,
+        FireNotJumped,
+        BirdNotDodged,  // neither ducked nor jumped
+        GapNotJumped,
+        ShortStick,  // grown for a few frames only
+        BurntStick,  // grown long enough to reach the fire stick beyond the gap
+    };
+
+    explicit RunnerPilot(RunnerSession& session, Mistake mistake = Mistake::None)
+        : session_(session), mistake_(mistake) {}
 
     // Decides this frame's touches from what lies ahead, then runs one frame; returns
     // whether a frame ran.
@@ -32,6 +43,7 @@ private:
     int32_t stickTarget(Gameplay* game) const;
 
     RunnerSession& session_;
+    Mistake mistake_;
     bool pedal_ = false, duck_ = false, bridge_ = false, jumpDown_ = false;
     int32_t stickTarget_ = 0;
     int waitForDrop_ = 0;
