@@ -274,22 +274,38 @@ bool rasterizeGeneral(const Target& target, const P q[4], const P uv[4], Coverag
 }  // namespace
 
 void TexelRuns::build(const Texture& t) {
+    // Opaque and transparent stretches shorter than these are blended with their neighbours:
+    // blending gives the same bytes for them (an opaque texel replaces the pixel, a clear one
+    // leaves it), and drawn art has many such stretches along its anti-aliased edges, each of
+    // which would cost a span of its own.
+    constexpr int kShortestOpaque = 32, kShortestTransparent = 8;
     version = t.version();
     const Image& img = t.image();
     first.assign(static_cast<size_t>(img.height) + 1, 0);
     runs.clear();
+    std::vector<Run> row;
     for (int y = 0; y < img.height; ++y) {
         first[y] = static_cast<uint32_t>(runs.size());
         const uint8_t* p = img.rgba.data() + static_cast<size_t>(y) * img.width * 4;
+        row.clear();
         for (int x = 0; x < img.width; ++x) {
             const uint8_t a = p[4 * x + 3];
-            const RunKind kind = a == 0     ? RunKind::Transparent
-                                 : a == 255 ? RunKind::Opaque
-                                            : RunKind::PartlyTransparent;
-            if (runs.size() > first[y] && runs.back().kind == kind) {
-                runs.back().end = x + 1;
+            const RunKind kind = a == 0 ? RunKind::Transparent : a == 255 ? RunKind::Opaque : RunKind::Blended;
+            if (!row.empty() && row.back().kind == kind) {
+                row.back().end = x + 1;
             } else {
-                runs.push_back({x, x + 1, kind});
+                row.push_back({x, x + 1, kind});
+            }
+        }
+        for (Run r : row) {
+            const int length = r.end - r.begin;
+            if ((r.kind == RunKind::Opaque && length < kShortestOpaque) ||
+                (r.kind == RunKind::Transparent && length < kShortestTransparent))
+                r.kind = RunKind::Blended;
+            if (runs.size() > first[y] && runs.back().kind == r.kind) {
+                runs.back().end = r.end;
+            } else {
+                runs.push_back(r);
             }
         }
     }

@@ -13,10 +13,12 @@
 
 namespace engine::raster {
 
-enum class RunKind : uint8_t { Transparent, Opaque, PartlyTransparent };
+// Transparent runs are skipped, opaque ones copied (and they hide what lies below), blended ones
+// go through the blend kernels: see-through texels and short stretches of the other two.
+enum class RunKind : uint8_t { Transparent, Opaque, Blended };
 
-// A texture's rows split into runs of transparent, opaque and partly transparent texels, so
-// that drawing skips and copies whole runs.
+// A texture's rows split into runs by how they are drawn, so that drawing skips and copies
+// whole runs.
 struct TexelRuns {
     struct Run {
         int32_t begin;

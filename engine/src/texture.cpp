@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "engine/assets.h"
@@ -61,7 +62,16 @@ Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& 
 }
 
 void Image::forceOpaque() {
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    // A word at a time (the compiler turns the loop into vector ORs): the alpha byte is the
+    // last of each pixel in memory.
+    constexpr uint32_t alpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+    uint8_t* p = rgba.data();
+    for (size_t i = 0, n = rgba.size() / 4; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * i, 4);
+        v |= alpha;
+        std::memcpy(p + 4 * i, &v, 4);
+    }
 }
 
 Image Image::loadFile(const std::string& path) {
