@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kNoticeFrames = 180;  // three seconds at 60 frames per second
 constexpr float kPixel = 3;
+// Below the menus' bottom row of buttons and the result screen's, above the screen's edge.
+constexpr float kBottomMargin = 16;
 
 struct Notice : detail::Overlay {
     std::mutex mutex;
@@ -31,7 +33,7 @@ struct Notice : detail::Overlay {
             shown = text;
         }
         float w = detail::textWidth(shown, kPixel) + 32;
-        engine::Rect box{v.getMidX() - w / 2, v.getMinY() + 100, w, 44};
+        engine::Rect box{v.getMidX() - w / 2, v.getMinY() + kBottomMargin, w, 44};
         detail::fillRect(canvas, box, {20, 70, 40, 230});
         detail::drawTextCentred(canvas, shown, {box.getMidX(), box.getMidY()}, kPixel, {255, 255, 255, 255});
     }

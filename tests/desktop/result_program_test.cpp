@@ -53,10 +53,10 @@ TEST(ResultProgram, RateShowsAThankYouNoticeAndLogsIt) {
                       "--screenshot 20:after.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("I/AppActivity: rate: thank you for playing Kavaroo"), std::string::npos) << r.err;
-    // The notice's dark green box near the bottom centre, above the jungle floor.
+    // The notice's dark green box at the bottom centre, over the jungle floor.
     engine::Image before = engine::Image::loadFile(dir / "before.png");
     engine::Image after = engine::Image::loadFile(dir / "after.png");
-    engine::Color4B b = before.pixel(440, 720 - 104), a = after.pixel(440, 720 - 104);
+    engine::Color4B b = before.pixel(440, 720 - 38), a = after.pixel(440, 720 - 38);
     EXPECT_LT(a.r, 60) << "notice box";
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 60) << "the box is new";
 }
