@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/director.h"
+#include "engine/scheduler.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
 #include "services/overlays.h"
@@ -11,15 +13,25 @@
 namespace services {
 namespace {
 
-constexpr int kNoticeFrames = 180;  // three seconds at 60 frames per second
+constexpr uint64_t kNoticeFrames = 180;  // three seconds of game time at 60 frames per second
 constexpr float kPixel = 3;
 // Below the menus' bottom row of buttons and the result screen's, above the screen's edge.
 constexpr float kBottomMargin = 16;
 
+uint64_t frameNow() {
+    return engine::Director::getInstance()->getTotalFrames();
+}
+
+// Counted in frames run, not frames drawn: a headless run draws only the frames it takes
+// screenshots of, and a notice must not outlast its three seconds there either.
 struct Notice : detail::Overlay {
     std::mutex mutex;
     std::string text;
-    int framesLeft = 0;
+    bool stamped = false;
+    uint64_t shownAt = 0;  // the frame in which it first showed
+
+    // Main thread only, like the frame count it reads.
+    bool showing() const { return stamped && frameNow() - shownAt < kNoticeFrames; }
 
     int layer() const override { return detail::kLayerNotice; }
     bool touch(engine::Vec2, const engine::Rect&) override { return false; }
@@ -28,8 +40,7 @@ struct Notice : detail::Overlay {
         std::string shown;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (framesLeft <= 0) return;
-            --framesLeft;
+            if (!showing()) return;
             shown = text;
         }
         float w = detail::textWidth(shown, kPixel) + 32;
@@ -52,16 +63,21 @@ Notice& notice() {
 }  // namespace
 
 void showNotice(const std::string& text) {
-    Notice& n = notice();
-    std::lock_guard<std::mutex> lock(n.mutex);
-    n.text = text;
-    n.framesLeft = kNoticeFrames;
+    // The service threads call this too; the frame count lives on the main thread, so the
+    // notice takes its start there, in the frame's queued tasks.
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([text] {
+        Notice& n = notice();
+        std::lock_guard<std::mutex> lock(n.mutex);
+        n.text = text;
+        n.stamped = true;
+        n.shownAt = frameNow();
+    });
 }
 
 std::string currentNotice() {
     Notice& n = notice();
     std::lock_guard<std::mutex> lock(n.mutex);
-    return n.framesLeft > 0 ? n.text : std::string();
+    return n.showing() ? n.text : std::string();
 }
 
 }  // namespace services

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/director.h"
 #include "gpg/backend.h"
 #include "recording_canvas.h"
 #include "services/android_log.h"
@@ -131,17 +132,20 @@ TEST(LocalBackendTest, LocalPlayerSignsInAtOnce) {
 }
 
 TEST(LocalBackendTest, SignInNoticeShowsForThreeSecondsOfFrames) {
+    engine::Director::getInstance()->reset();
     TempDir dir;
     LocalBackend backend(dir.str());
     backend.signIn([](gpg::AuthStatus) {});
     RecordingCanvas canvas;
     int drawn = 0;
     for (int frame = 0; frame < 200; ++frame) {
+        engine::Director::getInstance()->mainLoop();
         canvas.clear();
         services::drawServiceOverlays(canvas);
         drawn += canvas.quads().empty() ? 0 : 1;
     }
     EXPECT_EQ(drawn, 180);
+    engine::Director::getInstance()->reset();
 }
 
 TEST(LocalBackendTest, ScreensCoverTheGameUntilTheirCloseButtonIsTapped) {

@@ -1,7 +1,11 @@
-// The one notice line above the game: its text while it shows, and its replacement.
+// The one notice line above the game: how long it shows, in frames run whether or not they
+// are drawn, and its replacement.
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "engine/director.h"
 #include "recording_canvas.h"
 #include "services/overlays.h"
 
@@ -9,27 +13,55 @@ using services::test::RecordingCanvas;
 
 namespace {
 
-TEST(NoticeTest, ShowsForThreeSecondsOfDrawnFramesAndANewOneReplacesIt) {
-    RecordingCanvas canvas;
-    services::showNotice("FIRST");
-    for (int frame = 0; frame < 100; ++frame) services::drawServiceOverlays(canvas);
-    EXPECT_EQ(services::currentNotice(), "FIRST");
-
-    // The second starts its own three seconds.
-    services::showNotice("SECOND");
-    int drawn = 0;
-    for (int frame = 0; frame < 200; ++frame) {
-        canvas.clear();
-        services::drawServiceOverlays(canvas);
-        if (frame == 178) {
-            EXPECT_EQ(services::currentNotice(), "SECOND");
-        }
-        drawn += canvas.quads().empty() ? 0 : 1;
+class NoticeTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Director::getInstance()->reset(); }
+    void TearDown() override {
+        frames(200);  // no notice left for the next test
+        engine::Director::getInstance()->reset();
     }
-    EXPECT_EQ(drawn, 180);
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop();
+    }
+    static bool drawsSomething() {
+        RecordingCanvas canvas;
+        services::drawServiceOverlays(canvas);
+        return !canvas.quads().empty();
+    }
+};
+
+TEST_F(NoticeTest, ShowsForThreeSecondsOfFramesRunDrawnOrNot) {
+    services::showNotice("FIRST");
+    EXPECT_EQ(services::currentNotice(), "");  // it starts with the frame's queued tasks
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "FIRST");
+    EXPECT_TRUE(drawsSomething());
+    // A headless run draws only its screenshots: the frames between count all the same. It
+    // shows in the frame that took it and the 179 after.
+    frames(179);
+    EXPECT_EQ(services::currentNotice(), "FIRST");
+    frames(1);
     EXPECT_EQ(services::currentNotice(), "");
-    // A notice never takes a touch.
-    services::showNotice("THIRD");
+    EXPECT_FALSE(drawsSomething());
+}
+
+TEST_F(NoticeTest, ANewOneReplacesTheOneShowingWithItsOwnThreeSeconds) {
+    services::showNotice("FIRST");
+    frames(100);
+    services::showNotice("SECOND");
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "SECOND");
+    frames(179);
+    EXPECT_EQ(services::currentNotice(), "SECOND");
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "");
+}
+
+TEST_F(NoticeTest, AskedOnAServiceThreadItShowsFromTheNextFrameAndTakesNoTouch) {
+    std::thread service([] { services::showNotice("THIRD"); });
+    service.join();
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "THIRD");
     EXPECT_FALSE(services::handleServiceOverlayTouch({640, 122}));
     EXPECT_FALSE(services::serviceOverlayCoversScreen());
 }

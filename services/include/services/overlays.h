@@ -13,8 +13,7 @@
 namespace services {
 
 // Draws every overlay that shows, lowest first: banner, interstitial, Play Games screens,
-// notices. Layout follows canvas.visibleArea(). A notice counts its time in calls of this
-// function (frames drawn).
+// notices. Layout follows canvas.visibleArea().
 void drawServiceOverlays(engine::Canvas& canvas);
 
 // A touch-down at a point in design units. Returns true when an overlay took it (the scene
@@ -26,11 +25,12 @@ bool handleServiceOverlayTouch(engine::Vec2 designPoint);
 bool serviceOverlayCoversScreen();
 
 // A one-line message near the bottom of the screen, above everything, for three seconds of
-// drawn frames (180 calls of drawServiceOverlays); a new one replaces the one showing. The
-// desktop's answer where a phone would hand over to another app or to the service's own
-// popups. Thread-safe. The text is drawn in capitals.
+// game time: from the frame whose queued tasks take it (the frame it is asked for, when asked
+// on the main thread before that frame's tasks run) for 180 frames run, drawn or not; a new
+// one replaces the one showing. The desktop's answer where a phone would hand over to another
+// app or to the service's own popups. Thread-safe. The text is drawn in capitals.
 void showNotice(const std::string& text);
-// The notice showing now; empty when none.
+// The notice showing now; empty when none. Main thread.
 std::string currentNotice();
 
 }  // namespace services
