@@ -26,6 +26,14 @@ protected:
         frames(1);
         session->releaseJump();
     }
+    // Drops the hero past the top of a jump onto a rabbit standing dx right of it: the stomp's
+    // frame runs.
+    void dropOnto(Sprite* rabbit, float dx = 20) {
+        jumpPastTheTop();
+        bringToHero(rabbit, dx);
+        game->hero->setPositionY(200);
+        frames(1);
+    }
     static int storedInt(const char* key) {
         UserDefault::getInstance()->reload();
         return UserDefault::getInstance()->getIntegerForKey(key, -1);
@@ -74,12 +82,9 @@ TEST_F(HazardsTest, AFallingHeroStompsARabbitAndHopsWithTheJumpRefused) {
     UserDefault::getInstance()->flush();
     startOnHazardsMap();
     game->is_powered = true;  // powered or not, a stomp is a stomp
-    jumpPastTheTop();
     Sprite* rabbit = lone_rabbit();
-    bringToHero(rabbit, 20);
     const Vec2 rabbitAt = rabbit->getPosition();
-    game->hero->setPositionY(200);
-    frames(1);
+    dropOnto(rabbit);
     EXPECT_EQ(game->rabbits[2], nullptr);
     EXPECT_FALSE(hasChild(game->chunk_map, rabbit));
     EXPECT_EQ(Gameplay::Rabbit_count, 42);
@@ -118,10 +123,7 @@ TEST_F(HazardsTest, AFallingHeroStompsARabbitAndHopsWithTheJumpRefused) {
 
 TEST_F(HazardsTest, TheHopRisesUpTo256AboveWhereItStartedWithinHalfASecond) {
     startOnHazardsMap();
-    jumpPastTheTop();
-    bringToHero(lone_rabbit(), 20);
-    game->hero->setPositionY(200);
-    frames(1);
+    dropOnto(lone_rabbit());
     ASSERT_TRUE(game->hero->isRunningAction(Gameplay::kBounceTag));
     // The hop's own arc adds to the pull; the highest point the hero reaches shows it.
     float top = 0;
@@ -139,10 +141,7 @@ TEST_F(HazardsTest, TheHopRisesUpTo256AboveWhereItStartedWithinHalfASecond) {
 
 TEST_F(HazardsTest, AJumpTouchDuringTheHopIsRefused) {
     startOnHazardsMap();
-    jumpPastTheTop();
-    bringToHero(lone_rabbit(), 20);
-    game->hero->setPositionY(200);
-    frames(1);
+    dropOnto(lone_rabbit());
     ASSERT_TRUE(game->hero->isRunningAction(Gameplay::kBounceTag));
     frames(4);
     session->tapJump();
@@ -154,11 +153,8 @@ TEST_F(HazardsTest, AJumpTouchDuringTheHopIsRefused) {
 
 TEST_F(HazardsTest, TwoRabbitsInOneFallingFrameTheFirstIsStompedTheSecondKills) {
     startOnHazardsMap();
-    jumpPastTheTop();
     // Rabbits 1 and 2 stand 60 apart; both boxes meet the hero's.
-    bringToHero(game->rabbits[0], -30);
-    game->hero->setPositionY(200);
-    frames(1);
+    dropOnto(game->rabbits[0], -30);
     EXPECT_EQ(game->rabbits[0], nullptr);
     EXPECT_NE(game->rabbits[1], nullptr);
     EXPECT_EQ(logCount("rabitt"), 1);
@@ -203,10 +199,7 @@ TEST_F(HazardsTest, WithSoundOffPickupsAndStompsPlayNothing) {
     bringToHero(game->coins[0], 0);
     frames(2);
     EXPECT_EQ(Gameplay::gifts, 2);
-    jumpPastTheTop();
-    bringToHero(lone_rabbit(), 20);
-    game->hero->setPositionY(200);
-    frames(1);
+    dropOnto(lone_rabbit());
     EXPECT_EQ(Gameplay::Rabbit_count, 1);
     EXPECT_EQ(audio->count("playEffect"), 0);
 }
@@ -287,10 +280,7 @@ TEST_F(HazardsTest, TheHeartPowersTheHeroForExactlyTenSecondsWhateverHappens) {
     frames(5);
     EXPECT_FALSE(game->is_game_over);
     game->chunk_map->setPositionX(0);
-    jumpPastTheTop();
-    bringToHero(lone_rabbit(), 20);
-    game->hero->setPositionY(200);
-    frames(1);
+    dropOnto(lone_rabbit());
     ASSERT_EQ(game->rabbits[2], nullptr);
     session->holdDuck();
     frames(2);

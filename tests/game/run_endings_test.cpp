@@ -52,14 +52,17 @@ TEST_P(RunEndings, ThePilotsMistakeEndsTheRunOnTheResultScreen) {
     const Ending& e = GetParam();
     startRun();
     scenarios::RunnerPilot pilot(*session, e.mistake);
-    const bool ended =
-        driver().runUntil([&] { return dynamic_cast<resultscreen*>(runningLayer()) || !pilot.frame(); }, 20000);
+    bool stickTooShort = false;  // read while the runner is there: it goes with its scene
+    const bool ended = driver().runUntil(
+        [&] {
+            if (runningLayer() == game) stickTooShort = stickTooShort || game->stick_too_short;
+            return dynamic_cast<resultscreen*>(runningLayer()) || !pilot.frame();
+        },
+        20000);
     ASSERT_TRUE(ended && dynamic_cast<resultscreen*>(runningLayer())) << "no end after frame " << session->frame();
     EXPECT_GE(logCount(e.line), 1) << e.name;
     EXPECT_EQ(logCount("fireeeeeeeeeeestickk") > 0, e.mistake == Mistake::BurntStick);
-    if (e.mistake == Mistake::ShortStick) {
-        EXPECT_TRUE(game->stick_too_short);
-    }
+    EXPECT_EQ(stickTooShort, e.mistake == Mistake::ShortStick);
 
     std::string script = "# The run ends by " + std::string(e.name) + ": --start runner --seed " +
                          std::to_string(e.seed) + ", the line \"" + e.line + "\", the result screen by frame " +
