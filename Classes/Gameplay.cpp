@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
+#include "AdSupport.h"
 #include "Homepage.h"
+#include "SceneFactory.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "services/deployment.h"
-#include "services/jni_helper.h"
 
 using namespace engine;
 
@@ -16,32 +17,12 @@ int32_t Gameplay::Miles = 0;
 int32_t Gameplay::gifts = 0;
 int32_t Gameplay::Rabbit_count = 0;
 
-namespace {
-// Ads are created by their scenes and never released (the ad service keeps showing or hiding
-// them after the scene has gone); they stay reachable here for the life of the process.
-firebase::admob::BannerView* keepForProcess(std::unique_ptr<firebase::admob::BannerView> ad) {
-    static std::vector<std::unique_ptr<firebase::admob::BannerView>> kept;
-    kept.push_back(std::move(ad));
-    return kept.back().get();
-}
-
-// The ad parent is the activity object of the Java bridge.
-firebase::admob::AdParent getAdParent() {
-    return services::JniHelper::getActivity();
-}
-}  // namespace
-
 Gameplay* Gameplay::create() {
-    std::shared_ptr<Gameplay> layer(new Gameplay());
-    if (!layer->init()) return nullptr;
-    autorelease(layer);
-    return layer.get();
+    return createScreen<Gameplay>();
 }
 
 Scene* Gameplay::createScene() {
-    Scene* scene = Scene::create();
-    if (Gameplay* layer = Gameplay::create()) scene->addChild(layer);
-    return scene;
+    return createScreenScene<Gameplay>();
 }
 
 Gameplay::~Gameplay() = default;
