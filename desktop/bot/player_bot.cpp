@@ -23,18 +23,21 @@ namespace {
 // inside or beside the picture.
 constexpr float kFireLead = 5;
 constexpr float kSpikesLead = 4.5f;
-constexpr float kRabbitLead = 11;        // jumped; stomped when the hero comes down on it
+constexpr float kRabbitLead = 11;        // jumped early, it is stomped as the hero comes down on it
+constexpr float kRabbitPassLead = 3;     // jumped late, it passes under the rising hero
+constexpr float kStompClear = 450;       // a stomp's hop needs this much room after the rabbit
 constexpr float kLowBirdLead = 8;        // a bird near the feet is jumped
 constexpr float kDuckLead = 20;          // a bird at head height is ducked under, early: it costs nothing
 constexpr float kStepLead = 8;           // frames before the feet's front reaches a step up
-constexpr float kJumpReach = 370;        // how far the hero's left side goes in a jump, plus its feet
-constexpr float kGapLeadExtra = 5;       // measured: the middle of a gap's window lies this much earlier
+constexpr float kJumpReach = 320;        // measured: from the feet's front at take-off to the far side
+constexpr float kHigherSideLead = 4;     // measured: frames earlier when the far side is a step higher
 constexpr float kLookAhead = 900;        // units ahead of the hero that the bot looks at
 constexpr float kFeetWidth = 80;         // the front of the feet, from the hero's left side
 constexpr float kStepClimbed = 64;       // steps up to this height the feet climb on their own
 constexpr float kJumpedBirdHeight = 60;  // a bird lower than this above the feet is jumped
 constexpr float kStandingHeight = 136;   // a bird above this clears the standing hero
 constexpr int kDropFrames = 32;          // the stick's 0.5 s fall and a frame to spare
+constexpr float kAdCloseInset = 52;      // the middle of an advertisement's close cross, from the corner
 constexpr float kShortestStick = 384, kLongestStick = 840;
 
 // The number in a sheet frame name such as "41.png", or -1.
@@ -301,10 +304,11 @@ const PlayerBot::Seen* PlayerBot::nextThreat() const {
 // The first place ahead of the feet where the ground drops away or steps up higher than the
 // feet climb, at most kLookAhead away.
 bool PlayerBot::edgeAhead(float& edgeX, bool& gap) const {
-    const float feet = heroBox_.getMinY();
-    const float here = groundTop(heroBox_.getMinX() + kFeetWidth - 1);
-    if (here == 0 || std::fabs(feet - here) > 14) return false;  // not standing on the tiles
-    const float start = std::floor((heroBox_.getMinX() + kFeetWidth - mapX_) / tile_) * tile_ + mapX_;
+    // From the back of the feet: the feet still stand on an edge that their front has passed.
+    const float back = heroBox_.getMinX() + 1;
+    const float here = groundTop(back);
+    if (here == 0 || std::fabs(heroBox_.getMinY() - here) > 14) return false;  // not standing on the tiles
+    const float start = std::floor((back - mapX_) / tile_) * tile_ + mapX_;
     for (float x = start + tile_; x < heroBox_.getMaxX() + kLookAhead; x += tile_) {
         const float h = groundTop(x);
         if (h == here) continue;
@@ -417,8 +421,13 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (edgeFrames <= threatFrames) {
         float far = edgeX;
         while (gap && groundTop(far) == 0 && far < edgeX + 1000) far += tile_;
-        // Over a gap, the take-off that lands in the middle of the reach.
-        const float lead = gap ? ((kJumpReach - (far - edgeX)) / 2 - kFeetWidth) / 10 + kGapLeadExtra : kStepLead;
+        // Over a gap, the middle of the take-offs that land: from the feet's front kJumpReach
+        // before the far side, to the last frame the feet are on the edge; a higher far side
+        // is reached sooner.
+        const bool higher = gap && groundTop(far) > heroBox_.getMinY() + 1;
+        const float lead =
+            gap ? ((kJumpReach - (far - edgeX)) / 10 - kFeetWidth / 10) / 2 + (higher ? kHigherSideLead : 0)
+                : kStepLead;
         if (edgeFrames > lead) return;
         if (!jumpButton_->isEnabled()) return;  // on the stick: the jump comes back beyond the gap
         if (!standing && !moved) return;
@@ -432,7 +441,7 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     }
 
     float lead = threat->kind == ObstacleKind::Spikes ? kSpikesLead : kFireLead;
-    if (threat->kind == ObstacleKind::Rabbit) lead = kRabbitLead;
+    if (threat->kind == ObstacleKind::Rabbit) lead = roomToStomp(*threat) ? kRabbitLead : kRabbitPassLead;
     if (threat->kind == ObstacleKind::Bird) lead = kLowBirdLead;
     if (threat->kind == ObstacleKind::DuckBird) lead = kDuckLead;
     if (threatFrames > lead) return;
@@ -453,6 +462,17 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (missing(id) || moved) return;
     touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
     jumpHeld_ = true;
+}
+
+// A stomp ends in a hop of half a second in which the hero cannot jump: it is safe only when
+// nothing else waits just beyond the rabbit.
+bool PlayerBot::roomToStomp(const Seen& rabbit) const {
+    const float end = rabbit.box.getMaxX() + kStompClear;
+    for (const Seen& s : seen_)
+        if (s.node != rabbit.node && s.box.getMaxX() >= heroBox_.getMinX() && s.box.getMinX() <= end) return false;
+    for (float x = heroBox_.getMinX(); x <= end; x += tile_)
+        if (groundTop(x) == 0) return false;
+    return true;
 }
 
 // The moved action's touch, at its own frame, whatever the hero is doing then.
@@ -540,8 +560,17 @@ void PlayerBot::onResultScreen(std::vector<InputEvent>& out) {
         buttonHeld_ = false;
         return;
     }
-    if (++resultFrames_ == options_.resultPause) {
-        buttonPoint_ = centre(sceneBox(playAgainButton_));
+    // An advertisement may show above the screen, closed by the cross in its top right corner
+    // (a tap there does nothing when there is none): the corner first, then play again, and
+    // again if the screen is still there.
+    ++resultFrames_;
+    if (resultFrames_ % options_.resultPause == 0) {
+        const engine::Director* director = engine::Director::getInstance();
+        const Vec2 origin = director->getVisibleOrigin();
+        const engine::Size size = director->getVisibleSize();
+        const bool corner = (resultFrames_ / options_.resultPause) % 2 == 1;
+        buttonPoint_ = corner ? Vec2(origin.x + size.width - kAdCloseInset, origin.y + size.height - kAdCloseInset)
+                              : centre(sceneBox(playAgainButton_));
         touch(out, InputEvent::Kind::Down, kButtonTouch, buttonPoint_);
         buttonHeld_ = true;
     }

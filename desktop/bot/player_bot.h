@@ -114,6 +114,7 @@ private:
     float groundTop(float sceneX) const;
     float speedOf(const engine::Node* node, float x) const;
     const Seen* nextThreat() const;
+    bool roomToStomp(const Seen& rabbit) const;
     bool edgeAhead(float& edgeX, bool& gap) const;
     void markHandled(const engine::Node* node);
     int record(ObstacleKind kind, float sceneLeft, uint64_t frame, float passedSceneX);

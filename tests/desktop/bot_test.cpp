@@ -88,3 +88,22 @@ TEST(Autoplay, ThePlayersFirstTouchTakesTheRunOver) {
         << "no touch of the bot after the player's\n"
         << script;
 }
+
+// A short soak: the bot plays with its mistakes (runs end at a hazard or a gap) and replays,
+// through the result screen's play again; under the sanitizers it shows what an hour of play
+// would leak or break.
+TEST(Soak, PlaysThroughDeathsAndReplays) {
+    TempDir dir;
+    RunResult r = run(dir, "--soak --start runner --frames 20000 --seed 3 --summary");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m,
+        std::regex(R"re(\{"soak_frames":20000,"rss_kb_10":(\d+),"rss_kb_50":(\d+),"rss_kb_100":(\d+),)re"
+                   R"re("step_us_p50":[\d.]+,"step_us_p99":[\d.]+,"step_us_max":[\d.]+,)re"
+                   R"re("runs":(\d+),"deaths":(\d+)\})re")))
+        << r.out;
+    EXPECT_GT(std::stol(m[1]), 0);
+    EXPECT_GE(std::stoi(m[4]), 3) << "runs ended and began again";
+    EXPECT_GE(std::stoi(m[5]), 1) << "at least one of them by a death";
+}

@@ -32,6 +32,7 @@ HAZARD_SPACING = 320
 AFTER_GAP = 256
 BEFORE_GAP = 160
 RABBIT_WALK = 150       # a rabbit walks about this far towards the hero before they meet
+BIRD_FLIGHT = 190       # and a bird flies this far (it wakes at the right edge, flying at 3 units a frame)
 LEDGE_CLEAR = 320
 
 
@@ -122,7 +123,7 @@ class Level:
         hz = [(o["x"] - RABBIT_WALK, "rabbit") for o in self.objs("rabbits")]
         hz += [(o["x"], "fire") for o in self.objs("fire")]
         hz += [(o["x"], "spikes") for o in self.objs("spikes")]
-        hz += [(o["x"], "bird") for o in self.objs("birds")]
+        hz += [(o["x"] - BIRD_FLIGHT, "bird") for o in self.objs("birds")]
         return sorted(hz)
 
     # ------------------------------------------------------------ rules
