@@ -36,6 +36,8 @@ constexpr float kFeetWidth = 80;         // the front of the feet, from the hero
 constexpr float kStepClimbed = 64;       // steps up to this height the feet climb on their own
 constexpr float kJumpedBirdHeight = 60;  // a bird lower than this above the feet is jumped
 constexpr float kStandingHeight = 136;   // a bird above this clears the standing hero
+constexpr float kStopBeforeEdge = 40;    // where the feet stop before a bridge's gap (the pedal's
+                                         // release comes a frame later)
 constexpr int kDropFrames = 32;          // the stick's 0.5 s fall and a frame to spare
 constexpr float kAdCloseInset = 52;      // the middle of an advertisement's close cross, from the corner
 constexpr float kShortestStick = 384, kLongestStick = 840;
@@ -237,7 +239,9 @@ bool PlayerBot::look(engine::Scene* scene) {
     }
     lastMapX_ = mapX_;
 
-    // The things on the map ahead of the hero.
+    // The things on the map ahead of the hero, as far as the screen shows.
+    const engine::Director* director = engine::Director::getInstance();
+    const float screenRight = director->getVisibleOrigin().x + director->getVisibleSize().width;
     trackedNext_.clear();
     const float feet = heroBox_.getMinY();
     for (const auto& node : map_->getChildren()) {
@@ -259,7 +263,7 @@ bool PlayerBot::look(engine::Scene* scene) {
             continue;
         }
         const Rect box = sceneBox(sprite);
-        if (box.getMaxX() < heroBox_.getMinX() - 200 || box.getMinX() > heroBox_.getMaxX() + kLookAhead) continue;
+        if (box.getMaxX() < heroBox_.getMinX() - 200 || box.getMinX() > screenRight) continue;  // not on screen
         if (kind == ObstacleKind::Fire) fireSticks_.push_back(sprite);
         if (kind == ObstacleKind::Bird) {
             const float above = box.getMinY() - feet;
@@ -504,6 +508,16 @@ void PlayerBot::bridge(uint64_t frame, std::vector<InputEvent>& out) {
     }
     if (!bridgeHeld_) {
         if (!bridgeButton_) return;
+        // Walk on to the edge first: from there the screen shows what lies beyond the gap.
+        float edgeX = 0;
+        bool gap = false;
+        if (edgeAhead(edgeX, gap) && gap && edgeX - (heroBox_.getMinX() + kFeetWidth) > kStopBeforeEdge) {
+            if (!pedalHeld_ && pedal_) {
+                touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(pedal_)));
+                pedalHeld_ = true;
+            }
+            return;
+        }
         if (pedalHeld_) {
             touch(out, InputEvent::Kind::Up, kPedalTouch, centre(sceneBox(pedal_)));
             pedalHeld_ = false;

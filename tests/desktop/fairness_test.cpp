@@ -2,11 +2,12 @@
 // obstacle leaves a player at least six frames of slack (a bridge twenty frames of holding),
 // and a chunk with a near frame-perfect jump fails that check.
 
+#include "bot/fairness.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "bot/fairness.h"
 #include "program_runner.h"
 
 namespace {
@@ -71,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Chunks, ChunkFairness, ::testing::Values(1, 2, 3, 4));
 
 TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
-    const bot::ChunkFairness chunk =
-        bot::measureChunk(KAVAROO_ASSETS_DIR, std::string(KAVAROO_SOURCE_DIR) + "/tests/desktop/fixtures/frame_perfect_jump.tmx",
-                          workDir("frame-perfect"));
+    const bot::ChunkFairness chunk = bot::measureChunk(
+        KAVAROO_ASSETS_DIR, std::string(KAVAROO_SOURCE_DIR) + "/tests/desktop/fixtures/frame_perfect_jump.tmx",
+        workDir("frame-perfect"));
     const std::string table = bot::fairnessTable(chunk);
     EXPECT_TRUE(chunk.passed) << "the bot's own timing gets across\n" << table;
     ASSERT_EQ(chunk.obstacles.size(), 1u) << table;  // the small step up before it is climbed on foot
