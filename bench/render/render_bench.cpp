@@ -110,18 +110,7 @@ Image particleImage() {
 
 // A w x h picture (its uv rect `uv`) placed by `m` (node space to world).
 Quad quad(const Affine& m, float w, float h, Rect uv, Color4B color = {255, 255, 255, 255}) {
-    Quad q;
-    q.pos[0] = m.apply({0, 0});
-    q.pos[1] = m.apply({w, 0});
-    q.pos[2] = m.apply({0, h});
-    q.pos[3] = m.apply({w, h});
-    float u0 = uv.origin.x, v0 = uv.origin.y, u1 = u0 + uv.size.width, v1 = v0 + uv.size.height;
-    q.uv[0] = {u0, v1};
-    q.uv[1] = {u1, v1};
-    q.uv[2] = {u0, v0};
-    q.uv[3] = {u1, v0};
-    q.color = color;
-    return q;
+    return rectQuad(m, Rect(0, 0, w, h), uv, color);
 }
 
 struct RunnerFrame {
