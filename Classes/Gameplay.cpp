@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "resultscreen.h"
 #include "services/deployment.h"
 
 using namespace engine;
@@ -34,6 +35,17 @@ void Gameplay::prefetch_pictures() {
          "coin.png",   "walk.png",  "taptotouch/11.png", "1.png",           "heart1.png",    "heart2.png", "rabbit.png",
          "fires.png",  "bird.png",  "spikes.png",        "milesbar.png",    "gifts_bar.png", "jump.png",   "down.png",
          "replay.png", "touch.png", "forward.png"});
+}
+
+void Gameplay::prefetch_later_pictures() {
+    TextureCache::instance().prefetch(
+        {"JumpFrame.png",     "hero.png",           "hero_down.png",     "glow.png",          "glow1.png",
+         "glow2.png",         "glow_down.png",      "heart3.png",        "heart4.png",        "bridge.png",
+         "rope.png",          "line.png",           "popup.png",         "star-rabbit1.png",  "star-rabbit2.png",
+         "death/2.png",       "death/3.png",        "death/4.png",       "death/5.png",       "taptotouch/12.png",
+         "taptotouch/13.png", "taptotouch/14.png",  "taptotouch/15.png", "taptotouch/16.png", "taptotouch/17.png",
+         "tiles_jungle.png",  "tiles_mangrove.png", "tiles_temple.png"});
+    resultscreen::prefetch_pictures();  // the screen every run ends on
 }
 
 bool Gameplay::init() {

@@ -45,6 +45,10 @@ public:
     // Starts decoding, on worker threads, every picture the runner builds its first frame from,
     // so they decode side by side (the home menu starts them before a run is asked for).
     static void prefetch_pictures();
+    // The same for what a run shows later (jumps, ducks, the heart, the bridge, a death, the
+    // other chunks' tiles, the result screen), started by the tap that starts the run: the
+    // frame that first shows one of them then does not decode it.
+    static void prefetch_later_pictures();
 
     Gameplay() = default;
     ~Gameplay() override;

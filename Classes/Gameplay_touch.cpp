@@ -26,6 +26,7 @@ bool Gameplay::on_touch_began(Touch* touch, Event*) {
         intro_started = true;
         start_overlay->removeFromParentAndCleanup(true);
         play_intro();
+        prefetch_later_pictures();
     }
     return true;
 }

@@ -51,6 +51,10 @@ Scene* resultscreen::createScene() {
     return createScreenScene<resultscreen>();
 }
 
+void resultscreen::prefetch_pictures() {
+    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"});
+}
+
 bool resultscreen::init() {
     if (!Layer::init()) return false;
 

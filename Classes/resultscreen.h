@@ -16,6 +16,9 @@ public:
     static resultscreen* create();
     // An empty scene holding a new resultscreen as its only child.
     static engine::Scene* createScene();
+    // Starts decoding the screen's pictures on worker threads, so that the frame a run ends in
+    // does not wait for them (the runner calls it as a run starts).
+    static void prefetch_pictures();
 
     resultscreen() = default;
     bool init() override;

@@ -20,6 +20,7 @@
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 #include "engine/tmx_map.h"
+#include "input_feed.h"
 #include "runner_session.h"
 
 using namespace engine;
@@ -59,12 +60,21 @@ void BM_StartupToFirstFrame_Runner(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrame_Splash)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstFrame_Runner)->Unit(benchmark::kMillisecond);
 
-// A runner with the pedal held, a few seconds into its run.
+// A runner with the pedal held, in the first frame of its step.
 struct RunningGame {
     RunningGame() : session(KAVAROO_ASSETS_DIR, dataDir(), 3) {
         game = session.startRun();
         session.holdPedal();
-        session.frames(120);
+        session.frames(1);
+    }
+    // Runs a frame, staying in the chunk's safe start (no hazard or gap in its first 2000
+    // units), so that every frame shows the running game.
+    void frame() {
+        session.frames(1);
+        if (game->chunk_map->getPositionX() < -1500) {
+            game->chunk_map->setPositionX(0);
+            game->water_segment->setPositionX(Gameplay::kChunkWidth);
+        }
     }
     RunnerSession session;
     Gameplay* game;
@@ -78,7 +88,7 @@ void BM_GameFrameSoftware(benchmark::State& state) {
     camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea);
     for (auto _ : state) {
         state.PauseTiming();
-        run.session.frames(1);
+        run.frame();
         state.ResumeTiming();
         benchmark::DoNotOptimize(camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea).rgba.data());
     }
@@ -96,22 +106,27 @@ void BM_Screenshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 
-// 20,000 frames of a run with the pedal held (about five and a half minutes of play, several
-// chunk switches): the slowest frame and the median one, in microseconds.
+// 20,000 frames (about five and a half minutes) played by the player bot from the runner's
+// first tap on, through chunk switches, deaths and replays: the slowest frame and the median
+// one, in microseconds.
 void BM_LongRunSlowestFrame(benchmark::State& state) {
     for (auto _ : state) {
-        RunningGame run;
+        RunnerSession session(KAVAROO_ASSETS_DIR, dataDir(), 3);
+        session.launch();
+        desktop::InputFeed feed(std::vector<ScriptedInput>{});
+        feed.autoplay({});
         std::vector<double> us;
         us.reserve(20000);
-        for (int i = 0; i < 20000 && !Director::getInstance()->isEnded(); ++i) {
+        for (int i = 0; i < 20000; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            if (run.session.frames(1) == 0) break;
+            if (!feed.runFrame()) break;
             us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         }
-        const double slowest = us.empty() ? 0 : *std::max_element(us.begin(), us.end());
-        std::nth_element(us.begin(), us.begin() + static_cast<long>(us.size() / 2), us.end());
+        const auto slowest = std::max_element(us.begin(), us.end());
         state.counters["frames"] = static_cast<double>(us.size());
-        state.counters["slowest_us"] = slowest;
+        state.counters["slowest_us"] = slowest == us.end() ? 0 : *slowest;
+        state.counters["slowest_frame"] = slowest == us.end() ? 0 : static_cast<double>(slowest - us.begin() + 1);
+        std::nth_element(us.begin(), us.begin() + static_cast<long>(us.size() / 2), us.end());
         state.counters["median_us"] = us.empty() ? 0 : us[us.size() / 2];
     }
 }
