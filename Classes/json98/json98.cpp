@@ -439,44 +439,22 @@ void Writer::text(const char* p, const char* end) {
         p = run_end;
         if (p == end) break;
         const unsigned char c = static_cast<unsigned char>(*p++);
-        switch (c) {
-            case '\\':
-                put("\\\\", 2);
-                break;
-            case '"':
-                put("\\\"", 2);
-                break;
-            case '\b':
-                put("\\b", 2);
-                break;
-            case '\f':
-                put("\\f", 2);
-                break;
-            case '\n':
-                put("\\n", 2);
-                break;
-            case '\r':
-                put("\\r", 2);
-                break;
-            case '\t':
-                put("\\t", 2);
-                break;
-            case 0xE2:
-                // Only the UTF-8 forms of U+2028 and U+2029 are escaped; the test looks at
-                // no more than the two bytes after the lead byte.
-                if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x80 &&
-                    (static_cast<unsigned char>(p[1]) == 0xA8 || static_cast<unsigned char>(p[1]) == 0xA9)) {
-                    put(static_cast<unsigned char>(p[1]) == 0xA8 ? "\\u2028" : "\\u2029", 6);
-                    p += 2;
-                } else {
-                    put(static_cast<char>(c));
-                }
-                break;
-            default: {
-                const char unicode[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                put(unicode, 6);
-                break;
+        if (const char letter = scan::letter_for(static_cast<char>(c))) {
+            const char pair[2] = {'\\', letter};
+            put(pair, 2);
+        } else if (c == 0xE2) {
+            // Only the UTF-8 forms of U+2028 and U+2029 are escaped; the test looks at no
+            // more than the two bytes after the lead byte.
+            if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x80 &&
+                (static_cast<unsigned char>(p[1]) == 0xA8 || static_cast<unsigned char>(p[1]) == 0xA9)) {
+                put(static_cast<unsigned char>(p[1]) == 0xA8 ? "\\u2028" : "\\u2029", 6);
+                p += 2;
+            } else {
+                put(static_cast<char>(c));
             }
+        } else {
+            const char unicode[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            put(unicode, 6);
         }
     }
     put('"');

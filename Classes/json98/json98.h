@@ -266,6 +266,10 @@ private:
     const char* escaped_string_body(const char* p);  // from the first backslash, into m_text
     const char* number(const char* p, Json& out);
     const char* literal(const char* p, const char* word, std::size_t size);
+    // Reads an item or a member value one level deeper into the slot that push(value)
+    // puts on the stack.
+    template <typename Push>
+    const char* element(const char* p, int depth, Push push);
     const char* array_body(const char* p, int depth, Json& out);
     const char* object_body(const char* p, int depth, Json& out);
     Json::object* build_object(std::size_t first);

@@ -279,30 +279,9 @@ const char* JsonParser::escaped_string_body(const char* p) {
         }
         encode_utf8(pending, out);
         pending = -1;
-        switch (escape) {
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case '"':
-            case '\\':
-            case '/':
-                out += escape;
-                break;
-            default:
-                return fail_at("invalid escape character " + esc(escape));
-        }
+        const char byte = scan::byte_for(escape);
+        if (byte == 0) return fail_at("invalid escape character " + esc(escape));
+        out += byte;
     }
 }
 
@@ -439,6 +418,18 @@ const char* JsonParser::value(const char* p, int depth, Json& out) {
     }
 }
 
+template <typename Push>
+const char* JsonParser::element(const char* p, int depth, Push push) {
+    p = skip_space(p);
+    // A number, string or literal goes straight into its place on the stack, since nothing
+    // can move the stack while it is read; a nested list or object is read aside first.
+    if (*p != '[' && *p != '{') return value(p, depth + 1, push(Json()));
+    Json nested;
+    p = value(p, depth + 1, nested);
+    if (p) push(std::move(nested));
+    return p;
+}
+
 const char* JsonParser::array_body(const char* p, int depth, Json& out) {
     p = skip_space(p);
     if (p == m_end) return fail_at("unexpected end of input");
@@ -447,18 +438,8 @@ const char* JsonParser::array_body(const char* p, int depth, Json& out) {
     // The items wait on the shared stack and move into a list of their exact size.
     const std::size_t first = m_items.size();
     for (;;) {
-        p = skip_space(p);
-        if (*p != '[' && *p != '{') {
-            // No nested list or object can move the stack while this item is read.
-            m_items.emplace_back();
-            p = value(p, depth + 1, m_items.back());
-            if (!p) return nullptr;
-        } else {
-            Json item;
-            p = value(p, depth + 1, item);
-            if (!p) return nullptr;
-            m_items.push_back(std::move(item));
-        }
+        p = element(p, depth, [this](Json&& item) -> Json& { return m_items.emplace_back(std::move(item)); });
+        if (!p) return nullptr;
         p = skip_space(p);
         if (p == m_end) return fail_at("unexpected end of input");
         const char ch = *p++;
@@ -500,18 +481,11 @@ const char* JsonParser::object_body(const char* p, int depth, Json& out) {
         if (p == m_end) return fail_at("unexpected end of input");
         const char colon = *p++;
         if (colon != ':') return fail_at("expected ':' in object, got " + esc(colon));
-        p = skip_space(p);
-        if (*p != '[' && *p != '{') {
-            m_members.push_back(PendingMember{key_at, static_cast<std::uint32_t>(key_size), decoded, Json()});
-            p = value(p, depth + 1, m_members.back().value);
-            if (!p) return nullptr;
-        } else {
-            Json member;
-            p = value(p, depth + 1, member);
-            if (!p) return nullptr;
-            m_members.push_back(
-                PendingMember{key_at, static_cast<std::uint32_t>(key_size), decoded, std::move(member)});
-        }
+        p = element(p, depth, [&](Json&& member) -> Json& {
+            const auto size = static_cast<std::uint32_t>(key_size);
+            return m_members.emplace_back(PendingMember{key_at, size, decoded, std::move(member)}).value;
+        });
+        if (!p) return nullptr;
         p = skip_space(p);
         if (p == m_end) return fail_at("unexpected end of input");
         const char ch = *p++;

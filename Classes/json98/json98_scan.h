@@ -1,6 +1,6 @@
-// Finding the bytes of a string that need attention, sixteen at a time where the machine
-// allows it. Text is mostly plain bytes, so both the reader and the writer skip runs of them
-// in one step instead of testing byte by byte.
+// The escapes of JSON strings, and finding the bytes of a string that need attention,
+// sixteen at a time where the machine allows it. Text is mostly plain bytes, so both the
+// reader and the writer skip runs of them in one step instead of testing byte by byte.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,30 @@ namespace json98::scan {
 template <bool Lead>
 inline bool special(unsigned char c) {
     return c < 0x20 || c == '"' || c == '\\' || (Lead && c == 0xE2);
+}
+
+// The escapes of a backslash and one letter, both ways: the byte each letter stands for.
+// The reader also takes "\/" for a slash, which the writer leaves as it is.
+struct ShortEscape {
+    char byte;
+    char letter;
+};
+inline constexpr ShortEscape kShortEscapes[] = {
+    {'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'"', '"'}, {'\\', '\\'},
+};
+
+// The letter that escapes a byte, or 0 when it has none.
+inline char letter_for(char byte) {
+    for (const ShortEscape& e : kShortEscapes)
+        if (e.byte == byte) return e.letter;
+    return 0;
+}
+
+// The byte an escape letter stands for, or 0 when it is no escape letter.
+inline char byte_for(char letter) {
+    for (const ShortEscape& e : kShortEscapes)
+        if (e.letter == letter) return e.byte;
+    return letter == '/' ? '/' : 0;
 }
 
 // The first byte in [p, end) that is special (see above), or end.
