@@ -2,8 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <future>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/assets.h"
@@ -38,6 +41,36 @@ void subFilter(const uint8_t* row, size_t bytes, uint8_t* out) {
     for (size_t i = 4; i < bytes; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - 4]);
 }
 
+struct Band {
+    std::vector<uint8_t> packed;  // raw deflate blocks
+    uLong adler = 1;              // of the band's filtered bytes
+    size_t length = 0;            // filtered bytes
+    bool ok = false;
+};
+
+// Rows [y0, y1) filtered and compressed on their own; the last band ends the deflate stream.
+Band compressBand(const Image& image, size_t rowBytes, int y0, int y1, bool last) {
+    Band band;
+    std::vector<uint8_t> filtered((rowBytes + 1) * static_cast<size_t>(y1 - y0));
+    for (int y = y0; y < y1; ++y)
+        subFilter(image.rgba.data() + static_cast<size_t>(y) * rowBytes, rowBytes,
+                  filtered.data() + (rowBytes + 1) * static_cast<size_t>(y - y0));
+    band.length = filtered.size();
+    band.adler = adler32(adler32(0, nullptr, 0), filtered.data(), static_cast<uInt>(filtered.size()));
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return band;
+    band.packed.resize(deflateBound(&zs, static_cast<uLong>(filtered.size())) + 16);
+    zs.next_in = filtered.data();
+    zs.avail_in = static_cast<uInt>(filtered.size());
+    zs.next_out = band.packed.data();
+    zs.avail_out = static_cast<uInt>(band.packed.size());
+    const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.ok = last ? rc == Z_STREAM_END : rc == Z_OK && zs.avail_in == 0;
+    band.packed.resize(band.packed.size() - zs.avail_out);
+    deflateEnd(&zs);
+    return band;
+}
+
 }  // namespace
 
 void writePng(const Image& image, const std::string& path) {
@@ -54,26 +87,29 @@ void writePng(const Image& image, const std::string& path) {
     header.insert(header.end(), rest, rest + 5);
     putChunk(out, "IHDR", header.data(), header.size());
 
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw AssetError(path, "cannot start the PNG compressor");
-    std::vector<uint8_t> filtered(rowBytes + 1);
-    std::vector<uint8_t> packed(deflateBound(&zs, static_cast<uLong>((rowBytes + 1) * image.height)));
-    zs.next_out = packed.data();
-    zs.avail_out = static_cast<uInt>(packed.size());
-    for (int y = 0; y < image.height; ++y) {
-        subFilter(image.rgba.data() + static_cast<size_t>(y) * rowBytes, rowBytes, filtered.data());
-        zs.next_in = filtered.data();
-        zs.avail_in = static_cast<uInt>(filtered.size());
-        const int rc = deflate(&zs, y + 1 == image.height ? Z_FINISH : Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            deflateEnd(&zs);
-            throw AssetError(path, "PNG compression failed");
-        }
+    // The rows in bands compressed side by side, each a run of deflate blocks ending on a byte
+    // boundary (the last one closes the stream): joined, they make one zlib stream.
+    const int bands =
+        std::clamp(image.height / 64, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+    std::vector<std::future<Band>> work;
+    for (int b = 0; b < bands; ++b) {
+        const int y0 = image.height * b / bands, y1 = image.height * (b + 1) / bands;
+        work.push_back(std::async(
+            bands > 1 ? std::launch::async : std::launch::deferred,
+            [&image, rowBytes, y0, y1, last = b + 1 == bands] { return compressBand(image, rowBytes, y0, y1, last); }));
     }
-    const size_t packedSize = packed.size() - zs.avail_out;
-    deflateEnd(&zs);
-    putChunk(out, "IDAT", packed.data(), packedSize);
+    std::vector<uint8_t> idat = {0x78, 0x01};  // deflate, 32 KB window, fastest level
+    uLong adler = adler32(0, nullptr, 0);
+    bool failed = false;
+    for (auto& w : work) {
+        Band band = w.get();
+        failed = failed || !band.ok;
+        idat.insert(idat.end(), band.packed.begin(), band.packed.end());
+        adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.length));
+    }
+    if (failed) throw AssetError(path, "PNG compression failed");
+    putBigEndian(idat, static_cast<uint32_t>(adler));
+    putChunk(out, "IDAT", idat.data(), idat.size());
     putChunk(out, "IEND", nullptr, 0);
 
     const std::string_view bytes(reinterpret_cast<const char*>(out.data()), out.size());

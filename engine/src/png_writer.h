@@ -1,7 +1,7 @@
 #pragma once
-// Writing pictures as PNG quickly: one pass that filters each row and hands it to zlib at its
-// fastest level. Screenshots are written while a run goes on, so speed matters more than the
-// last percent of file size.
+// Writing pictures as PNG quickly: bands of rows filtered and handed to zlib at its fastest
+// level side by side on worker threads. Screenshots are written while a run goes on, so speed
+// matters more than the last percent of file size.
 
 #include <string>
 

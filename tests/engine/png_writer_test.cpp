@@ -23,7 +23,8 @@ TEST(PngWriter, PicturesReadBackUnchanged) {
         int w, h;
         bool flat;  // one colour, as overlays are: long runs for the compressor
     };
-    for (const Case c : {Case{1, 1, false}, Case{3, 2, false}, Case{1280, 7, false}, Case{640, 360, true}}) {
+    for (const Case c :
+         {Case{1, 1, false}, Case{3, 2, false}, Case{1280, 7, false}, Case{300, 300, false}, Case{640, 360, true}}) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         Image img(c.w, c.h, {10, 20, 30, 40});
         if (!c.flat)
