@@ -25,7 +25,7 @@ constexpr float kFireLead = 5;
 constexpr float kSpikesLead = 4.5f;
 constexpr float kRabbitLead = 11;        // jumped early, it is stomped as the hero comes down on it
 constexpr float kRabbitPassLead = 3;     // jumped late, it passes under the rising hero
-constexpr float kStompClear = 450;       // a stomp's hop needs this much room after the rabbit
+constexpr float kStompFrames = 45;       // a stomp's hop (30 frames) and the landing need this long
 constexpr float kLowBirdLead = 8;        // a bird near the feet is jumped
 constexpr float kDuckLead = 20;          // a bird at head height is ducked under, early: it costs nothing
 constexpr float kStepLead = 8;           // frames before the feet's front reaches a step up
@@ -38,6 +38,7 @@ constexpr float kJumpedBirdHeight = 60;  // a bird lower than this above the fee
 constexpr float kStandingHeight = 136;   // a bird above this clears the standing hero
 constexpr float kStopBeforeEdge = 40;    // where the feet stop before a bridge's gap (the pedal's
                                          // release comes a frame later)
+constexpr int kJumpRetries = 8;          // frames a refused jump is pressed again
 constexpr int kDropFrames = 32;          // the stick's 0.5 s fall and a frame to spare
 constexpr float kAdCloseInset = 52;      // the middle of an advertisement's close cross, from the corner
 constexpr float kShortestStick = 384, kLongestStick = 840;
@@ -128,6 +129,8 @@ void PlayerBot::letGo(std::vector<InputEvent>& out) {
 
 void PlayerBot::newRun() {
     ++runs_;
+    retryJump_ = 0;
+    leaving_ = false;
     chunk_ = 0;
     lastMap_ = nullptr;
     handled_.clear();
@@ -151,10 +154,6 @@ void PlayerBot::take(uint64_t frame, std::vector<InputEvent>& out) {
         return;
     }
     if (!seen) return;
-    if (layer_ != lastLayer_) {
-        lastLayer_ = layer_;
-        if (map_) newRun();
-    }
     if (playAgainButton_) {
         onResultScreen(out);
         return;
@@ -357,11 +356,16 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
         buttonHeld_ = false;
     }
     if (!hero_ || !jumpButton_) return;
+    if (leaving_ && !startOverlay_) return;  // replay pressed: this scene fades out
     if (startOverlay_) {
+        // Every run starts under the overlay: a new scene may even sit where the last one was.
+        if (!awaitingStart_) newRun();
+        awaitingStart_ = true;
         touch(out, InputEvent::Kind::Down, kTapTouch, {640, 400});
         tapHeld_ = true;
         return;
     }
+    awaitingStart_ = false;
     if (!introDone_) {
         introDone_ = jumpButton_->isEnabled();
         if (!introDone_) return;
@@ -378,6 +382,7 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (options_.replayEvery > 0 && runs_ % options_.replayEvery == 0 &&
         playFrames_ == static_cast<uint64_t>(options_.replayAfter) && replayButton_) {
         letGo(out);
+        leaving_ = true;
         buttonPoint_ = centre(sceneBox(replayButton_));
         touch(out, InputEvent::Kind::Down, kButtonTouch, buttonPoint_);
         buttonHeld_ = true;
@@ -406,6 +411,18 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     }
 
     if (pressMoved(frame, out)) return;
+
+    // A jump refused (the feet had just left a step down) is pressed again, as a player would.
+    if (retryJump_ > 0) {
+        if (picture == "JumpFrame.png") {
+            retryJump_ = 0;
+        } else if (!jumpHeld_ && jumpButton_->isEnabled()) {
+            --retryJump_;
+            touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
+            jumpHeld_ = true;
+            return;
+        }
+    }
 
     // The next obstacle: a thing coming, or an edge of the ground.
     const Seen* threat = nextThreat();
@@ -441,6 +458,7 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
         if (missing(id) || moved) return;
         touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
         jumpHeld_ = true;
+        retryJump_ = kJumpRetries;
         return;
     }
 
@@ -466,15 +484,19 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (missing(id) || moved) return;
     touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
     jumpHeld_ = true;
+    retryJump_ = kJumpRetries;
 }
 
 // A stomp ends in a hop of half a second in which the hero cannot jump: it is safe only when
 // nothing else waits just beyond the rabbit.
 bool PlayerBot::roomToStomp(const Seen& rabbit) const {
-    const float end = rabbit.box.getMaxX() + kStompClear;
-    for (const Seen& s : seen_)
-        if (s.node != rabbit.node && s.box.getMaxX() >= heroBox_.getMinX() && s.box.getMinX() <= end) return false;
-    for (float x = heroBox_.getMinX(); x <= end; x += tile_)
+    for (const Seen& s : seen_) {
+        if (s.node == rabbit.node || s.box.getMaxX() < heroBox_.getMinX()) continue;
+        // Frames from the rabbit to the next thing: a bird flying in closes faster.
+        const float speed = std::max(s.speed, mapSpeed_);
+        if (speed > 0 && (s.box.getMinX() - rabbit.box.getMaxX()) / speed < kStompFrames) return false;
+    }
+    for (float x = heroBox_.getMinX(); x <= rabbit.box.getMaxX() + kStompFrames * std::max(mapSpeed_, 1.0f); x += tile_)
         if (groundTop(x) == 0) return false;
     return true;
 }

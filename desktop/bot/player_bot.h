@@ -154,7 +154,6 @@ private:
 
     // What the bot holds and plans.
     const engine::Node* lastMap_ = nullptr;
-    const engine::Node* lastLayer_ = nullptr;
     float lastMapX_ = 0;
     int chunk_ = 0;
     bool pedalHeld_ = false, duckHeld_ = false, bridgeHeld_ = false, jumpHeld_ = false, tapHeld_ = false;
@@ -164,11 +163,11 @@ private:
     std::vector<const engine::Node*> handled_;  // the things acted on lately
     float handledEdge_ = -1e9f;                 // map x of the edge acted on last
     const engine::Node* duckFor_ = nullptr;
-    int bridgeObstacle_ = -1, bridgePlanned_ = 0, dropWait_ = 0;
+    int bridgeObstacle_ = -1, bridgePlanned_ = 0, dropWait_ = 0, retryJump_ = 0;
     uint64_t bridgePressed_ = 0;
     float bridgeEdge_ = 0;
     std::vector<float> heights_;  // of the ground, per tile column of the map
-    bool introDone_ = false, deadSeen_ = false;
+    bool introDone_ = false, deadSeen_ = false, awaitingStart_ = false, leaving_ = false;
     float scrolled_ = 0;
     uint64_t playFrames_ = 0;
     int resultFrames_ = 0, runs_ = 0, deathsSeen_ = 0;

@@ -47,7 +47,7 @@ TEST_P(Crossing, TheBotReachesTheWaterWithoutADeath) {
     EXPECT_GT(run.bot().actions().size(), 15u) << "the bot acted all along the chunk";
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, Crossing, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Chunks, Crossing, ::testing::Values(1, 2, 3, 4));
 
 class ChunkFairness : public ::testing::TestWithParam<int> {};
 
@@ -61,8 +61,7 @@ TEST_P(ChunkFairness, EveryObstacleLeavesAWindow) {
     EXPECT_TRUE(chunk.fair()) << bot::fairnessTable(chunk);
 }
 
-// Chunks 3 and 4 still have obstacles the bot does not get through (see the report).
-INSTANTIATE_TEST_SUITE_P(Chunks, ChunkFairness, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Chunks, ChunkFairness, ::testing::Values(1, 2, 3, 4));
 
 TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
