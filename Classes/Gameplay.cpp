@@ -44,7 +44,8 @@ void Gameplay::prefetch_later_pictures() {
          "rope.png",          "line.png",           "popup.png",         "star-rabbit1.png",  "star-rabbit2.png",
          "death/2.png",       "death/3.png",        "death/4.png",       "death/5.png",       "taptotouch/12.png",
          "taptotouch/13.png", "taptotouch/14.png",  "taptotouch/15.png", "taptotouch/16.png", "taptotouch/17.png",
-         "tiles_jungle.png",  "tiles_mangrove.png", "tiles_temple.png"});
+         "tiles_jungle.png",  "tiles_mangrove.png", "tiles_temple.png"},
+        1);
     resultscreen::prefetch_pictures();  // the screen every run ends on
 }
 

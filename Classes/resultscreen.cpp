@@ -52,7 +52,7 @@ Scene* resultscreen::createScene() {
 }
 
 void resultscreen::prefetch_pictures() {
-    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"});
+    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"}, 1);
 }
 
 bool resultscreen::init() {

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine/assets.h"
 #include "engine/decode.h"
@@ -112,19 +115,41 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     return add(assetName, std::move(image));
 }
 
-void TextureCache::prefetch(const std::vector<std::string>& assetNames) {
+void TextureCache::prefetch(const std::vector<std::string>& assetNames, int workers) {
+    // Each worker reads and decodes its share of the files one after the other.
+    struct Job {
+        std::string name, path;
+        std::promise<Image> done;
+    };
+    if (workers <= 0) workers = static_cast<int>(std::max<size_t>(assetNames.size(), 1));
+    std::vector<std::vector<std::shared_ptr<Job>>> shares(static_cast<size_t>(workers));
+    size_t next = 0;
     for (const std::string& name : assetNames) {
-        if (textures_.count(name) || decoding_.count(name)) continue;
-        // Read here, where the assets folder is known; a file that cannot be read is left to
-        // get(), which reports it.
-        std::vector<unsigned char> bytes;
-        try {
-            bytes = Assets::readBytes(name);
-        } catch (const AssetError&) {
-            continue;
-        }
-        decoding_[name] =
-            std::async(std::launch::async, [name, bytes = std::move(bytes)] { return Image::decode(bytes, name); });
+        // A file that is not there (or not allowed) is left to get(), which reports it.
+        if (textures_.count(name) || decoding_.count(name) || !Assets::exists(name)) continue;
+        auto job = std::make_shared<Job>();
+        job->name = name;
+        job->path = Assets::resolve(name);  // here, where the assets folder is known
+        decoding_[name] = job->done.get_future();
+        shares[next++ % shares.size()].push_back(std::move(job));
+    }
+    // Workers done with an earlier share need no waiting for.
+    std::erase_if(workers_, [](const std::future<void>& w) {
+        return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    for (auto& share : shares) {
+        if (share.empty()) continue;
+        workers_.push_back(std::async(std::launch::async, [share = std::move(share)] {
+            for (const auto& job : share) {
+                try {
+                    FileRead file = readWholeFile(job->path, Assets::kMaxFileSize);
+                    if (file.status != FileReadStatus::Ok) throw AssetError(job->name, file.reason);
+                    job->done.set_value(Image::decode(file.bytes, job->name));
+                } catch (...) {
+                    job->done.set_exception(std::current_exception());
+                }
+            }
+        }));
     }
 }
 
@@ -144,8 +169,10 @@ std::shared_ptr<Texture> TextureCache::find(const std::string& key) const {
 }
 
 void TextureCache::clear() {
+    for (auto& w : workers_) w.wait();  // the decoders still running
+    workers_.clear();
+    decoding_.clear();
     textures_.clear();
-    decoding_.clear();  // waits for the decoders still running
 }
 
 }  // namespace engine

@@ -71,10 +71,11 @@ public:
     static TextureCache& instance();
     // Throws AssetError when the file is missing or not a picture.
     std::shared_ptr<Texture> get(const std::string& assetName);
-    // Starts decoding these picture files on worker threads (those not loaded or on their way
-    // already), so that a screen's pictures decode side by side: a later get() of one waits
-    // only for that one, and reports its errors then.
-    void prefetch(const std::vector<std::string>& assetNames);
+    // Starts reading and decoding these picture files (those not loaded or on their way already)
+    // on `workers` threads (0: one a picture), each taking its share in order: a later get()
+    // of one waits only until that one is decoded, and reports its errors then. One worker
+    // suits pictures needed later, without haste.
+    void prefetch(const std::vector<std::string>& assetNames, int workers = 0);
     // Registers a picture made in memory (embedded particle textures, labels) under a key.
     std::shared_ptr<Texture> add(const std::string& key, Image image);
     std::shared_ptr<Texture> find(const std::string& key) const;
@@ -83,6 +84,7 @@ public:
 private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_map<std::string, std::future<Image>> decoding_;  // prefetched, not yet asked for
+    std::vector<std::future<void>> workers_;
 };
 
 }  // namespace engine
