@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/tmx_map.h"
+#include "services/overlays.h"
 
 namespace bot {
 
@@ -596,15 +597,16 @@ void PlayerBot::onResultScreen(std::vector<InputEvent>& out) {
         buttonHeld_ = false;
         return;
     }
-    // An advertisement may show above the screen, closed by the cross in its top right corner
-    // (a tap there does nothing when there is none): the corner first, then play again, and
-    // again if the screen is still there.
+    // An advertisement may cover the screen, closed by the cross in its top right corner: that
+    // first, then play again, and again if the screen is still there. The corner is tapped
+    // only while something covers the screen: under it the home menu keeps its sign-in item,
+    // which a blind tap would use to sign the player out.
     ++resultFrames_;
     if (resultFrames_ % options_.resultPause == 0) {
         const engine::Director* director = engine::Director::getInstance();
         const Vec2 origin = director->getVisibleOrigin();
         const engine::Size size = director->getVisibleSize();
-        const bool corner = (resultFrames_ / options_.resultPause) % 2 == 1;
+        const bool corner = services::serviceOverlayCoversScreen();
         buttonPoint_ = corner ? Vec2(origin.x + size.width - kAdCloseInset, origin.y + size.height - kAdCloseInset)
                               : centre(sceneBox(playAgainButton_));
         touch(out, InputEvent::Kind::Down, kButtonTouch, buttonPoint_);

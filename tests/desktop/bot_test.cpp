@@ -107,3 +107,15 @@ TEST(Soak, PlaysThroughDeathsAndReplays) {
     EXPECT_GE(std::stoi(m[4]), 3) << "runs ended and began again";
     EXPECT_GE(std::stoi(m[5]), 1) << "at least one of them by a death";
 }
+
+// From the splash through the home menu into a run: the bot taps only what it means to, so
+// the player signed in on the home menu stays signed in (the menu's sign-in item, hidden
+// under its picture in the top right corner, signs out when tapped).
+TEST(Autoplay, FromTheHomeMenuTheBotLeavesThePlayerSignedIn) {
+    TempDir dir;
+    RunResult bot = run(dir, "--headless --autoplay --frames 1500 --seed 5 --summary");
+    ASSERT_EQ(bot.exitCode, 0) << bot.err;
+    const std::string line = summaryOf(bot);
+    EXPECT_NE(line.find("\"scene\":\"Gameplay\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"signed_in\":true"), std::string::npos) << line;
+}
