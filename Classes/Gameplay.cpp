@@ -38,12 +38,13 @@ void Gameplay::prefetch_pictures() {
 }
 
 void Gameplay::prefetch_later_pictures() {
+    // In the order a run meets them: the intro right after the tap first.
     TextureCache::instance().prefetch(
-        {"JumpFrame.png",     "hero.png",           "hero_down.png",     "glow.png",          "glow1.png",
-         "glow2.png",         "glow_down.png",      "heart3.png",        "heart4.png",        "bridge.png",
-         "rope.png",          "line.png",           "popup.png",         "star-rabbit1.png",  "star-rabbit2.png",
-         "death/2.png",       "death/3.png",        "death/4.png",       "death/5.png",       "taptotouch/12.png",
-         "taptotouch/13.png", "taptotouch/14.png",  "taptotouch/15.png", "taptotouch/16.png", "taptotouch/17.png",
+        {"taptotouch/12.png", "taptotouch/13.png",  "taptotouch/14.png", "taptotouch/15.png", "taptotouch/16.png",
+         "taptotouch/17.png", "hero.png",           "JumpFrame.png",     "hero_down.png",     "glow.png",
+         "glow1.png",         "glow2.png",          "glow_down.png",     "heart3.png",        "heart4.png",
+         "bridge.png",        "rope.png",           "line.png",          "star-rabbit1.png",  "star-rabbit2.png",
+         "death/2.png",       "death/3.png",        "death/4.png",       "death/5.png",       "popup.png",
          "tiles_jungle.png",  "tiles_mangrove.png", "tiles_temple.png"},
         1);
     resultscreen::prefetch_pictures();  // the screen every run ends on
