@@ -68,7 +68,6 @@ struct Span {
     int64_t u, v;
     Kind kind;
     uint8_t piece;   // which of the quad's pieces it belongs to (its texel steps)
-    bool covers;     // every pixel it draws hides what lies below
     uint32_t setup;  // index into a frame's setups (deferred drawing only)
 };
 
