@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
         }
     }
     activity.finish();
+    // The last totals of the run are on disk before the program ends.
+    engine::UserDefault::getInstance()->waitForWrites();
     if (options.summary && status == 0) std::printf("%s\n", desktop::summaryLine(frames).c_str());
     std::fflush(stdout);
     if (!options.headless) SDL_Quit();

@@ -1,20 +1,17 @@
 #include "engine/user_default.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 #include "engine/file_read.h"
-#include "engine/file_write.h"
 #include "engine/log.h"
 #include "engine/number_reader.h"
+#include "settings_writer.h"
 
 namespace engine {
 
@@ -99,25 +96,28 @@ bool parseSettings(std::string_view text, const std::string& path, std::map<std:
     return true;
 }
 
-// The folder's entry for the renamed file reaches the disk only with a sync of the folder.
-bool syncFolder(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a folder
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
-    static UserDefault* settings = new UserDefault;
+    static UserDefault* settings = [] {
+        // The log is made first so that it is destroyed after the exit hook, which may log.
+        Log::instance();
+        auto* made = new UserDefault;
+        std::atexit([] { getInstance()->closeWriter(); });
+        return made;
+    }();
     return settings;
 }
 
 void UserDefault::setDataDir(const std::string& dir) {
-    dataDirectory() = dir;
+    dataDirectory() = dir;  // the writer of the old folder's file keeps its own path
     getInstance()->reload();
+}
+
+UserDefault::UserDefault() = default;
+
+UserDefault::~UserDefault() {
+    closeWriter();
 }
 
 const std::string& UserDefault::dataDir() {
@@ -133,6 +133,7 @@ bool UserDefault::isValidKey(std::string_view key) {
 }
 
 void UserDefault::reload() {
+    closeWriter();
     loaded_ = false;
     damaged_ = false;
     values_.clear();
@@ -175,36 +176,35 @@ bool UserDefault::setIntegerForKey(const std::string& key, int value) {
     return true;
 }
 
-bool UserDefault::flush() {
+void UserDefault::flush() {
     load();
-    const std::string path = filePath();
-    const std::string temp = path + ".tmp";
-    std::error_code ec;
-    fs::create_directories(dataDirectory(), ec);
     std::string text;
     for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
     text += endLine(text);
+    if (!writer_) writer_ = std::make_unique<SettingsWriter>(dataDirectory(), filePath());
+    writer_->write(std::move(text));
+    logWriteProblems();
+}
 
-    // On disk before the rename: a rename that reaches the disk before the data would leave
-    // an empty file after a power cut.
-    if (std::string why = writeWholeFile(temp, text, true); !why.empty()) {
-        log("settings: cannot write %s (%s)", temp.c_str(), why.c_str());
-        fs::remove(temp, ec);
-        return false;
-    }
-    // The rename replaces the old file in one step: a reader sees the old or the new file.
-    fs::rename(temp, path, ec);
-    if (ec) {
-        log("settings: cannot replace %s (%s)", path.c_str(), ec.message().c_str());
-        fs::remove(temp, ec);
-        return false;
-    }
-    if (!syncFolder(dataDirectory())) {
-        log("settings: cannot sync the folder %s (%s)", dataDirectory().c_str(), std::strerror(errno));
-        return false;
-    }
-    damaged_ = false;
-    return true;
+bool UserDefault::waitForWrites() {
+    if (!writer_) return true;
+    const bool written = writer_->wait();
+    logWriteProblems();
+    return written;
+}
+
+bool UserDefault::wroteSinceLoad() const {
+    return writer_ && writer_->hasWritten();
+}
+
+void UserDefault::logWriteProblems() {
+    for (const std::string& line : writer_->takeProblems()) log("%s", line.c_str());
+}
+
+void UserDefault::closeWriter() {
+    if (!writer_) return;
+    waitForWrites();
+    writer_.reset();
 }
 
 }  // namespace engine

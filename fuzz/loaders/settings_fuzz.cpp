@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = eol + 1;
     }
     if (!text.empty()) s->setIntegerForKey(text.substr(0, text.size() % 7 + 1), static_cast<int>(size));
-    if (!s->flush()) __builtin_trap();
+    s->flush();
+    if (!s->waitForWrites()) __builtin_trap();
     const std::string written = fileText();
     s->reload();
     if (s->damaged()) __builtin_trap();
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (key == text.substr(0, text.size() % 7 + 1)) continue;  // set above
         if (s->getIntegerForKey(key, -12345) != value) __builtin_trap();
     }
-    if (!s->flush() || fileText() != written) __builtin_trap();
+    s->flush();
+    if (!s->waitForWrites() || fileText() != written) __builtin_trap();
     return 0;
 }

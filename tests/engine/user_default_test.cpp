@@ -39,7 +39,8 @@ TEST_F(UserDefaultTest, MissingFileReadsDefaultsAndWrittenValuesSurviveARestart)
     EXPECT_EQ(s->getIntegerForKey("sound", 7), 7);
     s->setIntegerForKey("cheerys", 41);
     s->setIntegerForKey("Rabbitkilled", -3);
-    ASSERT_TRUE(s->flush());
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
     s->reload();  // as a new process would
     EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 41);
     EXPECT_EQ(s->getIntegerForKey("Rabbitkilled", 0), -3);
@@ -50,7 +51,8 @@ TEST_F(UserDefaultTest, MissingFileReadsDefaultsAndWrittenValuesSurviveARestart)
 TEST_F(UserDefaultTest, WrittenFileEndsWithItsChecksumLine) {
     UserDefault* s = UserDefault::getInstance();
     s->setIntegerForKey("cheerys", 34);
-    ASSERT_TRUE(s->flush());
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
     const std::string text = read();
     ASSERT_EQ(text.rfind("cheerys=34\n#end ", 0), 0u) << text;
     EXPECT_EQ(text.size(), std::string("cheerys=34\n#end 01234567\n").size());
@@ -65,7 +67,8 @@ TEST_F(UserDefaultTest, DamagedFileKeepsEveryGoodLineAndSaysWhatIsWrong) {
     UserDefault* s = UserDefault::getInstance();
     s->setIntegerForKey("cheerys", 34);
     s->setIntegerForKey("sound", 1);
-    ASSERT_TRUE(s->flush());
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
     const std::string good = read();  // "cheerys=34\nsound=1\n#end ...\n"
     struct Case {
         const char* what;
@@ -103,7 +106,8 @@ TEST_F(UserDefaultTest, DamagedFileKeepsEveryGoodLineAndSaysWhatIsWrong) {
         EXPECT_EQ(read(), c.text);  // reading never rewrites it
     }
     s->setIntegerForKey("sound", 1);
-    ASSERT_TRUE(s->flush());
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
     s->reload();
     EXPECT_FALSE(s->damaged());
     EXPECT_EQ(s->getIntegerForKey("sound", 0), 1);
@@ -119,7 +123,8 @@ TEST_F(UserDefaultTest, KeysThatCannotBeStoredAreRefusedAndLoseNothing) {
         ASSERT_EQ(Log::instance().lines().size(), 1u);
         EXPECT_NE(Log::instance().lines()[0].find("refused key"), std::string::npos);
     }
-    ASSERT_TRUE(s->flush());
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
     s->reload();
     EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 34);
     EXPECT_FALSE(s->damaged());
@@ -148,7 +153,8 @@ TEST_F(UserDefaultTest, FlushThenLoadGivesTheSameValues) {
             if (s->setIntegerForKey(key, value)) expected[key] = value;
             EXPECT_EQ(UserDefault::isValidKey(key), expected.count(key) > 0);
         }
-        ASSERT_TRUE(s->flush());
+        s->flush();
+        ASSERT_TRUE(s->waitForWrites());
         s->reload();
         Log::instance().clear();
         for (const auto& [key, value] : expected) EXPECT_EQ(s->getIntegerForKey(key, value ^ 1), value);
@@ -162,7 +168,8 @@ TEST_F(UserDefaultTest, FlushThenLoadGivesTheSameValues) {
 TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     if (std::getenv("KAVAROO_TRACED_FLUSH")) {
         UserDefault::getInstance()->setIntegerForKey("cheerys", 1);
-        ASSERT_TRUE(UserDefault::getInstance()->flush());
+        UserDefault::getInstance()->flush();
+        ASSERT_TRUE(UserDefault::getInstance()->waitForWrites());
         return;
     }
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
@@ -197,6 +204,10 @@ TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
 TEST_F(UserDefaultTest, UnwritableFolderReportsFailure) {
     UserDefault::setDataDir("/proc/no-such-dir/settings");
     UserDefault::getInstance()->setIntegerForKey("sound", 1);
-    EXPECT_FALSE(UserDefault::getInstance()->flush());
-    EXPECT_FALSE(Log::instance().lines().empty());
+    UserDefault::getInstance()->flush();
+    EXPECT_FALSE(UserDefault::getInstance()->waitForWrites());
+    ASSERT_EQ(Log::instance().lines().size(), 1u);
+    EXPECT_EQ(
+        Log::instance().lines()[0].rfind("settings: cannot write /proc/no-such-dir/settings/settings.txt.tmp (", 0), 0u)
+        << Log::instance().lines()[0];
 }
