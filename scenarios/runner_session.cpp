@@ -16,6 +16,9 @@ RunnerSession::RunnerSession(const std::string& assetsDir, const std::string& da
 
 RunnerSession::~RunnerSession() {
     engine::Director::getInstance()->reset();
+    // The settings are written on a thread of their own: the data folder is complete, and free
+    // to be removed, only once the last write has landed.
+    engine::UserDefault::getInstance()->waitForWrites();
 }
 
 Gameplay* RunnerSession::launch() {

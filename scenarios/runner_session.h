@@ -30,7 +30,8 @@ public:
     // Points the engine at the assets folder and the data folder (stored settings), seeds the
     // random generator and starts the director afresh.
     RunnerSession(const std::string& assetsDir, const std::string& dataDir, uint64_t seed);
-    // Ends every scene, so nothing of this run reaches the next one.
+    // Ends every scene, so nothing of this run reaches the next one, and waits until the
+    // settings the run stored are on disk.
     ~RunnerSession();
     RunnerSession(const RunnerSession&) = delete;
     RunnerSession& operator=(const RunnerSession&) = delete;
