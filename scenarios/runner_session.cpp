@@ -53,6 +53,13 @@ void RunnerSession::tapReplay() {
     send(engine::InputEvent::Kind::Up, kReplayTouch, Gameplay::kReplayButtonPosition, 1);
 }
 
+bool RunnerSession::frameWith(engine::InputSource& player) {
+    std::vector<engine::InputEvent> touches;
+    player.take(driver_.frame() + 1, touches);
+    for (const engine::InputEvent& t : touches) send(t.kind, t.id, t.position);
+    return frames(1) == 1;
+}
+
 void RunnerSession::send(engine::InputEvent::Kind kind, int id, engine::Vec2 point, int afterFrames) {
     engine::ScriptedInput input;
     input.frame = driver_.frame() + 1 + static_cast<uint64_t>(afterFrames);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Gameplay.h"
+#include "engine/frame_loop.h"
 #include "engine/headless.h"
 #include "engine/input_script.h"
 
@@ -60,6 +61,9 @@ public:
 
     // Runs n frames; returns the frames run.
     int frames(int n) { return driver_.runFrames(n); }
+    // Runs one frame with the touches `player` (a bot looking at the screen) hands over for it,
+    // sent and kept like every other touch of the session; returns whether a frame ran.
+    bool frameWith(engine::InputSource& player);
     // The frames run so far (the first frame is 1).
     int frame() const { return static_cast<int>(driver_.frame()); }
 

@@ -456,7 +456,7 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
         const float landing = edgeX + (gap ? 0 : tile_);
         handledEdge_ = edgeX - mapX_;
         const int id = record(gap ? ObstacleKind::Gap : ObstacleKind::Step, edgeX, frame, std::max(landing, far) + 60);
-        if (missing(id) || moved) return;
+        if (missing(id, gap ? ObstacleKind::Gap : ObstacleKind::Step) || moved) return;
         touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
         jumpHeld_ = true;
         retryJump_ = kJumpRetries;
@@ -471,7 +471,7 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (threat->kind == ObstacleKind::DuckBird) {
         markHandled(threat->node);
         const int id = record(threat->kind, threat->box.getMinX(), frame, threat->box.getMaxX() + 40);
-        if (missing(id) || !duckButton_) return;
+        if (missing(id, threat->kind) || !duckButton_) return;
         duckFor_ = threat->node;
         if (moved) return;
         if (!duckHeld_) touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(duckButton_)));
@@ -482,10 +482,28 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (!standing && !moved) return;
     markHandled(threat->node);
     const int id = record(threat->kind, threat->box.getMinX(), frame, threat->box.getMaxX() + 40);
-    if (missing(id) || moved) return;
+    if (missing(id, threat->kind) || moved) return;
     touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
     jumpHeld_ = true;
     retryJump_ = kJumpRetries;
+}
+
+bool PlayerBot::missing(int obstacle, ObstacleKind kind) const {
+    if (options_.missEvery > 0 && (obstacle + 1) % options_.missEvery == 0) return true;
+    switch (options_.mistake) {
+        case Mistake::FireNotJumped:
+            return kind == ObstacleKind::Fire;
+        case Mistake::BirdNotDodged:
+            return kind == ObstacleKind::Bird || kind == ObstacleKind::DuckBird;
+        case Mistake::GapNotJumped:
+            return kind == ObstacleKind::Gap;
+        case Mistake::ShortStick:
+            return kind == ObstacleKind::Bridge;
+        case Mistake::None:
+        case Mistake::BurntStick:
+            return false;
+    }
+    return false;
 }
 
 // A stomp ends in a hop of half a second in which the hero cannot jump: it is safe only when
@@ -571,9 +589,12 @@ void PlayerBot::bridge(uint64_t frame, std::vector<InputEvent>& out) {
         }
         const float shortest = std::max(kShortestStick, far - bridgeEdge_ - kFeetWidth + 16);
         bridgeObstacle_ = record(ObstacleKind::Bridge, bridgeEdge_, bridgePressed_, far + 200);
-        bridgePlanned_ =
-            std::max(1, holdFramesFor((shortest + longest) / 2) + (isMoved(bridgeObstacle_) ? moveFrames_ : 0));
-        if (missing(bridgeObstacle_)) bridgePlanned_ = 1;
+        float length = (shortest + longest) / 2;
+        // Far enough past a fire stick's edge that the falling stick meets its flame.
+        if (options_.mistake == Mistake::BurntStick && longest < kLongestStick)
+            length = std::min(kLongestStick, longest + 100);
+        bridgePlanned_ = std::max(1, holdFramesFor(length) + (isMoved(bridgeObstacle_) ? moveFrames_ : 0));
+        if (missing(bridgeObstacle_, ObstacleKind::Bridge)) bridgePlanned_ = 1;
     }
     if (bridgePlanned_ > 0 && frame >= bridgePressed_ + static_cast<uint64_t>(bridgePlanned_)) {
         touch(out, InputEvent::Kind::Up, kBridgeTouch, buttonPoint_);

@@ -46,10 +46,22 @@ struct Action {
     float passedAt = 0;  // distance scrolled (units) at which the obstacle lies behind the hero
 };
 
+// One kind of mistake the bot makes every time it meets the chance, so that a run ends the
+// way a test wants it to.
+enum class Mistake {
+    None,
+    FireNotJumped,
+    BirdNotDodged,  // neither ducked nor jumped
+    GapNotJumped,
+    ShortStick,  // the bridge button let go at once
+    BurntStick,  // held until the stick reaches the fire stick beyond the gap
+};
+
 struct BotOptions {
     // Every n-th obstacle is left alone (0: none), so that runs end and the bot plays again:
     // a soak of deaths and restarts.
     int missEvery = 0;
+    Mistake mistake = Mistake::None;
     // Every n-th run is abandoned with the replay button after `replayAfter` frames of play
     // (0: never).
     int replayEvery = 0;
@@ -120,7 +132,8 @@ private:
     int record(ObstacleKind kind, float sceneLeft, uint64_t frame, float passedSceneX);
     bool isMoved(int obstacle) const { return moved_.obstacle == obstacle && moveFrames_ != 0; }
     bool pressMoved(uint64_t frame, std::vector<engine::InputEvent>& out);
-    bool missing(int obstacle) const { return options_.missEvery > 0 && (obstacle + 1) % options_.missEvery == 0; }
+    // Whether the bot leaves this obstacle alone on purpose.
+    bool missing(int obstacle, ObstacleKind kind) const;
 
     BotOptions options_;
     bool handOver_ = false, stopped_ = false;
