@@ -28,24 +28,27 @@ Scene* Gameplay::createScene() {
 
 Gameplay::~Gameplay() = default;
 
+// What the first frames show, the heart's flicker included: it turns through its four
+// pictures from the chunk's set-up on, before any tap.
 void Gameplay::prefetch_pictures() {
     TextureCache::instance().prefetch(
-        {"bg1.png",    "bg2.png",   "bg3.png",           "bg4.png",         "bg5.png",       "bg6.png",    "bg7.png",
-         "bg8.png",    "bg9.png",   "blacklayer.png",    "tiles_river.png", "water.png",     "base.png",   "obs.png",
-         "coin.png",   "walk.png",  "taptotouch/11.png", "1.png",           "heart1.png",    "heart2.png", "rabbit.png",
-         "fires.png",  "bird.png",  "spikes.png",        "milesbar.png",    "gifts_bar.png", "jump.png",   "down.png",
-         "replay.png", "touch.png", "forward.png"});
+        {"bg1.png",    "bg2.png",    "bg3.png",      "bg4.png",        "bg5.png",           "bg6.png",
+         "bg7.png",    "bg8.png",    "bg9.png",      "blacklayer.png", "tiles_river.png",   "water.png",
+         "base.png",   "obs.png",    "coin.png",     "walk.png",       "taptotouch/11.png", "1.png",
+         "heart1.png", "heart2.png", "heart3.png",   "heart4.png",     "rabbit.png",        "fires.png",
+         "bird.png",   "spikes.png", "milesbar.png", "gifts_bar.png",  "jump.png",          "down.png",
+         "replay.png", "touch.png",  "forward.png"});
 }
 
 void Gameplay::prefetch_later_pictures() {
     // In the order a run meets them: the intro right after the tap first.
     TextureCache::instance().prefetch(
-        {"taptotouch/12.png", "taptotouch/13.png",  "taptotouch/14.png", "taptotouch/15.png", "taptotouch/16.png",
-         "taptotouch/17.png", "hero.png",           "JumpFrame.png",     "hero_down.png",     "glow.png",
-         "glow1.png",         "glow2.png",          "glow_down.png",     "heart3.png",        "heart4.png",
-         "bridge.png",        "rope.png",           "line.png",          "star-rabbit1.png",  "star-rabbit2.png",
-         "death/2.png",       "death/3.png",        "death/4.png",       "death/5.png",       "popup.png",
-         "tiles_jungle.png",  "tiles_mangrove.png", "tiles_temple.png"},
+        {"taptotouch/12.png", "taptotouch/13.png", "taptotouch/14.png", "taptotouch/15.png", "taptotouch/16.png",
+         "taptotouch/17.png", "hero.png",          "JumpFrame.png",     "hero_down.png",     "glow.png",
+         "glow1.png",         "glow2.png",         "glow_down.png",     "bridge.png",        "rope.png",
+         "line.png",          "star-rabbit1.png",  "star-rabbit2.png",  "death/2.png",       "death/3.png",
+         "death/4.png",       "death/5.png",       "popup.png",         "tiles_jungle.png",  "tiles_mangrove.png",
+         "tiles_temple.png"},
         1);
     resultscreen::prefetch_pictures();  // the screen every run ends on
 }
