@@ -22,15 +22,14 @@
 #include "engine/tmx_map.h"
 #include "input_feed.h"
 #include "runner_session.h"
+#include "running_game.h"
 
 using namespace engine;
+using bench::dataDir;
+using bench::RunningGame;
 using scenarios::RunnerSession;
 
 namespace {
-
-std::string dataDir() {
-    return (std::filesystem::temp_directory_path() / "kavaroo-bench").string();
-}
 
 const Rect kDesignArea{0, 0, 1280, 720};
 
@@ -60,25 +59,12 @@ void BM_StartupToFirstFrame_Runner(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrame_Splash)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstFrame_Runner)->Unit(benchmark::kMillisecond);
 
-// A runner with the pedal held, in the first frame of its step.
-struct RunningGame {
-    RunningGame() : session(KAVAROO_ASSETS_DIR, dataDir(), 3) {
-        game = session.startRun();
-        session.holdPedal();
-        session.frames(1);
-    }
-    // Runs a frame, staying in the chunk's safe start (no hazard or gap in its first 2000
-    // units), so that every frame shows the running game.
-    void frame() {
-        session.frames(1);
-        if (game->chunk_map->getPositionX() < -1500) {
-            game->chunk_map->setPositionX(0);
-            game->water_segment->setPositionX(Gameplay::kChunkWidth);
-        }
-    }
-    RunnerSession session;
-    Gameplay* game;
-};
+// Runs a frame of the running game, staying in the chunk's safe start so that every frame
+// shows the running game.
+void frame(RunningGame& run) {
+    run.session.frames(1);
+    if (run.leftSafeStart()) run.backToSafeStart();
+}
 
 // The real game frame drawn by the software renderer into the canvas kept for the run (the
 // frame's step is not timed).
@@ -88,7 +74,7 @@ void BM_GameFrameSoftware(benchmark::State& state) {
     camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea);
     for (auto _ : state) {
         state.PauseTiming();
-        run.frame();
+        frame(run);
         state.ResumeTiming();
         benchmark::DoNotOptimize(camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea).rgba.data());
     }

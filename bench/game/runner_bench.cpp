@@ -3,39 +3,20 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "Gameplay.h"
-#include "runner_session.h"
+#include "running_game.h"
 
 using namespace engine;
-using scenarios::RunnerSession;
-
-namespace {
-// A runner past its intro with the pedal held, in the first frame of its step.
-struct RunningGame {
-    RunningGame()
-        : session(KAVAROO_ASSETS_DIR, (std::filesystem::temp_directory_path() / "kavaroo-bench").string(), 3) {
-        game = session.startRun();
-        session.holdPedal();
-        session.frames(1);
-    }
-    RunnerSession session;
-    Gameplay* game;
-};
-}  // namespace
+using bench::RunningGame;
 
 static void BM_RunnerFrame(benchmark::State& state) {
     RunningGame run;
     Gameplay* game = run.game;
     for (auto _ : state) {
         run.session.frames(1);
-        // Stay in the chunk's safe start (no hazard or gap in its first 2000 units): every
-        // frame then steps every check over a full chunk and the hero lives on.
-        if (game->chunk_map->getPositionX() < -1500) {
+        if (run.leftSafeStart()) {
             state.PauseTiming();
-            game->chunk_map->setPositionX(0);
-            game->water_segment->setPositionX(Gameplay::kChunkWidth);
+            run.backToSafeStart();
             state.ResumeTiming();
         }
     }
