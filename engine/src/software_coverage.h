@@ -96,4 +96,15 @@ private:
     int32_t words_ = 0;
 };
 
+// Calls f(begin, end) for each piece of [x0, x1) on row y that `hidden` leaves uncovered, or
+// once for the whole of it when there is no cover (drawing straight into the picture).
+template <class F>
+void forUncoveredOf(const Coverage* hidden, int y, int32_t x0, int32_t x1, F&& f) {
+    if (hidden) {
+        hidden->forUncovered(y, x0, x1, f);
+    } else {
+        f(x0, x1);
+    }
+}
+
 }  // namespace engine::raster

@@ -112,11 +112,7 @@ void emitRuns(const TexelRuns& runs, int ty, int py, int px0, int tx0, int txFir
                 spans.push_back({py, b, e - b, ty, tx0 + (b - px0), 0, kind, 0, 0});
                 if (covers && hidden) hidden->add(py, b, e);
             };
-            if (hidden) {
-                hidden->forUncovered(py, px, pxEnd, piece);
-            } else {
-                piece(px, pxEnd);
-            }
+            forUncoveredOf(hidden, py, px, pxEnd, piece);
         }
         x = stop;
     }
@@ -169,11 +165,7 @@ bool rasterizeAxisAligned(const Target& target, const Texture* texture, const P 
                 spans.push_back(Span{py, b, e - b, ty, tx0 + (b - px0), 0, Span::Unit, 0, 0});
             }
         };
-        if (hidden) {
-            hidden->forUncovered(py, x0, x1, piece);
-        } else {
-            piece(x0, x1);
-        }
+        forUncoveredOf(hidden, py, x0, x1, piece);
     }
     return true;
 }
@@ -234,16 +226,12 @@ bool rasterizePiece(const Target& target, const Piece& pc, uint8_t index, Covera
         const double u = pc.uo.x + s * pc.u1.x + t * pc.u2.x;
         const double v = pc.uo.y + s * pc.u1.y + t * pc.u2.y;
         const Span whole{py, x0, x1 - x0, 0, toFix(u), toFix(v), Span::Affine, index, 0};
-        if (hidden) {
-            hidden->forUncovered(py, x0, x1, [&](int32_t b, int32_t e) {
-                Span part = advanceSpan(whole, b - x0, setup);
-                part.n = e - b;
-                spans.push_back(part);
-                if (setup.coversAll) hidden->add(py, b, e);
-            });
-        } else {
-            spans.push_back(whole);
-        }
+        forUncoveredOf(hidden, py, x0, x1, [&](int32_t b, int32_t e) {
+            Span part = advanceSpan(whole, b - x0, setup);
+            part.n = e - b;
+            spans.push_back(part);
+            if (setup.coversAll && hidden) hidden->add(py, b, e);
+        });
         drew = true;
     }
     return drew;
