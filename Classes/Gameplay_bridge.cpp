@@ -127,11 +127,12 @@ void Gameplay::step_stick_burn() {
     }
 }
 
+// The first marker met leaves the zone; the rest wait for the next one.
 void Gameplay::step_jump_restore_markers() {
+    if (!in_stick_zone) return;
+    const Rect h = hero->getBoundingBox();
+    const Rect heroBox(h.getMinX(), h.getMinY(), kMarkerBoxWidth, kMarkerBoxHeight);
     for (Sprite* marker : jump_restore_markers) {
-        if (!in_stick_zone) return;
-        const Rect h = hero->getBoundingBox();
-        const Rect heroBox(h.getMinX(), h.getMinY(), kMarkerBoxWidth, kMarkerBoxHeight);
         if (!entity_box(marker, -16, 0, 64, 100).intersectsRect(heroBox)) continue;
         in_stick_zone = false;
         jump_button->setEnabled(true);
@@ -139,5 +140,6 @@ void Gameplay::step_jump_restore_markers() {
             bridge_stick->removeFromParentAndCleanup(true);
             bridge_stick = nullptr;
         }
+        return;
     }
 }

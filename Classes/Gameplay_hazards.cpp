@@ -21,18 +21,24 @@ constexpr uint8_t kCoinSparkOpacity = 250;
 
 // The check runs before the support step, so it sees is_falling as the previous frame left
 // it: a hero on the ground has it false (the rabbit kills), a dropping one true (stomp).
+// The hero's box is taken again after a stomp or a death, which change the hero.
 void Gameplay::step_rabbit_contact() {
+    Rect heroBox = hero->getBoundingBox();
     for (size_t i = 0; i < rabbits.size(); ++i) {
         Sprite* rabbit = rabbits[i];
         if (!rabbit) continue;  // stomped
-        if (!entity_box(rabbit, -10, 0, 80, 95).intersectsRect(hero->getBoundingBox())) continue;
+        if (!entity_box(rabbit, -10, 0, 80, 95).intersectsRect(heroBox)) continue;
         if (is_falling) {
             stomp_rabbit(i);
+            heroBox = hero->getBoundingBox();
             continue;
         }
         log("rabitt");
         // A rising hero, or a powered one, passes through unharmed.
-        if (!is_powered && !is_jumping) die_by_contact(DeathCause::Rabbit);
+        if (!is_powered && !is_jumping) {
+            die_by_contact(DeathCause::Rabbit);
+            heroBox = hero->getBoundingBox();
+        }
     }
 }
 
@@ -74,9 +80,10 @@ void Gameplay::stomp_rabbit(size_t index) {
 // NOTE: a taken coin's entry is erased and the scan goes on at the next index, so the coin
 // that moved into the erased place is only tested in the next frame.
 void Gameplay::step_coin_pickup() {
+    const Rect heroBox = hero->getBoundingBox();
     for (size_t i = 0; i < coins.size(); ++i) {
         Sprite* coin = coins[i];
-        if (!entity_box(coin, -21, -30, 43, 61).intersectsRect(hero->getBoundingBox())) continue;
+        if (!entity_box(coin, -21, -30, 43, 61).intersectsRect(heroBox)) continue;
         const Vec2 kept = coin->getPosition();
         coin->removeFromParentAndCleanup(true);
         coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
@@ -98,29 +105,36 @@ void Gameplay::take_gift() {
     gifts_store->flush();
 }
 
+// In the deadly checks the hero's box is taken again after a death, which moves the hero.
 void Gameplay::step_spikes() {
+    Rect heroBox = hero->getBoundingBox();
     for (Sprite* spike : spikes) {
-        if (!entity_box(spike, -5, 0, 60, 50).intersectsRect(hero->getBoundingBox())) continue;
+        if (!entity_box(spike, -5, 0, 60, 50).intersectsRect(heroBox)) continue;
         if (is_powered) continue;
         log("spikes");
         die_by_contact(DeathCause::Spikes);
+        heroBox = hero->getBoundingBox();
     }
 }
 
 void Gameplay::step_fires() {
+    Rect heroBox = hero->getBoundingBox();
     for (Sprite* fire : fires) {
-        if (!entity_box(fire, 10, 0, 32, 64).intersectsRect(hero->getBoundingBox())) continue;
+        if (!entity_box(fire, 10, 0, 32, 64).intersectsRect(heroBox)) continue;
         log("fireeeeeeeeeeee");
-        if (!is_powered) die_by_contact(DeathCause::Fire);
+        if (is_powered) continue;
+        die_by_contact(DeathCause::Fire);
+        heroBox = hero->getBoundingBox();
     }
 }
 
 // The clearing box lies 160 left of the fire stick, so it goes just before the hero walks
 // into it; fire sticks only matter to the bridge stick.
 void Gameplay::step_firestick_clearing() {
+    const Rect heroBox = hero->getBoundingBox();
     for (Sprite*& firestick : firesticks) {
         if (!firestick) continue;
-        if (!entity_box(firestick, -160, 0, 50, 64).intersectsRect(hero->getBoundingBox())) continue;
+        if (!entity_box(firestick, -160, 0, 50, 64).intersectsRect(heroBox)) continue;
         firestick->removeFromParentAndCleanup(true);
         firestick = nullptr;
     }
@@ -129,17 +143,21 @@ void Gameplay::step_firestick_clearing() {
 // The bird box is only 30 high and the hero's box follows its picture: ducking passes under
 // the birds flying at duck height.
 void Gameplay::step_birds() {
+    Rect heroBox = hero->getBoundingBox();
     for (Sprite* bird : birds) {
-        if (!entity_box(bird, -15, 0, 60, 30).intersectsRect(hero->getBoundingBox())) continue;
+        if (!entity_box(bird, -15, 0, 60, 30).intersectsRect(heroBox)) continue;
         log("birddddddddd");
-        if (!is_powered) die_by_contact(DeathCause::Bird);
+        if (is_powered) continue;
+        die_by_contact(DeathCause::Bird);
+        heroBox = hero->getBoundingBox();
     }
 }
 
 void Gameplay::step_water_coin_pickup() {
+    const Rect heroBox = hero->getBoundingBox();
     for (Sprite*& coin : water_coins) {
         if (!coin) continue;  // taken
-        if (!entity_box(coin, -25, 0, 50, 60).intersectsRect(hero->getBoundingBox())) continue;
+        if (!entity_box(coin, -25, 0, 50, 60).intersectsRect(heroBox)) continue;
         coin->removeFromParentAndCleanup(true);
         coin = nullptr;
         take_gift();

@@ -29,14 +29,16 @@ void Gameplay::step_hero_support() {
     hero->setPositionY(hero->getPositionY() - kPull);
     is_falling = true;
 
+    // Taken again after each landing, which moves the hero.
+    Rect h = hero->getBoundingBox();
     for (size_t i = 0; i < ground_x.size(); ++i) {
         const Rect line = map_line(ground_x[i], ground_y[i], ground_width[i]);
-        const Rect h = hero->getBoundingBox();
         if (!line.intersectsRect(Rect(h.getMinX(), h.getMinY(), kFootSize, kFootSize))) continue;
         // NOTE: a stick that was too short has disabled every ground line until the next
         // chunk, so the hero drops through the far side of the gap.
         if (stick_too_short) continue;
         land_hero(line.getMinY());
+        h = hero->getBoundingBox();
     }
 
     if (!bridge_stick) return;
@@ -44,7 +46,7 @@ void Gameplay::step_hero_support() {
     const Rect stick(foot.x, foot.y, static_cast<float>(stick_length), 0);
     // The stick meets the whole hero box, whatever the stick's rotation: it is the line from
     // its foot to the right.
-    if (!stick.intersectsRect(hero->getBoundingBox())) return;
+    if (!stick.intersectsRect(h)) return;
     if (stick_length < kShortestHoldingStick) stick_too_short = true;
     land_hero(stick_base_y - kHeightOnStick);
 }
@@ -60,13 +62,14 @@ void Gameplay::land_hero(float y) {
 // A rising hero that meets an upper platform with its head stops there; the support step
 // pulls it down again from the next frame on.
 void Gameplay::step_head_bump() {
+    Rect h = hero->getBoundingBox();  // taken again after a bump, which moves the hero
     for (size_t i = 0; i < upper_x.size(); ++i) {
         const Rect line = map_line(upper_x[i], upper_y[i], upper_width[i]);
-        const Rect h = hero->getBoundingBox();
         if (!line.intersectsRect(Rect(h.getMinX(), h.getMaxY() - kHeadHeight, kHeadWidth, kHeadHeight))) continue;
         if (!is_jumping || is_falling) continue;
         hero->stopAllActions();
         hero->setPositionY(line.getMinY() - kBumpDrop);
         is_jumping = false;
+        h = hero->getBoundingBox();
     }
 }
