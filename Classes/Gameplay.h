@@ -50,6 +50,9 @@ public:
     // frame that first shows one of them then does not decode it.
     static void prefetch_later_pictures();
 
+    // A counter's figure, formatted with "%i" (the run's counters and the result screen's miles).
+    static void show_count(engine::Label* label, int32_t value);
+
     Gameplay() = default;
     ~Gameplay() override;
     void update(float dt) override;
@@ -207,8 +210,6 @@ private:
     static engine::Rect entity_box(const engine::Node* entity, float dx, float dy, float width, float height);
     // A rectangle of the chunk map (ground, upper platform, stick zone) as a line in the scene.
     engine::Rect map_line(int32_t x, int32_t y, int32_t width) const;
-    // A counter's figure, formatted with "%i".
-    static void show_count(engine::Label* label, int32_t value);
     // An effect, only while sound is on.
     static void play_effect(const char* file);
 };

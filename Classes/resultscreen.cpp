@@ -1,6 +1,5 @@
 #include "resultscreen.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "AdSupport.h"
@@ -68,9 +67,7 @@ bool resultscreen::init() {
     addChild(make_text("MILES", 450), 3);
     Label* distance = make_text("0", 370);
     addChild(distance, 3);
-    char miles[16];
-    std::snprintf(miles, sizeof miles, "%i", Gameplay::Miles);
-    distance->setString(miles);
+    Gameplay::show_count(distance, Gameplay::Miles);
 
     send_reports();
 
