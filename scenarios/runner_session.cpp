@@ -1,24 +1,15 @@
 #include "runner_session.h"
 
-#include "engine/assets.h"
 #include "engine/director.h"
-#include "engine/random.h"
-#include "engine/user_default.h"
 
 namespace scenarios {
 
 RunnerSession::RunnerSession(const std::string& assetsDir, const std::string& dataDir, uint64_t seed) {
-    engine::Director::getInstance()->reset();
-    engine::Assets::setRoot(assetsDir);
-    engine::UserDefault::setDataDir(dataDir);
-    engine::setRandomSeed(seed);
+    engine::startAfresh(assetsDir, dataDir, seed);
 }
 
 RunnerSession::~RunnerSession() {
-    engine::Director::getInstance()->reset();
-    // The settings are written on a thread of their own: the data folder is complete, and free
-    // to be removed, only once the last write has landed.
-    engine::UserDefault::getInstance()->waitForWrites();
+    engine::endRun();
 }
 
 Gameplay* RunnerSession::launch() {

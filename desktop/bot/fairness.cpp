@@ -4,11 +4,9 @@
 #include <filesystem>
 
 #include "Gameplay.h"
-#include "engine/assets.h"
 #include "engine/director.h"
-#include "engine/random.h"
+#include "engine/headless.h"
 #include "engine/scene.h"
-#include "engine/user_default.h"
 
 namespace fs = std::filesystem;
 
@@ -30,12 +28,8 @@ constexpr uint64_t kChunkFrameLimit = 9000;
 }  // namespace
 
 void startRunner(const std::string& assetsDir, const std::string& dataDir, uint64_t seed) {
-    engine::Director* director = engine::Director::getInstance();
-    director->reset();
-    engine::Assets::setRoot(assetsDir);
-    engine::UserDefault::setDataDir(dataDir);
-    engine::setRandomSeed(seed);
-    director->runWithScene(Gameplay::createScene());
+    engine::startAfresh(assetsDir, dataDir, seed);
+    engine::Director::getInstance()->runWithScene(Gameplay::createScene());
 }
 
 BotRun::BotRun(const std::string& assetsDir, const std::string& dataDir, uint64_t seed, BotOptions options)
@@ -45,7 +39,7 @@ BotRun::BotRun(const std::string& assetsDir, const std::string& dataDir, uint64_
 }
 
 BotRun::~BotRun() {
-    engine::Director::getInstance()->reset();
+    engine::endRun();
 }
 
 bool BotRun::frame() {

@@ -34,7 +34,8 @@ struct ChunkFolders {
 ChunkFolders prepareChunkFolders(const std::string& assetsDir, const std::string& mapFile, const std::string& workDir);
 
 // One fresh run of the runner scene, headless, played by the bot: the engine's director,
-// assets, stored settings and seed are set up anew, and reset when the run ends.
+// assets, stored settings and seed are set up anew; when the run ends the engine is reset and
+// the settings it stored are on disk.
 class BotRun {
 public:
     BotRun(const std::string& assetsDir, const std::string& dataDir, uint64_t seed, BotOptions options = {});

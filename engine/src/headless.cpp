@@ -1,6 +1,23 @@
 #include "engine/headless.h"
 
+#include "engine/assets.h"
+#include "engine/random.h"
+#include "engine/user_default.h"
+
 namespace engine {
+
+void startAfresh(const std::string& assetsDir, const std::string& dataDir, uint64_t seed) {
+    Director::getInstance()->reset();
+    Assets::setRoot(assetsDir);
+    UserDefault::setDataDir(dataDir);
+    setRandomSeed(seed);
+}
+
+void endRun() {
+    Director::getInstance()->reset();
+    // The settings are written on a thread of their own: the last write has to land first.
+    UserDefault::getInstance()->waitForWrites();
+}
 
 void HeadlessDriver::schedule(const std::vector<ScriptedInput>& inputs) {
     for (const auto& i : inputs) schedule(i);

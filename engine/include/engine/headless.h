@@ -5,6 +5,7 @@
 // a test's touches take the path of a player's: rounded like a script, offered to the
 // services' overlays first, delivered at the start of their frame.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 #include "engine/sprite.h"
 
 namespace engine {
+
+// A fresh start of the engine for one run (tests, tools): every scene ended, the assets folder
+// and the stored settings' folder set, the random generator seeded.
+void startAfresh(const std::string& assetsDir, const std::string& dataDir, uint64_t seed);
+// The end of such a run: every scene ended, so nothing of the run reaches the next one, and the
+// settings the run stored on disk, so the data folder is complete and free to be removed.
+void endRun();
 
 class HeadlessDriver {
 public:
