@@ -174,39 +174,31 @@ def bg_near(k):
 
 
 def bg9():
-    """Front foliage, nearer than the level: leaves and vines hanging from the top edge only.
+    """Front foliage, nearer than the level: a fringe of leaves hanging from the top edge only.
 
     This row slides 1 unit a frame while the ground slides 10, so nothing of it may touch the
     ground line (it would seem to skate over the dirt); hanging from the canopy above the
-    camera, its slow drift reads as depth. The rest of the picture stays transparent.
+    camera, its slow drift reads as depth. It is drawn over the distance and berry bars too,
+    and every part of it passes over them as it scrolls, so nothing hangs lower than the top
+    of the upper bar (38 units below the top edge): the counters stay readable.
+    The rest of the picture stays transparent.
     """
     rng = random.Random(9)
-    clumps = [(rng.uniform(0, W), rng.uniform(34, 70), rng.uniform(-25, 25)) for _ in range(22)]
-    vines = [(rng.uniform(0, W), rng.uniform(90, 230), rng.uniform(-14, 14)) for _ in range(7)]
+    clumps = [(rng.uniform(0, W), rng.uniform(22, 34), rng.uniform(-30, 30)) for _ in range(34)]
 
     def leaf(x, y, a, size, colour):
         return ellipse(x, y, size * 0.45, size, colour, OUTLINE, 1.5, rot=a, opacity=0.97)
 
     def at(dx):
         items = []
-        for x, length, sway in vines:
-            x0 = x + dx
-            # a vine curving down from the canopy, with leaves in pairs along it
-            end_x = x0 + sway
-            items.append(path(f"M{fmt(x0)},-4 Q{fmt(x0 + sway * 2.2)},{fmt(length * 0.55)} {fmt(end_x)},{fmt(length)}",
-                              "none", "#2c6b31", 4, stroke_linecap="round", opacity=0.95))
-            for k in range(1, 6):
-                t = k / 6
-                px = (1 - t) ** 2 * x0 + 2 * (1 - t) * t * (x0 + sway * 2.2) + t * t * end_x
-                py = 2 * (1 - t) * t * length * 0.55 + t * t * length
-                side = 1 if k % 2 else -1
-                items.append(leaf(px + side * 9, py + 4, side * 40, 12, "#3f9b45" if k % 2 else "#2f8a3a"))
-            items.append(leaf(end_x, length + 8, 0, 13, "#4fb152"))
         for x, length, a in clumps:
             x0 = x + dx
             items.append(ellipse(x0, length / 2 - 6, 14, length / 2 + 4, "#2a7a36", OUTLINE, 1.5, rot=a, opacity=0.96))
-            items.append(path(f"M{fmt(x0)},-4 L{fmt(x0 + math.sin(math.radians(-a)) * length * 0.8)},{fmt(length * 0.8)}",
+            items.append(path(f"M{fmt(x0)},-4 L{fmt(x0 + math.sin(math.radians(-a)) * length * 0.7)},{fmt(length * 0.7)}",
                               "none", "#1f5e29", 2, opacity=0.9))
+            # a small leaf beside each clump, lighter, so the fringe is not one flat row
+            side = 1 if a > 0 else -1
+            items.append(leaf(x0 + side * 13, length * 0.45, side * 40, 9, "#3f9b45"))
         return items
 
     body = wrapped(at, W)
