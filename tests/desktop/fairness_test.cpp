@@ -11,11 +11,6 @@
 #include "program_runner.h"
 
 namespace {
-std::string workDir(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("kavaroo-fairness-" + std::to_string(::getpid()) + "-" + name))
-        .string();
-}
-
 // Fairness plays each obstacle a few dozen times: far too slow under the sanitizers, which
 // the soak and the crossings cover.
 bool sanitized() {
@@ -35,9 +30,9 @@ class Crossing : public ::testing::TestWithParam<int> {};
 
 TEST_P(Crossing, TheBotReachesTheWaterWithoutADeath) {
     const std::string name = "platform" + std::to_string(GetParam()) + ".tmx";
+    const desktoptest::TempDir work("fairness-cross");
     const bot::ChunkFolders folders =
-        bot::prepareChunkFolders(KAVAROO_ASSETS_DIR, std::string(KAVAROO_ASSETS_DIR) + "/" + name,
-                                 workDir("cross" + std::to_string(GetParam())));
+        bot::prepareChunkFolders(KAVAROO_ASSETS_DIR, std::string(KAVAROO_ASSETS_DIR) + "/" + name, work.str());
     bot::BotRun run(folders.assets, folders.data, static_cast<uint64_t>(GetParam()));
     while (!run.reachedWater() && run.frames() < 9000 && run.frame() && !run.over()) {
     }
@@ -54,8 +49,8 @@ class ChunkFairness : public ::testing::TestWithParam<int> {};
 TEST_P(ChunkFairness, EveryObstacleLeavesAWindow) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
     const std::string map = std::string(KAVAROO_ASSETS_DIR) + "/platform" + std::to_string(GetParam()) + ".tmx";
-    const bot::ChunkFairness chunk =
-        bot::measureChunk(KAVAROO_ASSETS_DIR, map, workDir("chunk" + std::to_string(GetParam())));
+    const desktoptest::TempDir work("fairness-chunk");
+    const bot::ChunkFairness chunk = bot::measureChunk(KAVAROO_ASSETS_DIR, map, work.str());
     EXPECT_TRUE(chunk.passed) << chunk.failure;
     EXPECT_GT(chunk.obstacles.size(), 10u);
     EXPECT_TRUE(chunk.fair()) << bot::fairnessTable(chunk);
@@ -65,9 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Chunks, ChunkFairness, ::testing::Values(1, 2, 3, 4));
 
 TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
+    const desktoptest::TempDir work("fairness-frame-perfect");
     const bot::ChunkFairness chunk = bot::measureChunk(
         KAVAROO_ASSETS_DIR, std::string(KAVAROO_SOURCE_DIR) + "/tests/desktop/fixtures/frame_perfect_jump.tmx",
-        workDir("frame-perfect"));
+        work.str());
     const std::string table = bot::fairnessTable(chunk);
     EXPECT_TRUE(chunk.passed) << "the bot's own timing gets across\n" << table;
     ASSERT_EQ(chunk.obstacles.size(), 1u) << table;  // the small step up before it is climbed on foot

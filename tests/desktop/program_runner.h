@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace desktoptest {
 
 struct RunResult {
@@ -33,22 +35,7 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
 }
 
 // A folder of its own for each test, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/kavaroo-desktop-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = testsupport::TempDir;
 
 // `prefix` goes before the program (environment settings, xvfb-run); `args` after it.
 inline RunResult run(const TempDir& dir, const std::string& args, const std::string& prefix = "") {

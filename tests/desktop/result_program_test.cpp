@@ -11,6 +11,7 @@
 namespace {
 
 using desktoptest::readFile;
+using desktoptest::run;
 using desktoptest::RunResult;
 using desktoptest::summaryOf;
 using desktoptest::TempDir;

@@ -2,13 +2,13 @@
 // be written is a clear error.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <random>
 
 #include "engine/assets.h"
 #include "engine/texture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ using engine::Image;
 namespace fs = std::filesystem;
 
 TEST(PngWriter, PicturesReadBackUnchanged) {
-    const fs::path dir = fs::temp_directory_path() / ("kavaroo-png-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testsupport::TempDir dir("png");
     std::mt19937 rng(11);
     struct Case {
         int w, h;
@@ -29,14 +28,13 @@ TEST(PngWriter, PicturesReadBackUnchanged) {
         Image img(c.w, c.h, {10, 20, 30, 40});
         if (!c.flat)
             for (auto& b : img.rgba) b = static_cast<uint8_t>(rng());
-        const std::string file = (dir / "shot.png").string();
+        const std::string file = dir / "shot.png";
         img.savePng(file);
         const Image back = Image::loadFile(file);
         ASSERT_EQ(back.width, c.w);
         ASSERT_EQ(back.height, c.h);
         EXPECT_EQ(back.rgba, img.rgba);
     }
-    fs::remove_all(dir);
 }
 
 TEST(PngWriter, UnwritableFileIsAnAssetError) {

@@ -15,6 +15,7 @@
 #include "engine/sprite_frame.h"
 #include "engine/tmx_map.h"
 #include "engine_fixture.h"
+#include "temp_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -55,14 +56,11 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         savedRoot_ = Assets::root();
-        work_ = fs::temp_directory_path() / ("kavaroo-robust-" + std::to_string(::getpid()));
-        fs::remove_all(work_);
     }
     void TearDown() override {
         Assets::setRoot(savedRoot_);
         TmxDocument::clearCache();
         SpriteFrameCache::instance().clear();
-        fs::remove_all(work_);
         EngineTest::TearDown();
     }
 
@@ -156,7 +154,8 @@ protected:
     }
 
     std::string savedRoot_;
-    fs::path work_;
+    const testsupport::TempDir temp_{"robust"};
+    const fs::path work_ = temp_.path() / "assets";  // made by the case that needs it
 };
 
 TEST_F(RobustnessTest, DamagedSampleMapsFailCleanly) {

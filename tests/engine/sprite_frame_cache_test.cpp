@@ -8,6 +8,7 @@
 #include "engine/software_canvas.h"
 #include "engine/sprite.h"
 #include "engine_fixture.h"
+#include "temp_dir.h"
 
 using namespace engine;
 
@@ -160,18 +161,13 @@ class BadSheetTest : public SpriteSheetTest {
 protected:
     void SetUp() override {
         SpriteSheetTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("kavaroo-sheets-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
         std::filesystem::copy_file(kFixtures + "/sheets/sheet.png", dir_ / "sheet.png",
                                    std::filesystem::copy_options::overwrite_existing);
         Assets::setRoot(dir_.string());
     }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        SpriteSheetTest::TearDown();
-    }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
-    std::filesystem::path dir_;
+    const testsupport::TempDir temp_{"sheets"};
+    const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(BadSheetTest, BrokenSheetsGiveErrorsNamingFileAndReason) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/log.h"
+#include "temp_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -16,21 +17,17 @@ namespace fs = std::filesystem;
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kavaroo-settings-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         UserDefault::setDataDir(dir.string());
         Log::instance().clear();
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string file() const { return (dir / UserDefault::kFileName).string(); }
     void write(const std::string& text) { std::ofstream(file(), std::ios::binary) << text; }
     std::string read() const {
         std::ifstream in(file(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    fs::path dir;
+    const testsupport::TempDir temp{"settings"};
+    const fs::path dir = temp.path();
 };
 
 TEST_F(UserDefaultTest, MissingFileReadsDefaultsAndWrittenValuesSurviveARestart) {

@@ -20,6 +20,7 @@
 #include "firebase/admob/testing.h"
 #include "play_games_fixture.h"
 #include "runner_session.h"
+#include "temp_dir.h"
 
 namespace gametest {
 
@@ -28,9 +29,8 @@ protected:
     void SetUp() override {
         namespace fs = std::filesystem;
         engine::Log::instance().clear();
-        dataDir = fs::temp_directory_path() / ("kavaroo-game-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dataDir);
+        tempDir.emplace(std::string("game-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir = tempDir->path();
         fs::create_directories(dataDir / "data");
         session.emplace(KAVAROO_ASSETS_DIR, (dataDir / "data").string(), seed());
         auto recorder = std::make_unique<engine::RecordingAudio>();
@@ -48,7 +48,7 @@ protected:
     void TearDown() override {
         session.reset();
         engine::Assets::setRoot(KAVAROO_ASSETS_DIR);
-        std::filesystem::remove_all(dataDir);
+        tempDir.reset();
     }
     virtual uint64_t seed() const { return 7; }
     // A fresh start within one test, for a table of cases that each need a new run.
@@ -105,7 +105,8 @@ protected:
         return scene && !scene->getChildren().empty() ? scene->getChildren().at(0).get() : nullptr;
     }
 
-    std::filesystem::path dataDir;
+    std::optional<testsupport::TempDir> tempDir;
+    std::filesystem::path dataDir;  // tempDir's folder
     engine::RecordingAudio* audio = nullptr;
     std::optional<scenarios::RunnerSession> session;
     Gameplay* game = nullptr;

@@ -16,7 +16,7 @@
 
 using gpg::LocalBackend;
 using services::test::RecordingCanvas;
-using services::test::TempDir;
+using testsupport::TempDir;
 
 namespace {
 

@@ -51,6 +51,7 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as tmp:
         env.setdefault("XDG_RUNTIME_DIR", tmp)
+        env["TMPDIR"] = tmp  # tiled's single-instance lock file goes there, not into /tmp for good
         for k in range(1, 5):
             tmx = os.path.join(assets, f"platform{k}.tmx")
             out = os.path.join(tmp, f"platform{k}.json")

@@ -3,7 +3,6 @@
 // the store's end) the file holds the last values, complete.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include "engine/log.h"
 #include "engine/user_default.h"
+#include "temp_dir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -22,21 +22,16 @@ namespace {
 class UserDefaultWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kavaroo-settings-writer-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         UserDefault::setDataDir(dir.string());  // the folder is made by the first write
         Log::instance().clear();
     }
-    void TearDown() override {
-        UserDefault::setDataDir(".");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { UserDefault::setDataDir("."); }
     std::string fileText() const {
         std::ifstream in(dir / UserDefault::kFileName, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    fs::path dir;
+    const testsupport::TempDir temp{"settings-writer"};
+    const fs::path dir = temp.path() / "settings";
 };
 
 TEST_F(UserDefaultWriterTest, FlushingAtEveryCoinWhileWritingEndsWithTheLastValuesOnDisk) {

@@ -2,7 +2,6 @@
 // the statuses that its backend gives. Waits use condition variables with generous timeouts.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +13,7 @@
 #include "gpg/gpg.h"
 #include "services/deployment.h"
 #include "services/jni_helper.h"
+#include "temp_dir.h"
 
 using namespace std::chrono_literals;
 using gpg::AuthOperation;
@@ -240,8 +240,8 @@ TEST_F(GameServicesTest, NoServiceWithoutAnActivity) {
 // The desktop default: the local backend over the data folder, kept across a restart.
 TEST_F(GameServicesTest, LocalBackendKeepsUnlocksAndScoresAcrossARestart) {
     gpg::setServiceBackend(nullptr);
-    auto dir = std::filesystem::temp_directory_path() / ("kavaroo-services-gpg-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const testsupport::TempDir tempDir("services-gpg");
+    const std::filesystem::path dir = tempDir.path() / "data";  // made by the first save
     std::string oldDir = engine::UserDefault::dataDir();
     engine::UserDefault::setDataDir(dir.string());
 
@@ -266,7 +266,6 @@ TEST_F(GameServicesTest, LocalBackendKeepsUnlocksAndScoresAcrossARestart) {
 
     services.reset();
     engine::UserDefault::setDataDir(oldDir);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
