@@ -1,35 +1,12 @@
 #include "settings_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include "engine/file_write.h"
 
 namespace engine {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-// The folder's entry for the renamed file reaches the disk only with a sync of the folder.
-// Returns 0 or the error number.
-int syncFolder(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;  // some file systems cannot sync a folder
-    ::close(fd);
-    return error;
-}
-
-}  // namespace
-
-SettingsWriter::SettingsWriter(std::string folder, std::string path)
-    : folder_(std::move(folder)), path_(std::move(path)), thread_([this] { run(); }) {}
+SettingsWriter::SettingsWriter(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
 
 SettingsWriter::~SettingsWriter() {
     {
@@ -81,25 +58,8 @@ void SettingsWriter::run() {
 }
 
 std::string SettingsWriter::replaceFile(const std::string& text) const {
-    const std::string temp = path_ + ".tmp";
-    std::error_code ec;
-    fs::create_directories(folder_, ec);  // a failure shows in the write below
-    // On disk before the rename: a rename that reaches the disk before the data would leave
-    // an empty file after a power cut.
-    if (std::string why = writeWholeFile(temp, text, true); !why.empty()) {
-        fs::remove(temp, ec);
-        return "settings: cannot write " + temp + " (" + why + ")";
-    }
-    // The rename replaces the old file in one step: a reader sees the old or the new file.
-    fs::rename(temp, path_, ec);
-    if (ec) {
-        std::string why = ec.message();
-        fs::remove(temp, ec);
-        return "settings: cannot replace " + path_ + " (" + why + ")";
-    }
-    if (int error = syncFolder(folder_); error != 0)
-        return "settings: cannot sync the folder " + folder_ + " (" + std::strerror(error) + ")";
-    return {};
+    std::string why = replaceWholeFile(path_, text);
+    return why.empty() ? why : "settings: " + why;
 }
 
 }  // namespace engine

@@ -1,9 +1,8 @@
 #pragma once
 // The thread that writes one settings file, so that a flush costs the game's frame a copy of
-// the text and not the disk's syncs. Each text is written durably: a temporary file synced to
-// the disk, renamed over the old one, then the folder synced; a power cut leaves the old file
-// or the new one, never an empty or half one. Texts handed over while a write runs replace
-// one another, so only the newest is written next.
+// the text and not the disk's syncs. Each text is written durably (engine::replaceWholeFile):
+// a power cut leaves the old file or the new one, never an empty or half one. Texts handed
+// over while a write runs replace one another, so only the newest is written next.
 //
 // Threads: write(), wait() and takeProblems() are called from the thread that owns the
 // settings (the main thread); the writer thread only touches the file and the shared state
@@ -21,8 +20,8 @@ namespace engine {
 
 class SettingsWriter {
 public:
-    // `folder` is created when missing; `path` is the file inside it. The thread starts here.
-    SettingsWriter(std::string folder, std::string path);
+    // `path`'s folder is created when missing. The thread starts here.
+    explicit SettingsWriter(std::string path);
     // Waits until the newest text is written (or has failed), then stops the thread.
     ~SettingsWriter();
     SettingsWriter(const SettingsWriter&) = delete;
@@ -44,7 +43,7 @@ private:
     // Writes one text; returns an empty string or the log line saying why it failed.
     std::string replaceFile(const std::string& text) const;
 
-    const std::string folder_, path_;
+    const std::string path_;
     std::mutex mutex_;
     std::condition_variable wake_;  // a text is waiting, or the writer is stopping
     std::condition_variable idle_;  // a write has finished

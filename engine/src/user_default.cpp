@@ -181,7 +181,7 @@ void UserDefault::flush() {
     std::string text;
     for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
     text += endLine(text);
-    if (!writer_) writer_ = std::make_unique<SettingsWriter>(dataDirectory(), filePath());
+    if (!writer_) writer_ = std::make_unique<SettingsWriter>(filePath());
     writer_->write(std::move(text));
     logWriteProblems();
 }

@@ -4,9 +4,9 @@
 // File format, one entry a line ('#' starts a comment), identifiers without spaces:
 //     achievement ID
 //     score LEADERBOARD_ID SCORE      (one line for each of the leaderboard's best scores)
-// The file is replaced whole through a temporary file, so it is never half written. A file
-// with a line that does not read is damaged: it is read as empty, with one warning, and kept
-// beside as playgames.txt.damaged.
+// The file is replaced whole and durably (engine::replaceWholeFile), so neither a failed write
+// nor a power cut leaves it half written. A file with a line that does not read is damaged: it
+// is read as empty, with one warning, and kept beside as playgames.txt.damaged.
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "android/log.h"
+#include "engine/file_write.h"
 #include "engine/line_reader.h"
 #include "engine/number_reader.h"
 #include "gpg/backend.h"
@@ -119,24 +120,13 @@ struct LocalBackend::Screen : services::detail::Overlay {
     }
 
     void save() const {
-        std::error_code ec;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        std::filesystem::path tmp = file;
-        tmp += ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::trunc);
-            out << "# Kavaroo: local Play Games data\n";
-            for (const std::string& id : unlocked) out << "achievement " << id << "\n";
-            for (const auto& [id, scores] : best) {
-                for (uint64_t score : scores) out << "score " << id << " " << score << "\n";
-            }
-            if (!out.flush()) {
-                __android_log_print(ANDROID_LOG_WARN, kTag, "%s: cannot write", tmp.c_str());
-                return;
-            }
+        std::string text = "# Kavaroo: local Play Games data\n";
+        for (const std::string& id : unlocked) text += "achievement " + id + "\n";
+        for (const auto& [id, scores] : best) {
+            for (uint64_t score : scores) text += "score " + id + " " + std::to_string(score) + "\n";
         }
-        std::filesystem::rename(tmp, file, ec);
-        if (ec) __android_log_print(ANDROID_LOG_WARN, kTag, "%s: cannot write: %s", file.c_str(), ec.message().c_str());
+        if (std::string why = engine::replaceWholeFile(file.string(), text); !why.empty())
+            __android_log_print(ANDROID_LOG_WARN, kTag, "%s", why.c_str());
     }
 
     static engine::Rect closeBox(const engine::Rect& v) {

@@ -98,6 +98,16 @@ TEST(LocalBackendTest, ADamagedFileReadsAsEmptyWithOneWarningAndIsKeptAside) {
     }
 }
 
+TEST(LocalBackendTest, AFileThatCannotBeWrittenIsAWarningAndTheUnlockIsKeptForTheSession) {
+    services::clearAndroidLog();
+    LocalBackend backend("/proc/no-such-dir");
+    backend.unlockAchievement(ACH_MILES_200);
+    EXPECT_TRUE(backend.isUnlocked(ACH_MILES_200));
+    ASSERT_EQ(services::androidLogLines().size(), 1u);
+    const std::string warning = services::androidLogLines()[0].text;
+    EXPECT_EQ(warning.rfind("cannot write /proc/no-such-dir/playgames.txt.tmp (", 0), 0u) << warning;
+}
+
 TEST(LocalBackendTest, IdentifiersThatTheFileCannotHoldAreNotKept) {
     TempDir dir;
     {

@@ -11,4 +11,12 @@ namespace engine {
 // when it returns. Returns an empty string, or the reason it failed.
 std::string writeWholeFile(const std::string& path, std::string_view bytes, bool syncToDisk = false);
 
+// Replaces the file at `path` with `bytes` durably, creating its folder when missing: the bytes
+// go to `path` + ".tmp", synced to the disk, which is then renamed over `path`, and the folder
+// is synced. A power cut leaves the old file or the new one, never an empty or half one, and a
+// reader sees one or the other. Returns an empty string, or what failed, naming the file or
+// folder ("cannot write F.tmp (why)", "cannot replace F (why)", "cannot sync the folder D (why)");
+// a failed write or rename leaves the old file as it was and no temporary file behind.
+std::string replaceWholeFile(const std::string& path, std::string_view bytes);
+
 }  // namespace engine
