@@ -13,9 +13,8 @@
 namespace desktop {
 
 engine::Size headlessScreen(const Options& options) {
-    if (options.screenWidth > 0 && options.screenHeight > 0)
-        return {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
-    return {1280, 720};
+    const ScreenSize screen = screenSizeOr(options, {1280, 720});
+    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
 void saveScreenshot(const std::string& file) {

@@ -135,4 +135,9 @@ Options parseOptions(const std::vector<std::string>& args) {
     return o;
 }
 
+ScreenSize screenSizeOr(const Options& options, ScreenSize otherwise) {
+    if (options.screenWidth > 0 && options.screenHeight > 0) return {options.screenWidth, options.screenHeight};
+    return otherwise;
+}
+
 }  // namespace desktop

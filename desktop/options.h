@@ -47,6 +47,12 @@ public:
 };
 
 Options parseOptions(const std::vector<std::string>& args);
+
+struct ScreenSize {
+    int width = 0, height = 0;  // pixels
+};
+// --screen's size when it was given, or `otherwise`.
+ScreenSize screenSizeOr(const Options& options, ScreenSize otherwise);
 const char* usageText();
 
 }  // namespace desktop

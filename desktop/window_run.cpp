@@ -77,29 +77,18 @@ void saveScreenPicture(SDL_Renderer* renderer, int width, int height, const std:
     image.savePng(file);
     std::printf("screenshot: %s\n", file.c_str());
 }
-
-// The window's first size: 1280 x 720, or the --screen shape within it.
-void initialSize(const Options& options, int& width, int& height) {
-    width = 1280;
-    height = 720;
-    if (options.screenWidth <= 0 || options.screenHeight <= 0) return;
-    const PixelRect fit = screenArea(1280, 720, options.screenWidth, options.screenHeight);
-    width = fit.w;
-    height = fit.h;
-}
 }  // namespace
 
 unsigned long long runWindowed(const Options& options, DesktopActivity& activity,
                                const std::vector<engine::ScriptedInput>& script,
                                const std::vector<Injected>& injected) {
     Window w;
-    if (options.screenWidth > 0 && options.screenHeight > 0) {
-        w.aspectW = options.screenWidth;
-        w.aspectH = options.screenHeight;
-    }
-    int startW = 1280, startH = 720;
-    initialSize(options, startW, startH);
-    w.window = SDL_CreateWindow("Kavaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startW, startH,
+    const ScreenSize aspect = screenSizeOr(options, {16, 9});
+    w.aspectW = aspect.width;
+    w.aspectH = aspect.height;
+    // The window's first size: 1280 x 720, or the --screen shape within it.
+    const PixelRect start = screenArea(1280, 720, w.aspectW, w.aspectH);
+    w.window = SDL_CreateWindow("Kavaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.w, start.h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -158,8 +147,7 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
         drawScreen();
     };
     auto screenshot = [&](const std::string& file) {
-        const int width = options.screenWidth > 0 ? options.screenWidth : w.screen.w;
-        const int height = options.screenHeight > 0 ? options.screenHeight : w.screen.h;
+        const auto [width, height] = screenSizeOr(options, {w.screen.w, w.screen.h});
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
         saveScreenPicture(
             w.renderer, width, height,
