@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kFont = "MidCaseBlackLine.ttf";
 constexpr float kFontSize = 60;
 constexpr Color4B kTextColour{224, 179, 73, 255};
-constexpr float kButtonY = 220;
 constexpr double kFadeSeconds = 0.3;
 
 void play_click_sound() {
@@ -60,9 +59,9 @@ bool resultscreen::init() {
     Sprite* background = Sprite::create("resultbg.png");
     background->setPosition(640, 360);
     addChild(background, 0);
-    make_button("refresh.png", 640, &resultscreen::restart_button);
-    make_button("home.png", 440, &resultscreen::Home_button);
-    make_button("rate.png", 840, &resultscreen::rate_button);
+    make_button("refresh.png", kPlayAgainButtonPosition, &resultscreen::restart_button);
+    make_button("home.png", kHomeButtonPosition, &resultscreen::Home_button);
+    make_button("rate.png", kRateButtonPosition, &resultscreen::rate_button);
 
     addChild(make_text("MILES", 450), 3);
     Label* distance = make_text("0", 370);
@@ -83,9 +82,9 @@ bool resultscreen::init() {
     return true;
 }
 
-void resultscreen::make_button(const char* picture, float x, void (resultscreen::*handler)()) {
+void resultscreen::make_button(const char* picture, Vec2 position, void (resultscreen::*handler)()) {
     Button* button = Button::create(picture);
-    button->setPosition(x, kButtonY);
+    button->setPosition(position);
     addChild(button, 1);
     button->addClickEventListener([this, handler](Button*) { (this->*handler)(); });
 }

@@ -30,11 +30,16 @@ public:
     void Home_button();
     void rate_button();
 
+    // The buttons' centres in design units (the desktop's keys press them there).
+    static constexpr engine::Vec2 kPlayAgainButtonPosition{640, 220};
+    static constexpr engine::Vec2 kHomeButtonPosition{440, 220};
+    static constexpr engine::Vec2 kRateButtonPosition{840, 220};
+
     // Made at set-up and kept for the rest of the process (the ad service may still be
     // showing it after the screen has gone).
     firebase::admob::InterstitialAd* interstitial = nullptr;
 
 private:
-    void make_button(const char* picture, float x, void (resultscreen::*handler)());
+    void make_button(const char* picture, engine::Vec2 position, void (resultscreen::*handler)());
     void send_reports();
 };

@@ -67,7 +67,8 @@ const char* usageText() {
            "  --screen WxH            the screen's size in pixels, e.g. 2400x1080 (default: the\n"
            "                          window's 16:9 area, 1280 x 720 headless)\n"
            "keys in the window: P or a gamepad's Start pauses (any key or tap resumes),\n"
-           "F11 or Alt+Enter full screen, Escape or Backspace back\n";
+           "F11 or Alt+Enter full screen, Escape or Backspace back; on the result screen H home\n"
+           "and R rate\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {

@@ -15,6 +15,10 @@ std::optional<int> controlForKey(SDL_Keycode key, Uint16 modifiers) {
         case SDLK_KP_ENTER:
             if (modifiers & KMOD_ALT) return std::nullopt;
             return 3;
+        case SDLK_h:
+            return 4;
+        case SDLK_r:
+            return 5;
         default:
             return std::nullopt;
     }

@@ -173,6 +173,30 @@ TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
     EXPECT_EQ(readFile(dir / "rec.txt").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";
 }
 
+// The result screen's keys press its buttons; the runner's jump and bridge keys press none.
+TEST_F(WindowTest, ResultScreenKeysPressItsButtons) {
+    struct Case {
+        const char* events;
+        const char* scene;
+        bool rated;
+    };
+    const Case cases[] = {
+        {"", "resultscreen", false},
+        {"5 key down H\n6 key up H\n", "Homepage", false},
+        {"5 key down R\n6 key up R\n", "resultscreen", true},
+        {"5 key down Escape\n6 key up Escape\n", "Gameplay", false},
+        {"5 key down Space\n6 key up Space\n5 key down Return\n6 key up Return\n", "resultscreen", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        writeFile(dir / "events.txt", c.events);
+        RunResult r = windowed("--start result --no-ads --frames 60 --log --summary --inject-events events.txt");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(summaryOf(r).find(std::string("\"scene\":\"") + c.scene + "\""), std::string::npos) << summaryOf(r);
+        EXPECT_EQ(r.err.find("rate: thank you for playing Kavaroo") != std::string::npos, c.rated) << r.err;
+    }
+}
+
 TEST_F(WindowTest, NoSoundDeviceSaysSoOnceAndPlaysSilently) {
     RunResult r = windowed("--frames 10 --summary", "SDL_AUDIODRIVER=no-such-driver");
     ASSERT_EQ(r.exitCode, 0) << r.err;
