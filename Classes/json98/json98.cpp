@@ -229,18 +229,25 @@ Json::Json(const Json& other) {
     *this = other;
 }
 
+bool Json::take_scalar(const Json& other) noexcept {
+    switch (other.m_type) {
+        case NUMBER_INT:
+        case NUMBER_REAL:
+            m_number = other.m_number;
+            return true;
+        case BOOL:
+            copy_bool_byte(other);
+            return true;
+        default:
+            return false;
+    }
+}
+
 Json& Json::operator=(const Json& other) {
     // The source may live inside our own items or members, which the copy replaces: read
     // its kind first and copy its storage before ours goes.
     const std::int32_t type = other.m_type;
     switch (type) {
-        case NUMBER_INT:
-        case NUMBER_REAL:
-            m_number = other.m_number;
-            break;
-        case BOOL:
-            copy_bool_byte(other);
-            break;
         case STRING: {
             std::string copy = other.string_value();
             replace_storage(std::move(copy));
@@ -257,6 +264,7 @@ Json& Json::operator=(const Json& other) {
             break;
         }
         default:
+            take_scalar(other);
             break;
     }
     m_type = type;
@@ -266,18 +274,7 @@ Json& Json::operator=(const Json& other) {
 Json& Json::operator=(Json&& other) noexcept {
     if (this == &other) return *this;
     const std::int32_t type = other.m_type;
-    switch (type) {
-        case NUMBER_INT:
-        case NUMBER_REAL:
-            m_number = other.m_number;
-            break;
-        case BOOL:
-            copy_bool_byte(other);
-            break;
-        default:
-            take_storage_of_kind(other);
-            break;
-    }
+    if (!take_scalar(other)) take_storage_of_kind(other);
     m_type = type;
     return *this;
 }

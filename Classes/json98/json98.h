@@ -176,6 +176,9 @@ private:
         std::memcpy(&m_number, &byte, 1);
     }
     void copy_bool_byte(const Json& other) { std::memcpy(&m_number, &other.m_number, 1); }
+    // Takes other's number, or the first byte of its number for a boolean; false, changing
+    // nothing, for null and the kinds with storage.
+    bool take_scalar(const Json& other) noexcept;
     // T is std::string, array or object; Slot<T> says where that storage lives.
     template <typename T>
     struct Slot;
