@@ -123,18 +123,25 @@ def read_plist(path):
     return conv(ET.parse(path).getroot()[0])
 
 
-def check(assets):
-    problems = []
-    for name, rng in sorted(SIZES.items()):
+def measure_each(assets, wanted, measure, errors, problems):
+    """Yields (name, want, measured) for each (name, want) of `wanted` whose file is there and
+    measures; a missing file or one that `measure` refuses with one of `errors` is a problem."""
+    for name, want in wanted:
         path = os.path.join(assets, name)
         if not os.path.exists(path):
             problems.append(f"{name} missing")
             continue
         try:
-            size = png_size(path)
-        except ValueError as e:
+            measured = measure(path)
+        except errors as e:
             problems.append(f"{name}: {e}")
             continue
+        yield name, want, measured
+
+
+def check(assets):
+    problems = []
+    for name, rng, size in measure_each(assets, sorted(SIZES.items()), png_size, ValueError, problems):
         if not within(size, rng):
             problems.append(f"{name} is {size[0]}x{size[1]}, want {rng[0]}..{rng[1]} x {rng[2]}..{rng[3]}")
     hd = png_size(os.path.join(assets, "hero_down.png")) if os.path.exists(os.path.join(assets, "hero_down.png")) else None
@@ -180,16 +187,7 @@ def check(assets):
             problems.append(f"particle.plist: texture {tex!r} missing")
     else:
         problems.append("particle.plist missing")
-    for name, (lo, hi) in SOUNDS.items():
-        path = os.path.join(assets, name)
-        if not os.path.exists(path):
-            problems.append(f"{name} missing")
-            continue
-        try:
-            secs = mp3_seconds(path)
-        except (ValueError, IndexError) as e:
-            problems.append(f"{name}: {e}")
-            continue
+    for name, (lo, hi), secs in measure_each(assets, SOUNDS.items(), mp3_seconds, (ValueError, IndexError), problems):
         if not lo <= secs <= hi:
             problems.append(f"{name} lasts {secs:.2f} s, want {lo}..{hi}")
     for font in FONTS:
