@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Gameplay.h"
@@ -92,9 +95,31 @@ void BM_Screenshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
 
+// The slowest frames of a long run, each with its number and the screen it ended on, printed
+// so that a slow frame can be traced to what happened in it.
+struct SlowFrame {
+    double us;
+    double cpuUs;  // of the main thread: far below `us` when it waited or other threads ran
+    int frame;
+    std::string screen;
+};
+constexpr size_t kSlowFramesKept = 10;
+
+double threadCpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+void keepIfSlow(std::vector<SlowFrame>& slowest, SlowFrame f) {
+    auto faster = [](const SlowFrame& a, const SlowFrame& b) { return a.us > b.us; };
+    slowest.insert(std::upper_bound(slowest.begin(), slowest.end(), f, faster), std::move(f));
+    if (slowest.size() > kSlowFramesKept) slowest.pop_back();
+}
+
 // 20,000 frames (about five and a half minutes) played by the player bot from the runner's
 // first tap on, through chunk switches, deaths and replays: the slowest frame and the median
-// one, in microseconds.
+// one, in microseconds, and the most main-thread time a frame took; the ten slowest go to stderr.
 void BM_LongRunSlowestFrame(benchmark::State& state) {
     for (auto _ : state) {
         RunnerSession session(KAVAROO_ASSETS_DIR, dataDir(), 3);
@@ -103,17 +128,29 @@ void BM_LongRunSlowestFrame(benchmark::State& state) {
         feed.autoplay({});
         std::vector<double> us;
         us.reserve(20000);
+        std::vector<SlowFrame> slowest;
+        double costliestCpu = 0;  // main-thread time: what the frame itself cost, without the
+                                  // time the core gave to other threads or the machine's host
         for (int i = 0; i < 20000; ++i) {
+            const double cpu0 = threadCpuMicroseconds();
             const auto t0 = std::chrono::steady_clock::now();
             if (!feed.runFrame()) break;
             us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            const double cpu = threadCpuMicroseconds() - cpu0;
+            costliestCpu = std::max(costliestCpu, cpu);
+            if (slowest.size() < kSlowFramesKept || us.back() > slowest.back().us)
+                keepIfSlow(slowest,
+                           {us.back(), cpu, i + 1, screenClassName(Director::getInstance()->getRunningScene())});
         }
-        const auto slowest = std::max_element(us.begin(), us.end());
         state.counters["frames"] = static_cast<double>(us.size());
-        state.counters["slowest_us"] = slowest == us.end() ? 0 : *slowest;
-        state.counters["slowest_frame"] = slowest == us.end() ? 0 : static_cast<double>(slowest - us.begin() + 1);
+        state.counters["slowest_us"] = slowest.empty() ? 0 : slowest.front().us;
+        state.counters["slowest_frame"] = slowest.empty() ? 0 : slowest.front().frame;
+        state.counters["slowest_cpu_us"] = costliestCpu;
         std::nth_element(us.begin(), us.begin() + static_cast<long>(us.size() / 2), us.end());
         state.counters["median_us"] = us.empty() ? 0 : us[us.size() / 2];
+        for (const SlowFrame& f : slowest)
+            std::fprintf(stderr, "slow frame %6d  %8.1f us (main thread's cpu %8.1f us)  %s\n", f.frame, f.us, f.cpuUs,
+                         f.screen.c_str());
     }
 }
 BENCHMARK(BM_LongRunSlowestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
