@@ -56,6 +56,7 @@ void Gameplay::prefetch_later_pictures() {
 bool Gameplay::init() {
     if (!Layer::init()) return false;
     prefetch_pictures();
+    prefetch_chunk_maps();
     Miles = 0;
     bg_draw();
     next_chunk_x = 0;

@@ -49,6 +49,9 @@ public:
     // other chunks' tiles, the result screen), started by the tap that starts the run: the
     // frame that first shows one of them then does not decode it.
     static void prefetch_later_pictures();
+    // Starts parsing every level chunk's map on worker threads (the home menu starts them
+    // too), so that no chunk switch parses its map in the frame it builds it.
+    static void prefetch_chunk_maps();
 
     // A counter's figure, formatted with "%i" (the run's counters and the result screen's miles).
     static void show_count(engine::Label* label, int32_t value);

@@ -24,10 +24,19 @@ int32_t readInt(const Value& object, const char* key) {
     return object[key].asInt();
 }
 
+// The map of level chunk 1 to 4.
+std::string chunkMapFile(int32_t index) {
+    return "platform" + std::to_string(index) + ".tmx";
+}
+
 std::unique_ptr<Action> loopFrames(const std::vector<SpriteFramePtr>& frames, double delay) {
     return RepeatForever::create(Animate::create(Animation::createWithSpriteFrames(frames, delay)));
 }
 }  // namespace
+
+void Gameplay::prefetch_chunk_maps() {
+    TmxDocument::prefetch({chunkMapFile(1), chunkMapFile(2), chunkMapFile(3), chunkMapFile(4)});
+}
 
 void Gameplay::clear_lists() {
     stick_too_short = false;
@@ -89,7 +98,7 @@ void Gameplay::draw_images() {
     } else {
         chunk_index = randomInt(2, 4);
     }
-    const std::string mapFile = "platform" + std::to_string(chunk_index) + ".tmx";
+    const std::string mapFile = chunkMapFile(chunk_index);
     chunk_map = TMXTiledMap::create(mapFile);
     chunk_map->setPosition(next_chunk_x, 0);
     addChild(chunk_map, 2);

@@ -49,6 +49,7 @@ void Homepage::read_sound_setting() {
 bool Homepage::init() {
     if (!BaseScene::init()) return false;
     Gameplay::prefetch_pictures();  // the run the play button opens starts without decoding
+    Gameplay::prefetch_chunk_maps();
 
     auto keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };

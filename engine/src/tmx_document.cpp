@@ -1,8 +1,10 @@
 // Reading TMX files into TmxDocument: tilesets (embedded or .tsx), tile layers (XML, CSV,
 // base64 with optional zlib/gzip/zstd), object groups with typed properties and templates.
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <pugixml.hpp>
@@ -501,8 +503,18 @@ private:
     std::unordered_map<std::string, Template> templates_;
 };
 
+// Parsed documents by resolved path, and the ones that prefetch() is parsing on a worker.
+// `gGeneration` moves on with every clearCache(), so a parse started before a clear never
+// lands in the cache after it.
 std::mutex gCacheMutex;
 std::unordered_map<std::string, std::shared_ptr<const TmxDocument>> gCache;
+std::unordered_map<std::string, std::shared_future<std::shared_ptr<const TmxDocument>>> gParsing;
+std::vector<std::future<void>> gWorkers;
+uint64_t gGeneration = 0;
+
+std::shared_ptr<const TmxDocument> readAndParse(const std::string& assetName) {
+    return TmxDocument::parse(Assets::readBytes(assetName), assetName);
+}
 
 }  // namespace
 
@@ -539,20 +551,64 @@ std::shared_ptr<const TmxDocument> TmxDocument::parse(const std::vector<unsigned
 
 std::shared_ptr<const TmxDocument> TmxDocument::load(const std::string& assetName) {
     std::string key = Assets::resolve(assetName);
+    std::shared_future<std::shared_ptr<const TmxDocument>> parsing;
+    uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(gCacheMutex);
         auto it = gCache.find(key);
         if (it != gCache.end()) return it->second;
+        auto p = gParsing.find(key);
+        if (p != gParsing.end()) parsing = p->second;
+        generation = gGeneration;
     }
-    auto doc = parse(Assets::readBytes(assetName), assetName);
+    std::shared_ptr<const TmxDocument> doc;
+    try {
+        doc = parsing.valid() ? parsing.get() : readAndParse(assetName);
+    } catch (...) {
+        // A failed prefetch is reported once; the next load reads the file again.
+        std::lock_guard<std::mutex> lock(gCacheMutex);
+        if (generation == gGeneration) gParsing.erase(key);
+        throw;
+    }
     std::lock_guard<std::mutex> lock(gCacheMutex);
-    gCache[key] = doc;
+    if (generation == gGeneration) {
+        gParsing.erase(key);
+        gCache[key] = doc;
+    }
     return doc;
 }
 
-void TmxDocument::clearCache() {
+void TmxDocument::prefetch(const std::vector<std::string>& assetNames) {
     std::lock_guard<std::mutex> lock(gCacheMutex);
-    gCache.clear();
+    std::erase_if(gWorkers, [](const std::future<void>& w) {
+        return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    for (const std::string& name : assetNames) {
+        std::string key = Assets::resolve(name);
+        if (gCache.count(key) || gParsing.count(key)) continue;
+        auto done = std::make_shared<std::promise<std::shared_ptr<const TmxDocument>>>();
+        gParsing[key] = done->get_future().share();
+        gWorkers.push_back(std::async(std::launch::async, [done, name] {
+            try {
+                done->set_value(readAndParse(name));
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+        }));
+    }
+}
+
+void TmxDocument::clearCache() {
+    std::vector<std::future<void>> workers;
+    {
+        std::lock_guard<std::mutex> lock(gCacheMutex);
+        gCache.clear();
+        gParsing.clear();
+        workers.swap(gWorkers);
+        ++gGeneration;
+    }
+    // Parses still running read the assets folder, which the caller may be about to change.
+    for (std::future<void>& w : workers) w.wait();
 }
 
 }  // namespace engine

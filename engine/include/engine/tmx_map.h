@@ -111,10 +111,15 @@ struct TmxDocument {
     // Reads the map through the cache (by resolved path): a second call returns the same
     // document without reading the file. Throws AssetError.
     static std::shared_ptr<const TmxDocument> load(const std::string& assetName);
+    // Starts parsing these maps (those not cached or on their way already) on worker
+    // threads, one a map, so that a later load() finds them parsed or waits only for the rest
+    // of that one parse; a file's errors come with its load(). Safe to call from any thread.
+    static void prefetch(const std::vector<std::string>& assetNames);
     // Parses `bytes` as the contents of `assetName` (paths in it resolve beside that name);
     // no cache.
     static std::shared_ptr<const TmxDocument> parse(const std::vector<unsigned char>& bytes,
                                                     const std::string& assetName);
+    // Forgets every document; waits for the parses prefetch() started.
     static void clearCache();
 };
 
