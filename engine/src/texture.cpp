@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "detached_work.h"
 #include "engine/assets.h"
 #include "engine/decode.h"
 #include "engine/file_read.h"
@@ -104,6 +105,10 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+TextureCache::~TextureCache() {
+    for (auto& w : workers_) w.wait();  // decoders still running at exit
+}
+
 std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     if (auto t = find(assetName)) return t;
     if (auto it = decoding_.find(assetName); it != decoding_.end()) {
@@ -118,18 +123,25 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
 void TextureCache::prefetch(const std::vector<std::string>& assetNames, int workers) {
     // Each worker reads and decodes its share of the files one after the other.
     struct Job {
-        std::string name, path;
+        std::string name, path, folder;
         std::promise<Image> done;
     };
     if (workers <= 0) workers = static_cast<int>(std::max<size_t>(assetNames.size(), 1));
     std::vector<std::vector<std::shared_ptr<Job>>> shares(static_cast<size_t>(workers));
     size_t next = 0;
     for (const std::string& name : assetNames) {
-        // A file that is not there (or not allowed) is left to get(), which reports it.
-        if (textures_.count(name) || decoding_.count(name) || !Assets::exists(name)) continue;
+        if (textures_.count(name) || decoding_.count(name)) continue;
         auto job = std::make_shared<Job>();
         job->name = name;
-        job->path = Assets::resolve(name);  // here, where the assets folder is known
+        // Here, where the assets folder is known; a name that leaves it is left to get(),
+        // which reports it. Whether the file is there is the worker's to find out: a look at
+        // the disk for each of a few dozen names is too slow for the frame that asks.
+        try {
+            job->path = Assets::resolve(name);
+        } catch (const AssetError&) {
+            continue;
+        }
+        job->folder = Assets::root();
         decoding_[name] = job->done.get_future();
         shares[next++ % shares.size()].push_back(std::move(job));
     }
@@ -139,10 +151,12 @@ void TextureCache::prefetch(const std::vector<std::string>& assetNames, int work
     });
     for (auto& share : shares) {
         if (share.empty()) continue;
-        workers_.push_back(std::async(std::launch::async, [share = std::move(share)] {
+        workers_.push_back(runDetached([share = std::move(share)] {
             for (const auto& job : share) {
                 try {
                     FileRead file = readWholeFile(job->path, Assets::kMaxFileSize);
+                    if (file.status == FileReadStatus::Missing)
+                        throw AssetError(job->name, "file not found (looked in " + job->folder + ")");
                     if (file.status != FileReadStatus::Ok) throw AssetError(job->name, file.reason);
                     job->done.set_value(Image::decode(file.bytes, job->name));
                 } catch (...) {

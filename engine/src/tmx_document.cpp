@@ -9,6 +9,7 @@
 #include <optional>
 #include <pugixml.hpp>
 
+#include "detached_work.h"
 #include "engine/assets.h"
 #include "engine/decode.h"
 #include "engine/number_reader.h"
@@ -509,8 +510,20 @@ private:
 std::mutex gCacheMutex;
 std::unordered_map<std::string, std::shared_ptr<const TmxDocument>> gCache;
 std::unordered_map<std::string, std::shared_future<std::shared_ptr<const TmxDocument>>> gParsing;
-std::vector<std::future<void>> gWorkers;
 uint64_t gGeneration = 0;
+// The parses on their way; at exit they are waited for, as they read the assets folder
+// (made after it, so they go before it).
+struct Workers {
+    std::vector<std::future<void>> running;
+    ~Workers() {
+        for (std::future<void>& w : running) w.wait();
+    }
+};
+std::vector<std::future<void>>& parsers() {
+    (void)Assets::root();
+    static Workers workers;
+    return workers.running;
+}
 
 std::shared_ptr<const TmxDocument> readAndParse(const std::string& assetName) {
     return TmxDocument::parse(Assets::readBytes(assetName), assetName);
@@ -580,15 +593,20 @@ std::shared_ptr<const TmxDocument> TmxDocument::load(const std::string& assetNam
 
 void TmxDocument::prefetch(const std::vector<std::string>& assetNames) {
     std::lock_guard<std::mutex> lock(gCacheMutex);
-    std::erase_if(gWorkers, [](const std::future<void>& w) {
+    std::erase_if(parsers(), [](const std::future<void>& w) {
         return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     for (const std::string& name : assetNames) {
-        std::string key = Assets::resolve(name);
+        std::string key;
+        try {
+            key = Assets::resolve(name);
+        } catch (const AssetError&) {
+            continue;  // a name that leaves the assets folder: load() reports it
+        }
         if (gCache.count(key) || gParsing.count(key)) continue;
         auto done = std::make_shared<std::promise<std::shared_ptr<const TmxDocument>>>();
         gParsing[key] = done->get_future().share();
-        gWorkers.push_back(std::async(std::launch::async, [done, name] {
+        parsers().push_back(runDetached([done, name] {
             try {
                 done->set_value(readAndParse(name));
             } catch (...) {
@@ -604,7 +622,7 @@ void TmxDocument::clearCache() {
         std::lock_guard<std::mutex> lock(gCacheMutex);
         gCache.clear();
         gParsing.clear();
-        workers.swap(gWorkers);
+        workers.swap(parsers());
         ++gGeneration;
     }
     // Parses still running read the assets folder, which the caller may be about to change.

@@ -80,6 +80,7 @@ public:
     std::shared_ptr<Texture> add(const std::string& key, Image image);
     std::shared_ptr<Texture> find(const std::string& key) const;
     void clear();
+    ~TextureCache();
 
 private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;

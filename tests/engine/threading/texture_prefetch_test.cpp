@@ -44,7 +44,12 @@ TEST_F(TexturePrefetchTest, PrefetchedPicturesMatchLoadsOnTheSpot) {
 
 TEST_F(TexturePrefetchTest, ErrorsComeWithTheGet) {
     TextureCache::instance().prefetch({"missing.png", "tmx/small.tmx"});  // no file; not a picture
-    EXPECT_THROW(TextureCache::instance().get("missing.png"), AssetError);
+    try {
+        TextureCache::instance().get("missing.png");
+        ADD_FAILURE() << "no error for a missing picture";
+    } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find("file not found"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(TextureCache::instance().get("tmx/small.tmx"), AssetError);
 }
 

@@ -46,8 +46,10 @@ TEST_F(TmxPrefetchTest, PrefetchedMapMatchesAParseOnTheSpot) {
 }
 
 TEST_F(TmxPrefetchTest, ErrorsComeWithTheLoadAndAreNotKept) {
-    TmxDocument::prefetch({"missing.tmx", "bad-template.tmx", "tiles.tsx"});  // no file; bad; not a map
-    for (const char* name : {"missing.tmx", "bad-template.tmx", "tiles.tsx"}) {
+    // No file; a bad template; not a map; outside the assets folder.
+    const std::vector<std::string> bad = {"missing.tmx", "bad-template.tmx", "tiles.tsx", "../escape.tmx"};
+    TmxDocument::prefetch(bad);
+    for (const std::string& name : bad) {
         SCOPED_TRACE(name);
         EXPECT_THROW(TmxDocument::load(name), AssetError);
         EXPECT_THROW(TmxDocument::load(name), AssetError);  // read again, failing again
