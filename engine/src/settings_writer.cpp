@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "background_priority.h"
 #include "engine/file_write.h"
 
 namespace engine {
@@ -37,6 +38,7 @@ std::vector<std::string> SettingsWriter::takeProblems() {
 }
 
 void SettingsWriter::run() {
+    runThisThreadInBackground();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return pending_ || stopping_; });

@@ -3,11 +3,14 @@
 // the store's end) the file holds the last values, complete.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "engine/log.h"
@@ -33,6 +36,43 @@ protected:
     const testsupport::TempDir temp{"settings-writer"};
     const fs::path dir = temp.path() / "settings";
 };
+
+#if defined(__linux__)
+// The threads of this process by id, each with its scheduling policy (field 41 of its stat).
+std::map<std::string, int> threadPolicies() {
+    std::map<std::string, int> policies;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        const size_t close = stat.rfind(')');  // the thread's name may hold spaces
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 41 && fields >> field; ++i)
+            if (i == 41) policies[task.path().filename().string()] = std::stoi(field);
+    }
+    return policies;
+}
+
+// A write woken by the disk must not cut into a frame: the writer runs in the idle class,
+// and the threads that were there before (the main thread among them) keep their class.
+// (A sanitizer may start a helper thread of its own meanwhile; it is not the writer.)
+TEST_F(UserDefaultWriterTest, TheWriterThreadRunsInTheIdleClassAndLeavesTheOthersAlone) {
+    const std::map<std::string, int> before = threadPolicies();
+    UserDefault store;
+    store.setIntegerForKey("cheerys", 1);
+    store.flush();
+    ASSERT_TRUE(store.waitForWrites());
+    int idle = 0;
+    for (const auto& [id, policy] : threadPolicies()) {
+        if (before.count(id))
+            EXPECT_EQ(policy, before.at(id)) << "thread " << id << " was there before the store";
+        else if (policy == SCHED_IDLE)
+            ++idle;
+    }
+    EXPECT_EQ(idle, 1) << "the writer, alone";
+}
+#endif
 
 TEST_F(UserDefaultWriterTest, FlushingAtEveryCoinWhileWritingEndsWithTheLastValuesOnDisk) {
     UserDefault* s = UserDefault::getInstance();
