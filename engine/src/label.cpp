@@ -25,8 +25,9 @@ public:
         for (auto& [key, font] : fonts_) TTF_CloseFont(font);
         if (initialised_) TTF_Quit();
     }
-    TTF_Font* get(const std::string& fontFile, int points) {
-        std::string path = Assets::resolve(fontFile);
+    TTF_Font* get(const std::string& fontFile, int points) { return get(fontFile, Assets::resolve(fontFile), points); }
+    // `path`: the font's resolved path, for callers that keep it.
+    TTF_Font* get(const std::string& fontFile, const std::string& path, int points) {
         std::string key = path + "|" + std::to_string(points);
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
@@ -118,47 +119,63 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
 
 // Copies the alpha of a rendered line into `dst` (white text) at (x, y), clipped.
 void blitLine(SDL_Surface* line, Image& dst, int x, int y) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return;
-    SDL_LockSurface(rgba);
-    for (int row = 0; row < rgba->h; ++row) {
-        int dy = y + row;
+    // Blended text comes as 32-bit pixels with alpha in the top byte; read it in place.
+    const bool direct = line->format->format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* pixels = direct ? line : SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!pixels) return;
+    SDL_LockSurface(pixels);
+    const int firstCol = std::max(0, -x), lastCol = std::min(pixels->w, dst.width - x);
+    for (int row = 0; row < pixels->h; ++row) {
+        const int dy = y + row;
         if (dy < 0 || dy >= dst.height) continue;
-        const uint8_t* src =
-            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(row) * static_cast<size_t>(rgba->pitch);
-        for (int col = 0; col < rgba->w; ++col) {
-            int dx = x + col;
-            if (dx < 0 || dx >= dst.width) continue;
-            uint8_t a = src[col * 4 + 3];
-            Color4B old = dst.pixel(dx, dy);
-            if (a > old.a) dst.setPixel(dx, dy, {255, 255, 255, a});
+        const auto* src =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
+                                              static_cast<size_t>(row) * static_cast<size_t>(pixels->pitch));
+        uint8_t* out = &dst.rgba[static_cast<size_t>(dy) * static_cast<size_t>(dst.width) * 4];
+        for (int col = firstCol; col < lastCol; ++col) {
+            const auto a = static_cast<uint8_t>(src[col] >> 24);
+            uint8_t* p = out + static_cast<ptrdiff_t>(x + col) * 4;
+            if (a > p[3]) p[0] = p[1] = p[2] = 255, p[3] = a;
         }
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    SDL_UnlockSurface(pixels);
+    if (!direct) SDL_FreeSurface(pixels);
 }
 
-Image renderText(TTF_Font* font, const std::string& text, Size dims, TextHAlignment h, TextVAlignment v) {
+// Where the lines of a text go in its box; the box is the label's content size.
+struct TextLayout {
+    std::vector<std::string> lines;
+    int boxW = 0, boxH = 0;
+    int top = 0;  // of the first line, from the top of the box
+    int lineSkip = 0;
+};
+
+TextLayout layoutText(TTF_Font* font, const std::string& text, Size dims, TextVAlignment v) {
+    TextLayout out;
     int wrap = dims.width > 0 ? static_cast<int>(std::ceil(dims.width)) : 0;
-    std::vector<std::string> lines = layoutLines(font, text, wrap);
-    int lineSkip = TTF_FontLineSkip(font);
+    out.lines = layoutLines(font, text, wrap);
+    out.lineSkip = TTF_FontLineSkip(font);
     int fontHeight = TTF_FontHeight(font);
     int textW = 0;
-    for (const std::string& l : lines) textW = std::max(textW, textWidth(font, l));
-    int textH = text.empty() ? 0 : static_cast<int>(lines.size() - 1) * lineSkip + fontHeight;
-    int boxW = dims.width > 0 ? static_cast<int>(std::ceil(dims.width)) : textW;
-    int boxH = dims.height > 0 ? static_cast<int>(std::ceil(dims.height)) : textH;
-    Image img(boxW, boxH, {255, 255, 255, 0});
-    if (boxW == 0 || boxH == 0) return img;
-    int top = v == TextVAlignment::TOP ? 0 : v == TextVAlignment::CENTER ? (boxH - textH) / 2 : boxH - textH;
+    for (const std::string& l : out.lines) textW = std::max(textW, textWidth(font, l));
+    int textH = text.empty() ? 0 : static_cast<int>(out.lines.size() - 1) * out.lineSkip + fontHeight;
+    out.boxW = dims.width > 0 ? static_cast<int>(std::ceil(dims.width)) : textW;
+    out.boxH = dims.height > 0 ? static_cast<int>(std::ceil(dims.height)) : textH;
+    out.top = v == TextVAlignment::TOP ? 0 : v == TextVAlignment::CENTER ? (out.boxH - textH) / 2 : out.boxH - textH;
+    return out;
+}
+
+Image paintText(TTF_Font* font, const TextLayout& layout, TextHAlignment h) {
+    Image img(layout.boxW, layout.boxH, {255, 255, 255, 0});
+    if (layout.boxW == 0 || layout.boxH == 0) return img;
     SDL_Color white{255, 255, 255, 255};
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[i].c_str(), white);
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        if (layout.lines[i].empty()) continue;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), white);
         if (!s) continue;
         int w = s->w;
-        int x = h == TextHAlignment::LEFT ? 0 : h == TextHAlignment::CENTER ? (boxW - w) / 2 : boxW - w;
-        blitLine(s, img, x, top + static_cast<int>(i) * lineSkip);
+        int x = h == TextHAlignment::LEFT ? 0 : h == TextHAlignment::CENTER ? (layout.boxW - w) / 2 : layout.boxW - w;
+        blitLine(s, img, x, layout.top + static_cast<int>(i) * layout.lineSkip);
         SDL_FreeSurface(s);
     }
     return img;
@@ -193,6 +210,7 @@ Label::~Label() {
 
 bool Label::init() {
     setAnchorPoint({0.5f, 0.5f});
+    fontPath_ = Assets::resolve(fontFile_);
     while (!texture_ && !freeTextureKeys().empty()) {
         textureKey_ = freeTextureKeys().back();
         freeTextureKeys().pop_back();
@@ -208,18 +226,35 @@ bool Label::init() {
 }
 
 void Label::render() {
-    int points = static_cast<int>(std::lround(size_));
-    std::string key = Assets::resolve(fontFile_) + "|" + std::to_string(points) + "|" +
-                      std::to_string(dimensions_.width) + "x" + std::to_string(dimensions_.height) + "|" +
-                      std::to_string(static_cast<int>(hAlign_)) + std::to_string(static_cast<int>(vAlign_)) + "|" +
-                      text_;
-    const Image* img = RenderCache::instance().find(key);
+    const int points = static_cast<int>(std::lround(size_));
+    renderKey_ = fontPath_ + "|" + std::to_string(points) + "|" + std::to_string(dimensions_.width) + "x" +
+                 std::to_string(dimensions_.height) + "|" + std::to_string(static_cast<int>(hAlign_)) +
+                 std::to_string(static_cast<int>(vAlign_)) + "|" + text_;
+    painted_ = false;
+    if (const Image* img = RenderCache::instance().find(renderKey_)) {
+        setContentSize({static_cast<float>(img->width), static_cast<float>(img->height)});
+        return;
+    }
+    const TextLayout layout =
+        layoutText(FontCache::instance().get(fontFile_, fontPath_, points), text_, dimensions_, vAlign_);
+    setContentSize({static_cast<float>(layout.boxW), static_cast<float>(layout.boxH)});
+}
+
+void Label::paint() const {
+    if (painted_) return;
+    painted_ = true;
+    const Image* img = RenderCache::instance().find(renderKey_);
     if (!img) {
-        TTF_Font* font = FontCache::instance().get(fontFile_, points);
-        img = &RenderCache::instance().put(key, renderText(font, text_, dimensions_, hAlign_, vAlign_));
+        TTF_Font* font = FontCache::instance().get(fontFile_, fontPath_, static_cast<int>(std::lround(size_)));
+        img = &RenderCache::instance().put(renderKey_,
+                                           paintText(font, layoutText(font, text_, dimensions_, vAlign_), hAlign_));
     }
     texture_->replaceImage(*img);
-    setContentSize({static_cast<float>(img->width), static_cast<float>(img->height)});
+}
+
+const Texture* Label::getTexture() const {
+    paint();
+    return texture_.get();
 }
 
 void Label::setString(const std::string& text) {
@@ -247,6 +282,7 @@ void Label::setDimensions(Size dimensions) {
 }
 
 void Label::draw(Canvas& canvas, const Affine& toWorld) const {
+    paint();
     if (!texture_ || texture_->width() == 0 || texture_->height() == 0) return;
     float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
     Color3B c = getColor();

@@ -71,6 +71,53 @@ TEST_F(LabelTest, SetStringRendersTheNewText) {
     EXPECT_EQ(label->getContentSize().width, 0);
 }
 
+// A changed text is measured at once and rendered when its pixels are needed: the size, the
+// texture and what is drawn all show the newest text, the same as a label made with it.
+TEST_F(LabelTest, AChangedTextMatchesALabelMadeWithItInSizeAndPixels) {
+    struct Case {
+        const char* from;
+        const char* to;
+        Size box;
+        TextHAlignment h;
+        TextVAlignment v;
+    };
+    const Case cases[] = {
+        {"1", "12345", Size(0, 0), TextHAlignment::LEFT, TextVAlignment::TOP},
+        {"12345", "7", Size(0, 0), TextHAlignment::LEFT, TextVAlignment::TOP},
+        {"Go", "one two three four", Size(90, 0), TextHAlignment::CENTER, TextVAlignment::TOP},
+        {"a\nb", "Miles", Size(200, 80), TextHAlignment::RIGHT, TextVAlignment::BOTTOM},
+        {"x", "", Size(0, 0), TextHAlignment::LEFT, TextVAlignment::TOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        Label* changed = Label::createWithTTF(c.from, kFont, 28, c.box, c.h, c.v);
+        changed->getTexture();  // the old text is on the texture before the change
+        changed->setString("0");
+        changed->setString(c.to);  // changed again before anything is drawn
+        Label* made = Label::createWithTTF(c.to, kFont, 28, c.box, c.h, c.v);
+        EXPECT_EQ(changed->getContentSize(), made->getContentSize());
+        EXPECT_EQ(changed->getTexture()->size(), changed->getContentSize());
+        EXPECT_EQ(changed->getTexture()->image().rgba, made->getTexture()->image().rgba);
+    }
+    // Drawing renders the change too, without anyone asking for the texture.
+    Label* counter = Label::createWithTTF("1", kFont, 40);
+    counter->setAnchorPoint({0, 0});
+    SoftwareCanvas canvas(300, 60, Rect(0, 0, 300, 60));
+    counter->visit(canvas, Affine());
+    counter->setString("88888");
+    SoftwareCanvas after(300, 60, Rect(0, 0, 300, 60));
+    counter->visit(after, Affine());
+    auto inkRight = [](const SoftwareCanvas& c) {
+        int right = -1;
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x)
+                if (c.image().pixel(x, y).r > 128) right = std::max(right, x);
+        return right;
+    };
+    ASSERT_GT(inkRight(canvas), 0) << "the first text is drawn";
+    EXPECT_GT(inkRight(after), 4 * inkRight(canvas));
+}
+
 TEST_F(LabelTest, AlignmentPlacesTheTextInItsBox) {
     struct Case {
         TextHAlignment align;

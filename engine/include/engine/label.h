@@ -4,6 +4,10 @@
 // without a window. Anchor (0.5, 0.5) by default. Fonts (file and size) and rendered text
 // are cached, so labels showing the same text at the same size share the work.
 //
+// A new text is measured at once (the content size is right straight away) and rendered
+// when its pixels are first needed: drawn, or asked for with getTexture(). A counter that
+// changes in many frames between two drawn ones renders only what is shown.
+//
 // Text colour and the node's colour and opacity tint the rendered (white) text when drawn,
 // so changing them never renders again.
 
@@ -43,13 +47,16 @@ public:
     Size getDimensions() const { return dimensions_; }
     float getFontSize() const { return size_; }
     const std::string& getFontFile() const { return fontFile_; }
-    // The texture holding the rendered text (white on transparent); owned by the texture cache.
-    const Texture* getTexture() const { return texture_.get(); }
+    // The texture holding the rendered text (white on transparent), rendered now if the text
+    // changed since; shared with the texture cache.
+    const Texture* getTexture() const;
 
     void draw(Canvas& canvas, const Affine& toWorld) const override;
 
 private:
+    // Measures the current text and sets the content size; the pixels wait for paint().
     void render();
+    void paint() const;
 
     std::string text_;
     std::string fontFile_;
@@ -60,6 +67,9 @@ private:
     Color4B textColor_{255, 255, 255, 255};
     std::shared_ptr<Texture> texture_;  // shared with the texture cache
     std::string textureKey_;
+    std::string fontPath_;   // resolved once: the font file of a label does not change
+    std::string renderKey_;  // font, size, box, alignment and text of the rendered picture
+    mutable bool painted_ = false;
 };
 
 }  // namespace engine
