@@ -3,11 +3,14 @@
 
 #include "engine/particle_system.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "engine/assets.h"
 #include "engine/decode.h"
@@ -86,6 +89,61 @@ std::shared_ptr<const Texture> loadTexture(const ValueMap& dict, const ParticleC
     }
     return roundParticle();
 }
+
+// When a list file was last changed, as far as telling a rewritten file from the one read.
+struct FileStamp {
+    long long size = -1, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+            static_cast<long long>(st.st_mtim.tv_nsec)};
+}
+
+// A list file read once: the game makes the same effect at every pickup, and reading and
+// parsing the list cost far more than the system itself. The settings are copied into each
+// new system; the texture stays the texture cache's.
+struct ParticleDefinition {
+    std::string path;  // resolved, for the stamp
+    FileStamp stamp;
+    ParticleConfig config;
+    std::shared_ptr<const Texture> texture;
+};
+
+class ParticleDefinitions {
+public:
+    static ParticleDefinitions& instance() {
+        static ParticleDefinitions definitions;
+        return definitions;
+    }
+    // The definition of `plistFile` under the current assets folder, read again when the file
+    // changed since or the texture cache no longer holds its texture (cleared meanwhile).
+    ParticleDefinition get(const std::string& plistFile) {
+        const std::string key = Assets::root() + '\n' + plistFile;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = definitions_.find(key);
+            if (it != definitions_.end() && stampOf(it->second.path) == it->second.stamp &&
+                TextureCache::instance().find(it->second.texture->name()) == it->second.texture)
+                return it->second;
+        }
+        ParticleDefinition made;
+        made.path = Assets::resolve(plistFile);
+        made.stamp = stampOf(made.path);  // before reading: a change while reading reads again
+        const ValueMap dict = readPlistDictionary(plistFile);
+        made.config = ParticleConfig::fromDictionary(dict, plistFile);
+        made.texture = loadTexture(dict, made.config, plistFile);
+        std::lock_guard<std::mutex> lock(mutex_);
+        return definitions_[key] = std::move(made);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, ParticleDefinition> definitions_;
+};
 
 }  // namespace
 
@@ -166,16 +224,24 @@ ParticleConfig ParticleConfig::fromDictionary(const ValueMap& d, const std::stri
     return c;
 }
 
+namespace {
+ParticleSystemQuad* makeSystem(ParticleConfig config, std::shared_ptr<const Texture> texture,
+                               const std::string& plistFile) {
+    ParticleSystemQuad* ps = makeNode<ParticleSystemQuad>(std::move(config), std::move(texture));
+    if (!ps) throw AssetError(plistFile, "particle system could not be built");
+    return ps;
+}
+}  // namespace
+
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
-    return createWithDictionary(readPlistDictionary(plistFile), plistFile);
+    ParticleDefinition definition = ParticleDefinitions::instance().get(plistFile);
+    return makeSystem(std::move(definition.config), std::move(definition.texture), plistFile);
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithDictionary(const ValueMap& dict, const std::string& plistFile) {
     ParticleConfig cfg = ParticleConfig::fromDictionary(dict, plistFile);
     std::shared_ptr<const Texture> tex = loadTexture(dict, cfg, plistFile);
-    ParticleSystemQuad* ps = makeNode<ParticleSystemQuad>(std::move(cfg), std::move(tex));
-    if (!ps) throw AssetError(plistFile, "particle system could not be built");
-    return ps;
+    return makeSystem(std::move(cfg), std::move(tex), plistFile);
 }
 
 ParticleSystemQuad::ParticleSystemQuad(ParticleConfig config, std::shared_ptr<const Texture> texture)

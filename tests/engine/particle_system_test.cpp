@@ -1,8 +1,12 @@
 #include "engine/particle_system.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "engine/assets.h"
 #include "engine/plist.h"
@@ -50,6 +54,49 @@ TEST_F(ParticlesTest, ListKeysBecomeTheConfiguration) {
     EXPECT_EQ(c.endSize, -1);
     ASSERT_NE(ps->getTexture(), nullptr);
     EXPECT_EQ(ps->getTexture()->name(), "spark.png");
+}
+
+// The game makes the same effect at every pickup: the list is read once and each system gets
+// its own copy of the settings, while a changed list, another assets folder or a cleared
+// texture cache is seen at the next system.
+TEST_F(ParticlesTest, AListIsReadOnceUntilItOrItsTextureChanges) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kavaroo-particles-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(kFixtures + "/particles/spark.png", dir / "spark.png");
+    std::ifstream in(kFixtures + "/particles/burst.plist");
+    const std::string burst((std::istreambuf_iterator<char>(in)), {});
+    auto writeList = [&](int maxParticles) {
+        std::ofstream(dir / "burst.plist")
+            << std::regex_replace(burst, std::regex("<key>maxParticles</key><integer>10</integer>"),
+                                  "<key>maxParticles</key><integer>" + std::to_string(maxParticles) + "</integer>");
+    };
+    writeList(10);
+    Assets::setRoot(dir.string());
+
+    ParticleSystemQuad* first = ParticleSystemQuad::create("burst.plist");
+    first->setSourcePosition({1, 2});  // a system's own settings are its own
+    ParticleSystemQuad* second = ParticleSystemQuad::create("burst.plist");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->config().sourcePosition, Vec2(100, 50));
+    EXPECT_EQ(second->getTexture(), first->getTexture());
+
+    writeList(1234);  // another size, so seen whatever the clock's grain
+    EXPECT_EQ(ParticleSystemQuad::create("burst.plist")->config().maxParticles, 1234);
+
+    TextureCache::instance().clear();
+    ParticleSystemQuad* afterClear = ParticleSystemQuad::create("burst.plist");
+    EXPECT_EQ(afterClear->getTexture(), TextureCache::instance().find("spark.png").get());
+    EXPECT_NE(afterClear->getTexture(), first->getTexture());
+
+    Assets::setRoot(kFixtures + "/particles");  // the same name in another folder
+    EXPECT_EQ(ParticleSystemQuad::create("burst.plist")->config().maxParticles, 10);
+
+    Assets::setRoot(dir.string());
+    fs::remove(dir / "burst.plist");
+    EXPECT_THROW(ParticleSystemQuad::create("burst.plist"), AssetError);
+    fs::remove_all(dir);
 }
 
 TEST_F(ParticlesTest, BlendNumbersMapToFactors) {

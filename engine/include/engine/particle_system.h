@@ -55,6 +55,8 @@ BlendFactor blendFactorFromGL(int gl, const std::string& file);
 
 class ParticleSystemQuad : public Node {
 public:
+    // The list is read once and kept (read again when the file changes, or when the texture
+    // cache has let its texture go); each system gets its own copy of the settings.
     // Throws AssetError: missing or malformed list, bad embedded texture.
     static ParticleSystemQuad* create(const std::string& plistFile);
     // A system from a dictionary already read; `plistFile` names it and is where a texture
