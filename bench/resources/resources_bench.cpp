@@ -2,7 +2,10 @@
 //   - building a level chunk map (600 x 12 tiles of 64, two tile layers, ten object groups of
 //     50 objects, read the way the chunk builder reads them), cold (file parsed) and warm (the
 //     parsed file cached); goals 2 ms cold, 0.2 ms warm;
-//   - stepping a particle system holding 200 live particles; goal 20 microseconds a frame.
+//   - stepping a particle system holding 200 live particles; goal 20 microseconds a frame;
+//   - the engine's part of a coin pickup (the spark made from the game's list, the counter
+//     label given its new number), and the same with the label's new text rendered, as the
+//     next drawn frame does it.
 // The map is generated into a temporary folder that becomes the assets root.
 
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/headless.h"
+#include "engine/label.h"
 #include "engine/particle_system.h"
 #include "engine/texture.h"
 #include "engine/tmx_map.h"
@@ -173,6 +177,32 @@ void BM_ParticleStepAndQuads(benchmark::State& state) {
     Director::getInstance()->reset();
 }
 BENCHMARK(BM_ParticleStepAndQuads)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A coin pickup: the spark from the game's own list and the gift counter counting on. Arg 1
+// also renders the counter's new text, which a drawn frame does after the step.
+void BM_PickupSparkAndCounter(benchmark::State& state) {
+    const bool rendered = state.range(0) == 1;
+    Director::getInstance()->reset();
+    Director::getInstance()->runWithScene(Scene::create());
+    Assets::setRoot(KAVAROO_ASSETS_DIR);
+    HeadlessDriver driver;
+    Label* counter = Label::createWithTTF("0", "MidCaseBlackLine.ttf", 30);
+    Director::getInstance()->getRunningScene()->addChild(counter);
+    ParticleSystemQuad::create("particle.plist");  // the first pickup reads the files
+    int gifts = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParticleSystemQuad::create("particle.plist"));
+        counter->setString(std::to_string(++gifts));
+        if (rendered) benchmark::DoNotOptimize(counter->getTexture());
+        if (gifts % 64 == 0) {
+            state.PauseTiming();
+            driver.runFrames(1);  // the sparks made so far are let go at the frame's end
+            state.ResumeTiming();
+        }
+    }
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_PickupSparkAndCounter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
