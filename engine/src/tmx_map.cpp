@@ -93,6 +93,18 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
     return table;
 }
 
+// The document's looks, set up again when the picture cache no longer holds one of their
+// pictures (cleared, or the picture replaced), so a map never shows a picture the cache forgot.
+std::shared_ptr<const tmx::TileLookTable> looksOf(const TmxDocument& doc) {
+    if (doc.looks) {
+        bool current = true;
+        for (const auto& t : doc.looks->textures) current = current && TextureCache::instance().find(t->name()) == t;
+        if (current) return doc.looks;
+    }
+    doc.looks = buildLooks(doc);
+    return doc.looks;
+}
+
 }  // namespace
 
 Value TMXObjectGroup::getObject(const std::string& name) const {
@@ -222,7 +234,7 @@ bool TMXTiledMap::init() {
     setAnchorPoint({0, 0});
     setContentSize({doc_->pixelWidth(), doc_->pixelHeight()});
     setName(doc_->file);
-    std::shared_ptr<const tmx::TileLookTable> looks = buildLooks(*doc_);
+    std::shared_ptr<const tmx::TileLookTable> looks = looksOf(*doc_);
     int z = 0;
     for (const tmx::Layer& layer : doc_->layers) {
         TMXLayer* node = makeNode<TMXLayer>(doc_, &layer, looks);

@@ -35,6 +35,28 @@ TEST_F(TmxTest, MapIsANodeOfTheMapSizeWithItsLayersAsChildren) {
     EXPECT_EQ(map->getLayer("nope"), nullptr);
 }
 
+// Maps built again from one document share their tile looks, but never a picture that the
+// picture cache has let go: after a clear, the next map loads its pictures afresh and draws them.
+TEST_F(TmxTest, AMapBuiltAgainShowsThePicturesTheCacheHoldsNow) {
+    auto drawn = [](TMXTiledMap* map) {
+        SoftwareCanvas canvas(48, 24, Rect(0, 0, 48, 24));
+        map->getLayer("ground")->draw(canvas, Affine{});
+        return map->getLayer("ground")->lastDrawnTiles();
+    };
+    TMXTiledMap* first = TMXTiledMap::create("small.tmx");
+    auto tiles = TextureCache::instance().find("grid-tiles.png");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(drawn(TMXTiledMap::create("small.tmx")), drawn(first));
+    EXPECT_EQ(TextureCache::instance().find("grid-tiles.png"), tiles);
+
+    TextureCache::instance().clear();
+    TMXTiledMap* again = TMXTiledMap::create("small.tmx");
+    auto reloaded = TextureCache::instance().find("grid-tiles.png");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded, tiles);
+    EXPECT_EQ(drawn(again), drawn(first));
+}
+
 TEST_F(TmxTest, ObjectsReportBottomLeftPositionsSizesAndTypedProperties) {
     TMXTiledMap* map = TMXTiledMap::create("small.tmx");
     TMXObjectGroup* group = map->getObjectGroup("objects");

@@ -102,6 +102,10 @@ struct TmxDocument {
     std::vector<tmx::Tileset> tilesets;  // ascending firstGid
     std::vector<tmx::Layer> layers;      // drawing order
     std::vector<tmx::ObjectGroup> groups;
+    // The tile looks that the first map node built from this document set up, kept for the
+    // next ones (a level chunk built again skips every tile); set up afresh once a picture they
+    // show is no longer the picture cache's. Map nodes are built on the main thread only.
+    mutable std::shared_ptr<const tmx::TileLookTable> looks;
 
     float pixelWidth() const { return static_cast<float>(width) * static_cast<float>(tileWidth); }
     float pixelHeight() const { return static_cast<float>(height) * static_cast<float>(tileHeight); }
