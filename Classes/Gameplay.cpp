@@ -9,6 +9,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/particle_system.h"
 #include "resultscreen.h"
 #include "services/deployment.h"
 
@@ -57,6 +58,7 @@ bool Gameplay::init() {
     if (!Layer::init()) return false;
     prefetch_pictures();
     prefetch_chunk_maps();
+    ParticleSystemQuad::preload(kCoinSparkList);
     Miles = 0;
     bg_draw();
     next_chunk_x = 0;

@@ -52,6 +52,9 @@ public:
     // Starts parsing every level chunk's map on worker threads (the home menu starts them
     // too), so that no chunk switch parses its map in the frame it builds it.
     static void prefetch_chunk_maps();
+    // The spark a coin pickup shows; its list is read when the runner is set up, not at the
+    // first pickup.
+    static constexpr const char* kCoinSparkList = "particle.plist";
 
     // A counter's figure, formatted with "%i" (the run's counters and the result screen's miles).
     static void show_count(engine::Label* label, int32_t value);

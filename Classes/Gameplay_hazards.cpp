@@ -87,7 +87,7 @@ void Gameplay::step_coin_pickup() {
         const Vec2 kept = coin->getPosition();
         coin->removeFromParentAndCleanup(true);
         coins.erase(coins.begin() + static_cast<std::ptrdiff_t>(i));
-        ParticleSystemQuad* spark = ParticleSystemQuad::create("particle.plist");
+        ParticleSystemQuad* spark = ParticleSystemQuad::create(kCoinSparkList);
         spark->setPosition(kept);
         spark->setOpacity(kCoinSparkOpacity);
         chunk_map->addChild(spark);

@@ -238,6 +238,10 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
     return makeSystem(std::move(definition.config), std::move(definition.texture), plistFile);
 }
 
+void ParticleSystemQuad::preload(const std::string& plistFile) {
+    (void)ParticleDefinitions::instance().get(plistFile);
+}
+
 ParticleSystemQuad* ParticleSystemQuad::createWithDictionary(const ValueMap& dict, const std::string& plistFile) {
     ParticleConfig cfg = ParticleConfig::fromDictionary(dict, plistFile);
     std::shared_ptr<const Texture> tex = loadTexture(dict, cfg, plistFile);

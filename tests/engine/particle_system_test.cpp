@@ -99,6 +99,15 @@ TEST_F(ParticlesTest, AListIsReadOnceUntilItOrItsTextureChanges) {
     fs::remove_all(dir);
 }
 
+TEST_F(ParticlesTest, APreloadedListHasItsTextureLoadedAndABadOneFailsAtOnce) {
+    TextureCache::instance().clear();
+    ParticleSystemQuad::preload("burst.plist");
+    auto texture = TextureCache::instance().find("spark.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(ParticleSystemQuad::create("burst.plist")->getTexture(), texture.get());
+    EXPECT_THROW(ParticleSystemQuad::preload("missing.plist"), AssetError);
+}
+
 TEST_F(ParticlesTest, BlendNumbersMapToFactors) {
     const std::pair<int, BlendFactor> cases[] = {
         {0, BlendFactor::Zero},       {1, BlendFactor::One},

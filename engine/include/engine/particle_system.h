@@ -59,6 +59,9 @@ public:
     // cache has let its texture go); each system gets its own copy of the settings.
     // Throws AssetError: missing or malformed list, bad embedded texture.
     static ParticleSystemQuad* create(const std::string& plistFile);
+    // Reads the list now and keeps it, so that the first system made from it (a first pickup)
+    // costs no more than the next ones. Throws AssetError as create() does.
+    static void preload(const std::string& plistFile);
     // A system from a dictionary already read; `plistFile` names it and is where a texture
     // file is looked for.
     static ParticleSystemQuad* createWithDictionary(const ValueMap& dict, const std::string& plistFile);
