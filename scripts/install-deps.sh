@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libpugixml-dev zlib1g-dev libzstd-dev libpng-dev
+  libpugixml-dev zlib1g-dev libzstd-dev libpng-dev libdeflate-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   openjdk-17-jdk-headless python3 xvfb xauth
   nlohmann-json3-dev rapidjson-dev clang-format strace

@@ -4,10 +4,16 @@
 
 #include "engine/assets.h"
 #include "engine/decode.h"
+#include "png_rgba_reader.h"
 
 namespace engine {
 
 Image readPng(const std::vector<uint8_t>& bytes, const std::string& nameForErrors) {
+    if (std::optional<Image> plain = readPlainRgbaPng(bytes, nameForErrors)) return std::move(*plain);
+    return readAnyPng(bytes, nameForErrors);
+}
+
+Image readAnyPng(const std::vector<uint8_t>& bytes, const std::string& nameForErrors) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))

@@ -11,7 +11,11 @@
 namespace engine {
 
 // Decodes a PNG of any colour type and depth to straight RGBA; throws AssetError naming
-// `nameForErrors` when the bytes are not a readable PNG or its size is over the limits.
+// `nameForErrors` when the bytes are not a readable PNG or its size is over the limits. The
+// game's own kind of picture takes the quick way (png_rgba_reader.h).
 Image readPng(const std::vector<uint8_t>& bytes, const std::string& nameForErrors);
+
+// The general decoder alone, for every PNG the quick way leaves (and for comparing the two).
+Image readAnyPng(const std::vector<uint8_t>& bytes, const std::string& nameForErrors);
 
 }  // namespace engine
