@@ -4,6 +4,7 @@
 
 #include "engine/director.h"
 #include "engine/headless.h"
+#include "engine/screenshot_writer.h"
 #include "engine/view.h"
 #include "input_feed.h"
 #include "run.h"
@@ -17,7 +18,7 @@ engine::Size headlessScreen(const Options& options) {
     return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
-void saveScreenshot(const std::string& file) {
+void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer) {
     // One camera for the run: its canvas keeps what it learnt of each texture between shots.
     static engine::ScreenshotCamera camera;
     const engine::Director* director = engine::Director::getInstance();
@@ -28,8 +29,7 @@ void saveScreenshot(const std::string& file) {
     const engine::Image& image =
         camera.shoot(*director, static_cast<int>(frame.width), static_cast<int>(frame.height),
                      {origin.x, origin.y, visible.width, visible.height}, services::drawServiceOverlays);
-    image.savePng(file);
-    std::printf("screenshot: %s\n", file.c_str());
+    writer.write(image, file);  // compressed and written while the run goes on
 }
 
 namespace {
@@ -52,6 +52,8 @@ unsigned long long runHeadless(const Options& options, DesktopActivity&,
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
     std::optional<SoakStats> stats;
     if (options.soak) stats.emplace(static_cast<uint64_t>(options.frames));
+    engine::ScreenshotWriter shots;
+    auto announce = [](const std::string& file) { std::printf("screenshot: %s\n", file.c_str()); };
     unsigned long long ran = 0;
     while (!director->isEnded() && (options.frames < 0 || static_cast<long long>(ran) < options.frames)) {
         const auto start = std::chrono::steady_clock::now();
@@ -62,8 +64,10 @@ unsigned long long runHeadless(const Options& options, DesktopActivity&,
             stats->step(ran, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
         }
         for (const Screenshot& s : options.screenshots)
-            if (s.frame == director->getTotalFrames()) saveScreenshot(s.file);
+            if (s.frame == director->getTotalFrames()) saveScreenshot(s.file, shots);
+        shots.report(announce);  // a shot that could not be written ends the run
     }
+    shots.finish(announce);
     if (stats) std::printf("%s\n", stats->line(feed.bot()->runs(), feed.bot()->deathsSeen()).c_str());
     return ran;
 }

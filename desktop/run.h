@@ -8,6 +8,10 @@
 #include "injection.h"
 #include "options.h"
 
+namespace engine {
+class ScreenshotWriter;
+}
+
 namespace desktop {
 
 // Both return the number of frames run.
@@ -20,8 +24,8 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
 engine::Size headlessScreen(const Options& options);
 
 // Draws the running scene and the services' overlays into a picture of the view's frame size
-// (the screen), cropped as the view crops, and writes it as a PNG.
-void saveScreenshot(const std::string& file);
+// (the screen), cropped as the view crops, and hands it to `writer` to be written as a PNG.
+void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer);
 
 // --fairness: the table of every chunk of `assetsDir`; 0 when every chunk is fair, 1 if not.
 int printFairness(const std::string& assetsDir);

@@ -1,6 +1,6 @@
 // The game's pictures: start-up to the first frame drawn (every picture decoded afresh), the
-// real runner frame drawn by the software renderer, a headless screenshot written as PNG, and
-// the slowest step of a long run.
+// real runner frame drawn by the software renderer, a headless screenshot (what it holds the
+// frame up by, and the whole PNG write), and the slowest step of a long run.
 //
 //   cmake -B build-rel -DCMAKE_BUILD_TYPE=Release -DKAVAROO_BUILD_BENCH=ON
 //   cmake --build build-rel --target pictures_bench
@@ -20,6 +20,7 @@
 #include "SceneTable.h"
 #include "engine/director.h"
 #include "engine/headless.h"
+#include "engine/screenshot_writer.h"
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 #include "engine/tmx_map.h"
@@ -84,8 +85,27 @@ void BM_GameFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameSoftware)->Unit(benchmark::kMillisecond);
 
-// A headless screenshot as the program takes it: drawn, made opaque and written as PNG.
+// A headless screenshot as the program takes it: drawn, made opaque and handed to the writer
+// thread. Timed: what the frame is held up by; the writing is waited for untimed, as shots
+// are frames apart in a run.
 void BM_Screenshot(benchmark::State& state) {
+    RunningGame run;
+    ScreenshotCamera camera;
+    ScreenshotWriter writer;
+    const std::string file = (std::filesystem::temp_directory_path() / "kavaroo-bench-shot.png").string();
+    camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea);
+    for (auto _ : state) {
+        writer.write(camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea), file);
+        state.PauseTiming();
+        writer.finish([](const std::string&) {});
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+
+// The whole of a shot, drawn, compressed and written as PNG on the calling thread.
+void BM_ScreenshotWritten(benchmark::State& state) {
     RunningGame run;
     ScreenshotCamera camera;
     const std::string file = (std::filesystem::temp_directory_path() / "kavaroo-bench-shot.png").string();
@@ -93,7 +113,7 @@ void BM_Screenshot(benchmark::State& state) {
     for (auto _ : state) camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea).savePng(file);
     std::filesystem::remove(file);
 }
-BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenshotWritten)->Unit(benchmark::kMillisecond);
 
 // The slowest frames of a long run, each with its number and the screen it ended on, printed
 // so that a slow frame can be traced to what happened in it.

@@ -91,8 +91,8 @@ std::optional<Image> readPlainRgbaPng(const std::vector<uint8_t>& bytes, const s
     thread_local Decompressor inflater;
     if (!inflater.d) return std::nullopt;
     size_t used = 0, produced = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.d, stream, streamSize, filtered.get(), filteredSize, &used,
-                                      &produced) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress_ex(inflater.d, stream, streamSize, filtered.get(), filteredSize, &used, &produced) !=
+            LIBDEFLATE_SUCCESS ||
         used != streamSize || produced != filteredSize)
         return std::nullopt;
 

@@ -50,7 +50,9 @@ void average(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes
 // to left + above - above-left, ties going to left, then above.
 void paeth(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes, size_t n) {
     const __m128i zero = _mm_setzero_si128();
-    auto widen = [&](const uint8_t* p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(load4(p))), zero); };
+    auto widen = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(load4(p))), zero);
+    };
     auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
     __m128i a = zero, c = zero;
     for (size_t i = 0; i < bytes; i += n) {

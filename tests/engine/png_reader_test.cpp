@@ -53,10 +53,10 @@ uint8_t predict(int filter, int a, int b, int c) {
 struct Picture {
     uint32_t width = 0, height = 0;
     uint8_t depth = 8, colourType = 6, interlace = 0;
-    std::vector<uint8_t> pixels;   // rows of width x channels bytes
-    std::vector<int> filters;      // a filter per row, in turn
+    std::vector<uint8_t> pixels;                                            // rows of width x channels bytes
+    std::vector<int> filters;                                               // a filter per row, in turn
     std::vector<std::pair<std::string, std::vector<uint8_t>>> extraChunks;  // before the data
-    int dataChunks = 1;            // the compressed stream split over this many chunks
+    int dataChunks = 1;  // the compressed stream split over this many chunks
     int zlibLevel = 6;
 
     int channels() const { return colourType == 6 ? 4 : colourType == 2 ? 3 : 1; }
@@ -98,8 +98,7 @@ struct Picture {
     }
 };
 
-Picture randomPicture(uint32_t width, uint32_t height, uint8_t colourType, std::vector<int> filters,
-                      unsigned seed) {
+Picture randomPicture(uint32_t width, uint32_t height, uint8_t colourType, std::vector<int> filters, unsigned seed) {
     Picture p;
     p.width = width, p.height = height, p.colourType = colourType, p.filters = std::move(filters);
     std::mt19937 rng(seed);

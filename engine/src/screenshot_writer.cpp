@@ -1,0 +1,87 @@
+#include "engine/screenshot_writer.h"
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+
+ScreenshotWriter::ScreenshotWriter(size_t maxWaiting)
+    : maxWaiting_(std::max<size_t>(maxWaiting, 1)), thread_([this] { run(); }) {}
+
+ScreenshotWriter::~ScreenshotWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void ScreenshotWriter::write(const Image& image, const std::string& path) {
+    Shot shot{image, path};  // the copy made before taking the lock the writer needs
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return waiting_.size() < maxWaiting_; });
+    waiting_.push_back(std::move(shot));
+    changed_.notify_all();
+}
+
+void ScreenshotWriter::report(const std::function<void(const std::string&)>& announce) {
+    std::vector<std::string> written;
+    std::exception_ptr failure;
+    {
+        std::lock_guard lock(mutex_);
+        written = std::exchange(written_, {});
+        failure = std::exchange(failure_, nullptr);
+    }
+    for (const std::string& file : written) announce(file);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void ScreenshotWriter::finish(const std::function<void(const std::string&)>& announce) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_.empty() && !busy_; });
+    }
+    report(announce);
+}
+
+void ScreenshotWriter::run() {
+#if defined(__linux__)
+    // Compressing is background work: it takes a core only when the run leaves one idle, so a
+    // run on one core is not slowed by it until it waits for room or for the last shots.
+    sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+#endif
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;  // stopping, with nothing left to write
+        Shot shot = std::move(waiting_.front());
+        waiting_.pop_front();
+        busy_ = true;
+        changed_.notify_all();  // room for another shot
+        lock.unlock();
+        std::exception_ptr failed;
+        try {
+            shot.image.savePng(shot.path);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        lock.lock();
+        busy_ = false;
+        if (failed) {
+            if (!failure_ && !failedOnce_) failure_ = failed;
+            failedOnce_ = true;
+        } else if (!failedOnce_) {
+            written_.push_back(shot.path);
+        }
+        changed_.notify_all();
+    }
+}
+
+}  // namespace engine
