@@ -86,8 +86,8 @@ std::optional<Image> readPlainRgbaPng(const std::vector<uint8_t>& bytes, const s
     const size_t rowBytes = size_t{width} * pixelBytes;
     const size_t filteredSize = (rowBytes + 1) * height;
     if (!plainZlibHeader(stream, streamSize, filteredSize)) return std::nullopt;
-    // Not zero-filled: every byte is written before it is read. A byte of room after the last row.
-    const std::unique_ptr<uint8_t[]> filtered(new uint8_t[filteredSize + 1]);
+    // Not zero-filled: every byte is written before it is read.
+    const std::unique_ptr<uint8_t[]> filtered(new uint8_t[filteredSize]);
     thread_local Decompressor inflater;
     if (!inflater.d) return std::nullopt;
     size_t used = 0, produced = 0;
@@ -100,29 +100,42 @@ std::optional<Image> readPlainRgbaPng(const std::vector<uint8_t>& bytes, const s
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.rgba.resize(size_t{width} * height * 4);
-    const std::vector<uint8_t> zeros(rowBytes + 1, 0);
-    if (pixelBytes == 4) {
-        const uint8_t* above = zeros.data();
-        for (size_t y = 0; y < height; ++y) {
-            const uint8_t* in = filtered.get() + y * (rowBytes + 1);
-            uint8_t* out = image.rgba.data() + y * rowBytes;
-            if (!png::unfilterRow(in[0], in + 1, above, out, rowBytes, 4)) return std::nullopt;
-            above = out;
+    const size_t outBytes = size_t{width} * 4;
+    const std::vector<uint8_t> zeros(outBytes, 0);
+    auto filterOf = [&](size_t y) { return filtered[y * (rowBytes + 1)]; };
+    // Where row y's filtered pixels are read from: the decompressed data, or for RGB the row
+    // itself, its pixels first spread to four bytes (alpha 0 throughout, which every filter
+    // leaves 0; set opaque once the row is rebuilt).
+    auto filteredRow = [&](size_t y) -> const uint8_t* {
+        const uint8_t* in = filtered.get() + y * (rowBytes + 1) + 1;
+        if (pixelBytes == 4) return in;
+        uint8_t* out = image.rgba.data() + y * outBytes;
+        for (size_t x = 0; x < width; ++x) {
+            out[4 * x] = in[3 * x];
+            out[4 * x + 1] = in[3 * x + 1];
+            out[4 * x + 2] = in[3 * x + 2];
         }
-    } else {
-        std::vector<uint8_t> rows[2] = {zeros, zeros};
-        for (size_t y = 0; y < height; ++y) {
-            const uint8_t* in = filtered.get() + y * (rowBytes + 1);
-            const std::vector<uint8_t>& above = rows[(y + 1) & 1];
-            uint8_t* row = rows[y & 1].data();
-            if (!png::unfilterRow(in[0], in + 1, above.data(), row, rowBytes, 3)) return std::nullopt;
-            uint8_t* out = image.rgba.data() + y * width * 4;
-            for (size_t x = 0; x < width; ++x) {
-                out[4 * x] = row[3 * x];
-                out[4 * x + 1] = row[3 * x + 1];
-                out[4 * x + 2] = row[3 * x + 2];
-                out[4 * x + 3] = 255;
-            }
+        return out;
+    };
+    auto finishRow = [&](size_t y) {
+        if (pixelBytes == 4) return;
+        uint8_t* out = image.rgba.data() + y * outBytes;
+        for (size_t x = 0; x < width; ++x) out[4 * x + 3] = 255;
+    };
+    for (size_t y = 0; y < height;) {
+        const uint8_t* above = y ? image.rgba.data() + (y - 1) * outBytes : zeros.data();
+        uint8_t* out = image.rgba.data() + y * outBytes;
+        if (filterOf(y) == 4 && y + 1 < height && filterOf(y + 1) == 4) {
+            const uint8_t* in0 = filteredRow(y);
+            const uint8_t* in1 = filteredRow(y + 1);
+            png::unfilterPaethPair(in0, in1, above, out, out + outBytes, outBytes);
+            finishRow(y);
+            finishRow(y + 1);
+            y += 2;
+        } else {
+            if (!png::unfilterRow(filterOf(y), filteredRow(y), above, out, outBytes)) return std::nullopt;
+            finishRow(y);
+            y += 1;
         }
     }
     return image;

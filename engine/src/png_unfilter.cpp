@@ -11,8 +11,7 @@ namespace engine::png {
 
 namespace {
 
-// Pixels are handled as 4-byte words, bytes added without carries between them. For 3-byte
-// pixels the fourth byte is scratch: the caller leaves a byte of room after each row.
+// A pixel as a 4-byte word, its bytes added without carries from one to the next.
 uint32_t load4(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
@@ -29,79 +28,114 @@ uint32_t halfSumBytes(uint32_t a, uint32_t b) {
     return (a & b) + (((a ^ b) & 0xfefefefeu) >> 1);
 }
 
-void sub(const uint8_t* in, uint8_t* out, size_t bytes, size_t n) {
+void sub(const uint8_t* in, uint8_t* out, size_t bytes) {
     uint32_t left = 0;
-    for (size_t i = 0; i < bytes; i += n) {
+    for (size_t i = 0; i < bytes; i += 4) {
         left = addBytes(load4(in + i), left);
         store4(out + i, left);
     }
 }
 
-void average(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes, size_t n) {
+void average(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes) {
     uint32_t left = 0;
-    for (size_t i = 0; i < bytes; i += n) {
+    for (size_t i = 0; i < bytes; i += 4) {
         left = addBytes(load4(in + i), halfSumBytes(left, load4(above + i)));
         store4(out + i, left);
     }
 }
 
 #if defined(__SSE2__)
-// The predictor on four 16-bit lanes at once: of left, above and above-left, the one nearest
-// to left + above - above-left, ties going to left, then above.
-void paeth(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes, size_t n) {
+// The predictor on 16-bit lanes: of left `a`, above `b` and above-left `c`, the one nearest
+// to a + b - c, ties going to a, then b.
+__m128i paethPredict(__m128i a, __m128i b, __m128i c) {
     const __m128i zero = _mm_setzero_si128();
-    auto widen = [&](const uint8_t* p) {
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(load4(p))), zero);
-    };
     auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-    __m128i a = zero, c = zero;
-    for (size_t i = 0; i < bytes; i += n) {
+    const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+    const __m128i pa = magnitude(bc), pb = magnitude(ac), pc = magnitude(_mm_add_epi16(bc, ac));
+    const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+    const __m128i takeA = _mm_cmpeq_epi16(pa, least), takeB = _mm_cmpeq_epi16(pb, least);
+    const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
+    return _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bOrC));
+}
+
+__m128i widen(const uint8_t* p) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(load4(p))), _mm_setzero_si128());
+}
+
+void paeth(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i a = _mm_setzero_si128(), c = a;
+    for (size_t i = 0; i < bytes; i += 4) {
         const __m128i b = widen(above + i);
-        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
-        const __m128i pa = magnitude(bc), pb = magnitude(ac), pc = magnitude(_mm_add_epi16(bc, ac));
-        const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
-        const __m128i takeA = _mm_cmpeq_epi16(pa, least), takeB = _mm_cmpeq_epi16(pb, least);
-        __m128i predicted = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
-        predicted = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, predicted));
-        a = _mm_and_si128(_mm_add_epi16(predicted, widen(in + i)), _mm_set1_epi16(0xff));
-        store4(out + i, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, zero))));
+        a = _mm_and_si128(_mm_add_epi16(paethPredict(a, b, c), widen(in + i)), low);
+        store4(out + i, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a))));
         c = b;
     }
 }
+
+// The low half of each register works on the first row at pixel x, the high half on the
+// second row at pixel x - 1, whose above and above-left pixels the first row has just made.
+void paethPair(const uint8_t* in0, const uint8_t* in1, const uint8_t* above, uint8_t* out0, uint8_t* out1,
+               size_t bytes) {
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
+    const size_t n = bytes / 4;
+    __m128i a = zero;      // [first row x - 1, second row x - 2]
+    __m128i bLast = zero;  // [above x - 1, first row x - 2]: the next step's above-left
+    for (size_t x = 0; x <= n; ++x) {
+        const __m128i b = _mm_unpacklo_epi64(x < n ? widen(above + 4 * x) : zero, a);
+        const __m128i filtered =
+            _mm_unpacklo_epi64(x < n ? widen(in0 + 4 * x) : zero, x > 0 ? widen(in1 + 4 * (x - 1)) : zero);
+        a = _mm_and_si128(_mm_add_epi16(paethPredict(a, b, bLast), filtered), low);
+        const __m128i packed = _mm_packus_epi16(a, a);
+        if (x < n) store4(out0 + 4 * x, static_cast<uint32_t>(_mm_cvtsi128_si32(packed)));
+        if (x > 0) store4(out1 + 4 * (x - 1), static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4))));
+        bLast = b;
+    }
+}
 #else
-void paeth(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes, size_t n) {
+void paeth(const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i) {
-        const int a = i >= n ? out[i - n] : 0, b = above[i], c = i >= n ? above[i - n] : 0;
+        const int a = i >= 4 ? out[i - 4] : 0, b = above[i], c = i >= 4 ? above[i - 4] : 0;
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
         const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
         out[i] = static_cast<uint8_t>(in[i] + predicted);
     }
 }
+
+void paethPair(const uint8_t* in0, const uint8_t* in1, const uint8_t* above, uint8_t* out0, uint8_t* out1,
+               size_t bytes) {
+    paeth(in0, above, out0, bytes);
+    paeth(in1, out0, out1, bytes);
+}
 #endif
 
 }  // namespace
 
-bool unfilterRow(int filter, const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes, int pixelBytes) {
-    const size_t n = static_cast<size_t>(pixelBytes);
+bool unfilterRow(int filter, const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes) {
     switch (filter) {
         case 0:
-            std::memcpy(out, in, bytes);
+            if (in != out) std::memcpy(out, in, bytes);
             return true;
         case 1:
-            sub(in, out, bytes, n);
+            sub(in, out, bytes);
             return true;
         case 2:
             for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(in[i] + above[i]);
             return true;
         case 3:
-            average(in, above, out, bytes, n);
+            average(in, above, out, bytes);
             return true;
         case 4:
-            paeth(in, above, out, bytes, n);
+            paeth(in, above, out, bytes);
             return true;
         default:
             return false;
     }
+}
+
+void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, const uint8_t* above, uint8_t* out0, uint8_t* out1,
+                       size_t bytes) {
+    paethPair(in0, in1, above, out0, out1, bytes);
 }
 
 }  // namespace engine::png

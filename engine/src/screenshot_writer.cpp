@@ -1,12 +1,9 @@
 #include "engine/screenshot_writer.h"
 
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <utility>
+
+#include "background_priority.h"
 
 namespace engine {
 
@@ -51,12 +48,7 @@ void ScreenshotWriter::finish(const std::function<void(const std::string&)>& ann
 }
 
 void ScreenshotWriter::run() {
-#if defined(__linux__)
-    // Compressing is background work: it takes a core only when the run leaves one idle, so a
-    // run on one core is not slowed by it until it waits for room or for the last shots.
-    sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
-#endif
+    runThisThreadInBackground();  // no frame waits for a shot, unless it waits for room
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });

@@ -47,7 +47,9 @@ TEST_F(ScreenshotWriterTest, EveryShotIsWrittenWithThePixelsItHadAndAnnouncedInO
         SCOPED_TRACE(i);
         const Image back = Image::loadFile(file(i));
         EXPECT_EQ(back.pixel(i, 0).r, 200);
-        if (i < 5) EXPECT_EQ(back.pixel(i + 1, 0).r, 0) << "later changes must not reach an earlier shot";
+        if (i < 5) {
+            EXPECT_EQ(back.pixel(i + 1, 0).r, 0) << "later changes must not reach an earlier shot";
+        }
     }
 }
 
