@@ -108,6 +108,18 @@ Picture randomPicture(uint32_t width, uint32_t height, uint8_t colourType, std::
     return p;
 }
 
+// The file with another size in its header (and the header's checksum to match).
+std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> size;
+    put32(size, width);
+    put32(size, height);
+    std::copy(size.begin(), size.end(), bytes.begin() + 16);
+    std::vector<uint8_t> crc;
+    put32(crc, static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17)));
+    std::copy(crc.begin(), crc.end(), bytes.begin() + 29);
+    return bytes;
+}
+
 void expectSamePixels(const Image& quick, const Image& general) {
     ASSERT_EQ(quick.width, general.width);
     ASSERT_EQ(quick.height, general.height);
@@ -196,13 +208,7 @@ TEST(PngReader, WhatTheQuickWayLeavesIsReadOrRefusedByTheGeneralDecoder) {
         p.filters = {5};
         cases.push_back({"a filter type that does not exist", p.file(), false});
     }
-    {
-        std::vector<uint8_t> bytes = base().file();
-        bytes[23] = 13;  // one row more than the data holds
-        const uLong crc = crc32(0, bytes.data() + 12, 17);
-        for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-        cases.push_back({"fewer rows than declared", bytes, false});
-    }
+    cases.push_back({"fewer rows than declared", withDeclaredSize(base().file(), 20, 13), false});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(engine::readPlainRgbaPng(c.bytes, "odd.png").has_value());
@@ -215,10 +221,10 @@ TEST(PngReader, WhatTheQuickWayLeavesIsReadOrRefusedByTheGeneralDecoder) {
 }
 
 TEST(PngReader, SizeLimitsHoldOnTheQuickWay) {
-    Picture p = randomPicture(1, 1, 6, {0}, 3);
-    p.width = 16385;  // the data no longer matters: the size is refused first
+    // The data no longer matters: the size is refused first.
+    const std::vector<uint8_t> bytes = withDeclaredSize(randomPicture(1, 1, 6, {0}, 3).file(), 16385, 1);
     try {
-        engine::readPlainRgbaPng(p.file(), "wide.png");
+        engine::readPlainRgbaPng(bytes, "wide.png");
         ADD_FAILURE() << "no error";
     } catch (const engine::AssetError& e) {
         EXPECT_NE(std::string(e.what()).find("wide.png: picture of 16385 x 1 pixels is larger than allowed"),
