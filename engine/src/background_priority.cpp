@@ -1,19 +1,18 @@
 #include "background_priority.h"
 
 #if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace engine {
 
 void runThisThreadInBackground() {
 #if defined(__linux__)
-    // A thread of the idle class never preempts a normal one when it wakes; it runs when the
-    // frame loop waits (between frames, or on a result of its own).
-    sched_param param{};
-    param.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    // A niceness of its own for this thread only (Linux keeps it per thread). Not the idle
+    // class: a frame that does wait for such a thread must not starve behind other programs.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 #endif
 }
 

@@ -1,13 +1,12 @@
 #pragma once
-// Background threads that wake for short bursts of work the frame does not wait for (the
-// settings file written to disk) run in the lowest scheduling class, so a burst that wakes
-// while a frame runs waits for the frame instead of cutting into it, even where the whole
-// game shares one core.
+// Threads doing work that no frame waits for (the settings file written to disk, screenshots
+// written) run below the game's own thread, so that where they share a core with it they take
+// the time the frames leave rather than delay them.
 
 namespace engine {
 
-// Moves the calling thread (only that thread) to the background class. Where the system
-// has no such class, the thread keeps its priority.
+// Lowers the calling thread's scheduling priority as far as it goes without privileges; does
+// nothing where the system has no per-thread priority.
 void runThisThreadInBackground();
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 // the store's end) the file holds the last values, complete.
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,9 +37,9 @@ protected:
 };
 
 #if defined(__linux__)
-// The threads of this process by id, each with its scheduling policy (field 41 of its stat).
-std::map<std::string, int> threadPolicies() {
-    std::map<std::string, int> policies;
+// The threads of this process by id, each with its niceness (field 19 of its stat).
+std::map<std::string, int> threadNiceness() {
+    std::map<std::string, int> niceness;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
         std::ifstream in(task.path() / "stat");
         std::string stat((std::istreambuf_iterator<char>(in)), {});
@@ -48,29 +47,29 @@ std::map<std::string, int> threadPolicies() {
         if (close == std::string::npos) continue;
         std::istringstream fields(stat.substr(close + 2));
         std::string field;
-        for (int i = 3; i <= 41 && fields >> field; ++i)
-            if (i == 41) policies[task.path().filename().string()] = std::stoi(field);
+        for (int i = 3; i <= 19 && fields >> field; ++i)
+            if (i == 19) niceness[task.path().filename().string()] = std::stoi(field);
     }
-    return policies;
+    return niceness;
 }
 
-// A write woken by the disk must not cut into a frame: the writer runs in the idle class,
-// and the threads that were there before (the main thread among them) keep their class.
+// A write woken by the disk must not cut into a frame: the writer runs at the lowest
+// priority, and the threads that were there before (the main thread among them) keep theirs.
 // (A sanitizer may start a helper thread of its own meanwhile; it is not the writer.)
-TEST_F(UserDefaultWriterTest, TheWriterThreadRunsInTheIdleClassAndLeavesTheOthersAlone) {
-    const std::map<std::string, int> before = threadPolicies();
+TEST_F(UserDefaultWriterTest, TheWriterThreadRunsAtTheLowestPriorityAndLeavesTheOthersAlone) {
+    const std::map<std::string, int> before = threadNiceness();
     UserDefault store;
     store.setIntegerForKey("cheerys", 1);
     store.flush();
     ASSERT_TRUE(store.waitForWrites());
-    int idle = 0;
-    for (const auto& [id, policy] : threadPolicies()) {
+    int lowered = 0;
+    for (const auto& [id, nice] : threadNiceness()) {
         if (before.count(id))
-            EXPECT_EQ(policy, before.at(id)) << "thread " << id << " was there before the store";
-        else if (policy == SCHED_IDLE)
-            ++idle;
+            EXPECT_EQ(nice, before.at(id)) << "thread " << id << " was there before the store";
+        else if (nice == 19)
+            ++lowered;
     }
-    EXPECT_EQ(idle, 1) << "the writer, alone";
+    EXPECT_EQ(lowered, 1) << "the writer, alone";
 }
 #endif
 
