@@ -73,6 +73,10 @@ struct LocalBackend::Screen : services::detail::Overlay {
     Kind open = Kind::None;
     std::string openLeaderboard;  // empty: all
     UIDone onClose;
+    uint64_t snapshots = 0;  // taken so far, under `mutex`
+
+    std::mutex saveMutex;      // one write at a time, taken without `mutex`
+    uint64_t savedNumber = 0;  // the newest snapshot written, under `saveMutex`
 
     // Callers hold the mutex.
     void load() {
@@ -119,13 +123,29 @@ struct LocalBackend::Screen : services::detail::Overlay {
         return true;
     }
 
-    void save() const {
+    // The file's text as it stands, numbered in the order the changes were made. Callers hold
+    // the mutex.
+    struct Snapshot {
+        uint64_t number;
+        std::string text;
+    };
+    Snapshot snapshot() {
         std::string text = "# Kavaroo: local Play Games data\n";
         for (const std::string& id : unlocked) text += "achievement " + id + "\n";
         for (const auto& [id, scores] : best) {
             for (uint64_t score : scores) text += "score " + id + " " + std::to_string(score) + "\n";
         }
-        if (std::string why = engine::replaceWholeFile(file.string(), text); !why.empty())
+        return {++snapshots, std::move(text)};
+    }
+
+    // Writes a snapshot without holding the mutex: the screens drawn every frame take that lock,
+    // and a durable write waits for the disk twice. A snapshot older than the one already on
+    // disk is dropped, so the file never goes back in time.
+    void save(const Snapshot& snap) {
+        std::lock_guard<std::mutex> lock(saveMutex);
+        if (snap.number <= savedNumber) return;
+        savedNumber = snap.number;
+        if (std::string why = engine::replaceWholeFile(file.string(), snap.text); !why.empty())
             __android_log_print(ANDROID_LOG_WARN, kTag, "%s", why.c_str());
     }
 
@@ -279,11 +299,13 @@ void LocalBackend::unlockAchievement(const std::string& id) {
         __android_log_print(ANDROID_LOG_WARN, kTag, "achievement '%s' not kept: not a one-word identifier", id.c_str());
         return;
     }
+    Screen::Snapshot snap;
     {
         std::lock_guard<std::mutex> lock(screen_->mutex);
         if (!screen_->unlocked.insert(id).second) return;
-        screen_->save();
+        snap = screen_->snapshot();
     }
+    screen_->save(snap);
     services::showNotice("ACHIEVEMENT: " + titleOf(std::begin(kAchievements), std::end(kAchievements), id));
 }
 
@@ -293,8 +315,13 @@ void LocalBackend::submitScore(const std::string& leaderboardId, uint64_t score)
                             leaderboardId.c_str());
         return;
     }
-    std::lock_guard<std::mutex> lock(screen_->mutex);
-    if (screen_->addScore(leaderboardId, score)) screen_->save();
+    Screen::Snapshot snap;
+    {
+        std::lock_guard<std::mutex> lock(screen_->mutex);
+        if (!screen_->addScore(leaderboardId, score)) return;
+        snap = screen_->snapshot();
+    }
+    screen_->save(snap);
 }
 
 void LocalBackend::showAchievements(UIDone done) {
