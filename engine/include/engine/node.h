@@ -170,7 +170,7 @@ void autorelease(std::shared_ptr<Node> node);
 // Makes a node of type T, runs init() and hands it to the release pool; null when init fails.
 template <class T, class... Args>
 T* makeNode(Args&&... args) {
-    std::shared_ptr<T> node(new T(std::forward<Args>(args)...));
+    std::shared_ptr<T> node = std::make_shared<T>(std::forward<Args>(args)...);
     if (!node->init()) return nullptr;
     autorelease(node);
     return node.get();
