@@ -59,6 +59,7 @@ bool Gameplay::init() {
     prefetch_pictures();
     prefetch_chunk_maps();
     ParticleSystemQuad::preload(kCoinSparkList);
+    resultscreen::preload_font();  // the screen every run ends on
     Miles = 0;
     bg_draw();
     next_chunk_x = 0;

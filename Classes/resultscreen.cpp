@@ -23,6 +23,7 @@ constexpr const char* kFont = "MidCaseBlackLine.ttf";
 constexpr float kFontSize = 60;
 constexpr Color4B kTextColour{224, 179, 73, 255};
 constexpr double kFadeSeconds = 0.3;
+constexpr const char* kMilesCaption = "MILES";
 
 void play_click_sound() {
     if (Homepage::sound_flag == 0)
@@ -53,6 +54,10 @@ void resultscreen::prefetch_pictures() {
     TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"}, 1);
 }
 
+void resultscreen::preload_font() {
+    Label::preloadFont(kFont, kFontSize, std::string(kMilesCaption) + "0123456789");  // and the miles' digits
+}
+
 bool resultscreen::init() {
     if (!Layer::init()) return false;
 
@@ -63,7 +68,7 @@ bool resultscreen::init() {
     make_button("home.png", kHomeButtonPosition, &resultscreen::Home_button);
     make_button("rate.png", kRateButtonPosition, &resultscreen::rate_button);
 
-    addChild(make_text("MILES", 450), 3);
+    addChild(make_text(kMilesCaption, 450), 3);
     Label* distance = make_text("0", 370);
     addChild(distance, 3);
     Gameplay::show_count(distance, Gameplay::Miles);

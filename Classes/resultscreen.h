@@ -19,6 +19,9 @@ public:
     // Starts decoding the screen's pictures on worker threads, so that the frame a run ends in
     // does not wait for them (the runner calls it as a run starts).
     static void prefetch_pictures();
+    // Opens the screen's font, for the same reason (the runner calls it as it is set up: the
+    // font opens on the main thread only).
+    static void preload_font();
 
     resultscreen() = default;
     bool init() override;

@@ -24,7 +24,9 @@
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 #include "engine/tmx_map.h"
+#include "firebase/admob/testing.h"
 #include "input_feed.h"
+#include "resultscreen.h"
 #include "runner_session.h"
 #include "running_game.h"
 
@@ -137,43 +139,93 @@ void keepIfSlow(std::vector<SlowFrame>& slowest, SlowFrame f) {
     if (slowest.size() > kSlowFramesKept) slowest.pop_back();
 }
 
+// Times one frame at a time and keeps the slowest with what they cost the main thread.
+class FrameTimes {
+public:
+    template <class RunFrame>
+    bool time(RunFrame&& runFrame) {
+        const double cpu0 = threadCpuMicroseconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!runFrame()) return false;
+        us_.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        const double cpu = threadCpuMicroseconds() - cpu0;
+        costliestCpu_ = std::max(costliestCpu_, cpu);
+        if (slowest_.size() < kSlowFramesKept || us_.back() > slowest_.back().us)
+            keepIfSlow(slowest_, {us_.back(), cpu, static_cast<int>(us_.size()),
+                                  screenClassName(Director::getInstance()->getRunningScene())});
+        return true;
+    }
+    // The counters of the run, and its slowest frames to stderr.
+    void report(benchmark::State& state) {
+        state.counters["frames"] = static_cast<double>(us_.size());
+        state.counters["slowest_us"] = slowest_.empty() ? 0 : slowest_.front().us;
+        state.counters["slowest_frame"] = slowest_.empty() ? 0 : slowest_.front().frame;
+        state.counters["slowest_cpu_us"] = costliestCpu_;
+        std::nth_element(us_.begin(), us_.begin() + static_cast<long>(us_.size() / 2), us_.end());
+        state.counters["median_us"] = us_.empty() ? 0 : us_[us_.size() / 2];
+        for (const SlowFrame& f : slowest_)
+            std::fprintf(stderr, "slow frame %6d  %8.1f us (main thread's cpu %8.1f us)  %s\n", f.frame, f.us, f.cpuUs,
+                         f.screen.c_str());
+    }
+
+private:
+    std::vector<double> us_;
+    std::vector<SlowFrame> slowest_;
+    double costliestCpu_ = 0;  // main-thread time: what the frame itself cost, without the
+                               // time the core gave to other threads or the machine's host
+};
+
 // 20,000 frames (about five and a half minutes) played by the player bot from the runner's
-// first tap on, through chunk switches, deaths and replays: the slowest frame and the median
-// one, in microseconds, and the most main-thread time a frame took; the ten slowest go to stderr.
+// first tap on, through chunk switches: the slowest frame and the median one, in
+// microseconds, and the most main-thread time a frame took; the ten slowest go to stderr.
+// (With this seed the bot lives through all of them: the run's end has its own benchmark.)
 void BM_LongRunSlowestFrame(benchmark::State& state) {
     for (auto _ : state) {
         RunnerSession session(KAVAROO_ASSETS_DIR, dataDir(), 3);
         session.launch();
         desktop::InputFeed feed(std::vector<ScriptedInput>{});
         feed.autoplay({});
-        std::vector<double> us;
-        us.reserve(20000);
-        std::vector<SlowFrame> slowest;
-        double costliestCpu = 0;  // main-thread time: what the frame itself cost, without the
-                                  // time the core gave to other threads or the machine's host
-        for (int i = 0; i < 20000; ++i) {
-            const double cpu0 = threadCpuMicroseconds();
-            const auto t0 = std::chrono::steady_clock::now();
-            if (!feed.runFrame()) break;
-            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            const double cpu = threadCpuMicroseconds() - cpu0;
-            costliestCpu = std::max(costliestCpu, cpu);
-            if (slowest.size() < kSlowFramesKept || us.back() > slowest.back().us)
-                keepIfSlow(slowest,
-                           {us.back(), cpu, i + 1, screenClassName(Director::getInstance()->getRunningScene())});
-        }
-        state.counters["frames"] = static_cast<double>(us.size());
-        state.counters["slowest_us"] = slowest.empty() ? 0 : slowest.front().us;
-        state.counters["slowest_frame"] = slowest.empty() ? 0 : slowest.front().frame;
-        state.counters["slowest_cpu_us"] = costliestCpu;
-        std::nth_element(us.begin(), us.begin() + static_cast<long>(us.size() / 2), us.end());
-        state.counters["median_us"] = us.empty() ? 0 : us[us.size() / 2];
-        for (const SlowFrame& f : slowest)
-            std::fprintf(stderr, "slow frame %6d  %8.1f us (main thread's cpu %8.1f us)  %s\n", f.frame, f.us, f.cpuUs,
-                         f.screen.c_str());
+        FrameTimes times;
+        for (int i = 0; i < 20000; ++i)
+            if (!times.time([&] { return feed.runFrame(); })) break;
+        times.report(state);
     }
 }
 BENCHMARK(BM_LongRunSlowestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A run's end and the next run, frame by frame as a player meets them: the death by a fire,
+// the farewell, the fade to the result screen, the ad over it closed, its play-again button,
+// the fade to a new runner and that run's tap, intro and first steps.
+void BM_RunEndToReplaySlowestFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        RunningGame run;
+        Gameplay* game = run.game;
+        Sprite* fire = game->fires.at(0);
+        game->chunk_map->setPositionX(game->hero->getPositionX() - fire->getPositionX());
+        FrameTimes times;
+        auto frame = [&] { return run.session.frames(1) == 1; };
+        auto settledOn = [](const char* screen) {
+            return screenClassName(Director::getInstance()->getRunningScene()) == screen &&
+                   !Director::getInstance()->isFading();
+        };
+        for (int i = 0; i < 60 * 60 && !settledOn("resultscreen"); ++i) times.time(frame);
+        if (!settledOn("resultscreen")) state.SkipWithError("the run did not end on the result screen");
+        for (int i = 0; i < 60; ++i) {
+            const Rect close = firebase::admob::testing::interstitialCloseBox();
+            if (close.size.width > 0) run.session.driver().tap(7, {close.getMidX(), close.getMidY()});
+            times.time(frame);
+        }
+        run.session.driver().tap(8, resultscreen::kPlayAgainButtonPosition);
+        for (int i = 0; i < 120 && !settledOn("Gameplay"); ++i) times.time(frame);
+        if (!settledOn("Gameplay")) state.SkipWithError("play again did not start a new run");
+        run.session.driver().tap(RunnerSession::kFirstTapTouch, RunnerSession::kFirstTapPoint);
+        for (int i = 0; i < RunnerSession::kIntroFrames + 2; ++i) times.time(frame);
+        run.session.holdPedal();
+        for (int i = 0; i < 120; ++i) times.time(frame);
+        times.report(state);
+    }
+}
+BENCHMARK(BM_RunEndToReplaySlowestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

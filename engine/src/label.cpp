@@ -183,11 +183,16 @@ Image paintText(TTF_Font* font, const TextLayout& layout, TextHAlignment h) {
 
 }  // namespace
 
+void Label::preloadFont(const std::string& fontFile, float size, const std::string& glyphs) {
+    if (!(size > 0 && size < 2000)) throw AssetError(fontFile, "bad font size " + std::to_string(size));
+    TTF_Font* font = FontCache::instance().get(fontFile, static_cast<int>(std::lround(size)));
+    (void)textWidth(font, glyphs);  // the font keeps the glyphs it measured
+}
+
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size, Size dimensions,
                             TextHAlignment hAlign, TextVAlignment vAlign) {
-    if (!(size > 0 && size < 2000)) throw AssetError(fontFile, "bad font size " + std::to_string(size));
     // Opening the font here lets a missing font throw instead of failing init().
-    FontCache::instance().get(fontFile, static_cast<int>(std::lround(size)));
+    preloadFont(fontFile, size);
     Label* label = makeNode<Label>(text, fontFile, size, dimensions, hAlign, vAlign);
     if (!label) throw AssetError(fontFile, "label could not be built");
     return label;

@@ -1,6 +1,10 @@
 #include "engine/label.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "engine/assets.h"
 #include "engine/software_canvas.h"
@@ -185,13 +189,34 @@ TEST_F(LabelTest, MissingOrBrokenFontsGiveClearErrors) {
         {"../outside.ttf", "leaves the assets folder"},
     };
     for (const Case& c : cases) {
-        try {
-            Label::createWithTTF("x", c.font, 20);
-            ADD_FAILURE() << c.font;
-        } catch (const AssetError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        for (bool preload : {false, true}) {
+            try {
+                if (preload)
+                    Label::preloadFont(c.font, 20);
+                else
+                    Label::createWithTTF("x", c.font, 20);
+                ADD_FAILURE() << c.font << (preload ? " preloaded" : "");
+            } catch (const AssetError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+            }
         }
     }
+    EXPECT_THROW(Label::preloadFont(kFont, 0), AssetError);
+}
+
+// A preloaded font is open: labels of that font and size need its file no more.
+TEST_F(LabelTest, APreloadedFontServesLabelsAfterItsFileIsGone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kavaroo-fonts-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "fonts");
+    fs::copy_file(kFixtures + "/" + kFont, dir / kFont);
+    Assets::setRoot(dir.string());
+    Label::preloadFont(kFont, 23);
+    fs::remove_all(dir);
+    Label* label = Label::createWithTTF("Hi", kFont, 23);
+    EXPECT_GT(label->getContentSize().width, 0);
+    EXPECT_THROW(Label::createWithTTF("Hi", kFont, 24), AssetError);  // another size: not open
 }
 
 }  // namespace

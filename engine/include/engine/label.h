@@ -31,6 +31,11 @@ public:
                                 Size dimensions = Size(0, 0), TextHAlignment hAlign = TextHAlignment::LEFT,
                                 TextVAlignment vAlign = TextVAlignment::TOP);
 
+    // Opens the font at that size now and keeps it open, with the shapes of `glyphs` read, so
+    // that the first label of a screen built later neither opens it nor reads those shapes in
+    // its frame. Throws AssetError as createWithTTF does.
+    static void preloadFont(const std::string& fontFile, float size, const std::string& glyphs = "");
+
     Label(std::string text, std::string fontFile, float size, Size dimensions, TextHAlignment h, TextVAlignment v);
     ~Label() override;
     bool init() override;
