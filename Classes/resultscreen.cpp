@@ -55,7 +55,12 @@ void resultscreen::prefetch_pictures() {
 }
 
 void resultscreen::preload_font() {
+    // Fonts stay open for the process: once is enough, and a replay's set-up should not
+    // measure fifteen glyphs again.
+    static bool preloaded = false;
+    if (preloaded) return;
     Label::preloadFont(kFont, kFontSize, std::string(kMilesCaption) + "0123456789");  // and the miles' digits
+    preloaded = true;
 }
 
 bool resultscreen::init() {
