@@ -11,8 +11,13 @@ Log& Log::instance() {
 
 void Log::write(std::string line) {
     if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
-    if (lines_.size() >= capacity_) lines_.erase(lines_.begin(), lines_.begin() + static_cast<long>(capacity_ / 2));
     lines_.push_back(std::move(line));
+    while (lines_.size() > capacity_) lines_.pop_front();
+}
+
+void Log::setCapacity(size_t capacity) {
+    capacity_ = capacity;
+    while (lines_.size() > capacity_) lines_.pop_front();
 }
 
 int Log::count(const std::string& line) const {

@@ -4,8 +4,8 @@
 // standard error.
 
 #include <cstdarg>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -16,18 +16,19 @@ class Log {
 public:
     static Log& instance();
     void write(std::string line);
-    const std::vector<std::string>& lines() const { return lines_; }
+    const std::deque<std::string>& lines() const { return lines_; }
     // How many lines equal `line` exactly.
     int count(const std::string& line) const;
     bool contains(const std::string& line) const { return count(line) > 0; }
     void clear() { lines_.clear(); }
     void setEcho(bool echo) { echo_ = echo; }
     bool isEcho() const { return echo_; }
-    // Keep at most this many lines (oldest dropped first), so a long run stays small.
-    void setCapacity(size_t capacity) { capacity_ = capacity; }
+    // Keep at most this many lines (oldest dropped first, one for each new one, so that no
+    // frame pays for dropping many at once), so a long run stays small.
+    void setCapacity(size_t capacity);
 
 private:
-    std::vector<std::string> lines_;
+    std::deque<std::string> lines_;
     bool echo_ = false;
     size_t capacity_ = 100000;
 };
