@@ -4,6 +4,8 @@
 // costs nothing: the frame that starts new work does not join the threads of earlier work
 // (a std::async future joins its thread when it goes, tens of microseconds a thread).
 // Whoever starts work that reads shared state waits for its future before that state goes.
+// The work and what it holds are let go before the future is made ready, so once a waiter
+// sees it ready, the thread touches nothing of the game's any more.
 
 #include <exception>
 #include <functional>
@@ -16,13 +18,18 @@ namespace engine {
 inline std::future<void> runDetached(std::function<void()> work) {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    std::thread([done, work = std::move(work)] {
+    std::thread([done, work = std::move(work)]() mutable {
+        std::exception_ptr failure;
         try {
             work();
-            done->set_value();
         } catch (...) {
-            done->set_exception(std::current_exception());
+            failure = std::current_exception();
         }
+        work = nullptr;
+        if (failure)
+            done->set_exception(failure);
+        else
+            done->set_value();
     }).detach();
     return finished;
 }
