@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::raster {
 
 namespace {
@@ -258,6 +262,29 @@ bool rasterizeGeneral(const Target& target, const P q[4], const P uv[4], Coverag
     return drewFirst || drewSecond;
 }
 
+RunKind kindOfAlpha(uint8_t a) {
+    return a == 0 ? RunKind::Transparent : a == 255 ? RunKind::Opaque : RunKind::Blended;
+}
+
+// The first pixel at or after x (of a row of `width` RGBA pixels) that is not of `kind`, or
+// `width`. Pictures are mostly long stretches of one kind: four pixels are looked at a time.
+int endOfKind(const uint8_t* row, int x, int width, RunKind kind) {
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x)), alpha);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha));
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero));
+        const bool all = kind == RunKind::Opaque        ? opaque == 0xffff
+                         : kind == RunKind::Transparent ? clear == 0xffff
+                                                        : (opaque | clear) == 0;
+        if (!all) break;
+    }
+#endif
+    while (x < width && kindOfAlpha(row[4 * x + 3]) == kind) ++x;
+    return x;
+}
+
 }  // namespace
 
 void TexelRuns::build(const Texture& t) {
@@ -275,14 +302,11 @@ void TexelRuns::build(const Texture& t) {
         first[y] = static_cast<uint32_t>(runs.size());
         const uint8_t* p = img.rgba.data() + static_cast<size_t>(y) * img.width * 4;
         row.clear();
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t a = p[4 * x + 3];
-            const RunKind kind = a == 0 ? RunKind::Transparent : a == 255 ? RunKind::Opaque : RunKind::Blended;
-            if (!row.empty() && row.back().kind == kind) {
-                row.back().end = x + 1;
-            } else {
-                row.push_back({x, x + 1, kind});
-            }
+        for (int x = 0; x < img.width;) {
+            const RunKind kind = kindOfAlpha(p[4 * x + 3]);
+            const int end = endOfKind(p, x + 1, img.width, kind);
+            row.push_back({x, end, kind});
+            x = end;
         }
         for (Run r : row) {
             const int length = r.end - r.begin;

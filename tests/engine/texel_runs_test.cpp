@@ -1,0 +1,73 @@
+// A texture's rows summarised as runs for drawing: the runs of a row cover it from end to end,
+// an opaque or clear run holds only such texels, and every long enough stretch of opaque or
+// clear texels is found, wherever it starts and ends against the four texels looked at at once.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "software_rasterizer.h"
+
+namespace {
+
+using engine::raster::RunKind;
+using engine::raster::TexelRuns;
+
+RunKind kindOf(uint8_t alpha) {
+    return alpha == 0 ? RunKind::Transparent : alpha == 255 ? RunKind::Opaque : RunKind::Blended;
+}
+
+TEST(TexelRuns, RunsCoverEachRowAndFindEveryLongStretch) {
+    std::mt19937 rng(5);
+    for (int width : {1, 3, 4, 37, 300}) {
+        SCOPED_TRACE(width);
+        engine::Image img(width, 40);
+        // Stretches of one alpha of every length from 1 to 70, blended ones of mixed alphas.
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < width;) {
+                const int kind = static_cast<int>(rng() % 3), length = 1 + static_cast<int>(rng() % 70);
+                for (int i = 0; i < length && x < width; ++i, ++x) {
+                    const uint8_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(1 + rng() % 254);
+                    img.setPixel(x, y, {10, 20, 30, alpha});
+                }
+            }
+        const engine::Texture texture("runs", img);
+        TexelRuns runs;
+        runs.build(texture);
+        ASSERT_EQ(runs.first.size(), static_cast<size_t>(img.height) + 1);
+        for (int y = 0; y < img.height; ++y) {
+            SCOPED_TRACE(y);
+            std::vector<RunKind> kindAt(static_cast<size_t>(width));
+            int x = 0;
+            for (uint32_t i = runs.first[y]; i < runs.first[y + 1]; ++i) {
+                const TexelRuns::Run& r = runs.runs[i];
+                ASSERT_EQ(r.begin, x) << "runs follow each other without gaps";
+                ASSERT_GT(r.end, r.begin);
+                if (i > runs.first[y]) {
+                    EXPECT_NE(r.kind, runs.runs[i - 1].kind) << "neighbours of a kind are one run";
+                }
+                for (int p = r.begin; p < r.end; ++p) {
+                    kindAt[static_cast<size_t>(p)] = r.kind;
+                    if (r.kind != RunKind::Blended) {
+                        EXPECT_EQ(kindOf(img.pixel(p, y).a), r.kind) << p;
+                    }
+                }
+                x = r.end;
+            }
+            EXPECT_EQ(x, width);
+            // Every stretch of 32 opaque or 8 clear texels in a row is drawn as such.
+            for (int begin = 0; begin < width;) {
+                const RunKind kind = kindOf(img.pixel(begin, y).a);
+                int end = begin;
+                while (end < width && kindOf(img.pixel(end, y).a) == kind) ++end;
+                const int longEnough = kind == RunKind::Opaque ? 32 : kind == RunKind::Transparent ? 8 : 1;
+                if (end - begin >= longEnough) {
+                    for (int p = begin; p < end; ++p) EXPECT_EQ(kindAt[static_cast<size_t>(p)], kind) << p;
+                }
+                begin = end;
+            }
+        }
+    }
+}
+
+}  // namespace
