@@ -30,15 +30,18 @@ Scene* Gameplay::createScene() {
 Gameplay::~Gameplay() = default;
 
 // What the first frames show, the heart's flicker included: it turns through its four
-// pictures from the chunk's set-up on, before any tap.
+// pictures from the chunk's set-up on, before any tap. First what the first frame surely
+// shows (the back rows' first tiles, the veil, the controls), then what a chunk may. The back
+// rows' second and third tiles and the hero's running frames come in view only once the run
+// moves: they are decoded behind the first frame.
 void Gameplay::prefetch_pictures() {
     TextureCache::instance().prefetch(
-        {"bg1.png",    "bg2.png",    "bg3.png",      "bg4.png",        "bg5.png",           "bg6.png",
-         "bg7.png",    "bg8.png",    "bg9.png",      "blacklayer.png", "tiles_river.png",   "water.png",
-         "base.png",   "obs.png",    "coin.png",     "walk.png",       "taptotouch/11.png", "1.png",
-         "heart1.png", "heart2.png", "heart3.png",   "heart4.png",     "rabbit.png",        "fires.png",
-         "bird.png",   "spikes.png", "milesbar.png", "gifts_bar.png",  "jump.png",          "down.png",
-         "replay.png", "touch.png",  "forward.png"});
+        {"bg1.png",    "bg2.png",        "bg3.png",    "bg4.png",           "bg5.png",         "bg6.png",
+         "bg9.png",    "blacklayer.png", "touch.png",  "taptotouch/11.png", "milesbar.png",    "gifts_bar.png",
+         "jump.png",   "down.png",       "replay.png", "forward.png",       "tiles_river.png", "water.png",
+         "base.png",   "obs.png",        "coin.png",   "heart1.png",        "heart2.png",      "heart3.png",
+         "heart4.png", "rabbit.png",     "fires.png",  "bird.png",          "spikes.png"});
+    TextureCache::instance().prefetch({"bg7.png", "bg8.png", "walk.png", "1.png"}, 1, TextureCache::Need::Later);
 }
 
 void Gameplay::prefetch_later_pictures() {
@@ -50,7 +53,7 @@ void Gameplay::prefetch_later_pictures() {
          "line.png",          "star-rabbit1.png",  "star-rabbit2.png",  "death/2.png",       "death/3.png",
          "death/4.png",       "death/5.png",       "popup.png",         "tiles_jungle.png",  "tiles_mangrove.png",
          "tiles_temple.png"},
-        1);
+        1, TextureCache::Need::Later);
     resultscreen::prefetch_pictures();  // the screen every run ends on
 }
 

@@ -51,7 +51,8 @@ Scene* resultscreen::createScene() {
 }
 
 void resultscreen::prefetch_pictures() {
-    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"}, 1);
+    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"}, 1,
+                                      TextureCache::Need::Later);
 }
 
 void resultscreen::preload_font() {

@@ -65,6 +65,42 @@ void BM_StartupToFirstFrame_Runner(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrame_Splash)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstFrame_Runner)->Unit(benchmark::kMillisecond);
 
+// The runner's first frame the way a player reaches it: the home menu shown for two seconds
+// (its pictures, and the runner's prefetched ones, decoded meanwhile), then the play button
+// tapped. Timed: the frames from the tap until the runner is the running scene (the 0.3 s
+// fade between them included), each drawn as the screen would show it; slowest_ms is the
+// longest of those frames, the one a player would see stall.
+void BM_RunnerFirstFrameFromHome(benchmark::State& state) {
+    RunnerSession session(KAVAROO_ASSETS_DIR, dataDir(), 3);
+    ScreenshotCamera camera;
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Director::getInstance()->reset();
+        TextureCache::instance().clear();
+        SpriteFrameCache::instance().clear();
+        TmxDocument::clearCache();
+        Director::getInstance()->runWithScene(findSceneByStartName("home")->createScene());
+        for (int i = 0; i < 120; ++i) {
+            session.frames(1);
+            camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea);
+        }
+        session.driver().tap(0, {640, 300});  // the play button
+        state.ResumeTiming();
+        for (int frames = 0; frames < 120; ++frames) {
+            const auto t0 = std::chrono::steady_clock::now();
+            session.frames(1);
+            benchmark::DoNotOptimize(camera.shoot(*Director::getInstance(), 1280, 720, kDesignArea).rgba.data());
+            slowest = std::max(
+                slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (session.attach()) break;
+        }
+        if (!session.attach()) state.SkipWithError("the play button did not open the runner");
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_RunnerFirstFrameFromHome)->Unit(benchmark::kMillisecond);
+
 // Runs a frame of the running game, staying in the chunk's safe start so that every frame
 // shows the running game.
 void frame(RunningGame& run) {

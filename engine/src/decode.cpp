@@ -262,6 +262,10 @@ void checkPictureSize(int64_t width, int64_t height, const std::string& file) {
 }
 
 const char* checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
+    return readPictureHeader(bytes, file).format;
+}
+
+PictureHeader readPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file) {
     auto starts = [&](const char* magic, size_t n) {
         return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
     };
@@ -288,7 +292,7 @@ const char* checkPictureHeader(const std::vector<uint8_t>& bytes, const std::str
     if (size.width < 0 || size.height < 0)
         throw AssetError(file, std::string("damaged ") + format + " header (no picture size)");
     checkPictureSize(size.width, size.height, file);
-    return type;
+    return {type, size.width, size.height};
 }
 
 }  // namespace engine::decode

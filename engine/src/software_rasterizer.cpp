@@ -351,6 +351,11 @@ bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& qua
     // "Over" with an opaque source stores the source: whatever lay below is gone.
     setup.coversOpaque = mode == Mode::Over && c.a == 255;
     setup.coversAll = setup.coversOpaque && !texture;
+    // A quad wholly off the picture draws nothing: its pixels are not needed (a picture still
+    // being decoded is not waited for).
+    const double xMin = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), xMax = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+    const double yMin = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), yMax = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+    if (xMax <= 0 || yMax <= 0 || xMin >= target.width || yMin >= target.height) return false;
     const Image& tex = texture ? texture->image() : whiteTexel();
     setup.tex = &tex;
     setup.box = texelBox(uv, tex);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "background_priority.h"
 #include "detached_work.h"
 #include "engine/assets.h"
 #include "engine/decode.h"
@@ -17,6 +18,7 @@
 #include "engine/file_write.h"
 #include "png_reader.h"
 #include "png_writer.h"
+#include "worker_threads.h"
 
 namespace engine {
 
@@ -93,10 +95,42 @@ std::atomic<uint64_t> nextTextureId{1};
 }
 
 Texture::Texture(std::string name, Image image)
-    : name_(std::move(name)), image_(std::move(image)), id_(nextTextureId++) {}
+    : name_(std::move(name)),
+      image_(std::move(image)),
+      width_(image_.width),
+      height_(image_.height),
+      id_(nextTextureId++) {}
+
+Texture::Texture(std::string name, int width, int height, std::future<Image> pixels)
+    : name_(std::move(name)), pending_(std::move(pixels)), width_(width), height_(height), id_(nextTextureId++) {}
+
+const Image& Texture::image() const {
+    if (pending_.valid()) {
+        try {
+            image_ = pending_.get();
+            // The size was promised from the file's header; the pixels must keep to it.
+            if (image_.width != width_ || image_.height != height_) {
+                image_ = Image();
+                throw AssetError(name_, "picture has another size than its header declares");
+            }
+        } catch (...) {
+            failed_ = std::current_exception();
+        }
+    }
+    if (failed_) std::rethrow_exception(failed_);
+    return image_;
+}
+
+bool Texture::decoded() const {
+    return !failed_ && (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+}
 
 void Texture::replaceImage(Image image) {
     image_ = std::move(image);
+    pending_ = {};
+    failed_ = nullptr;
+    width_ = image_.width;
+    height_ = image_.height;
     ++version_;
 }
 
@@ -114,19 +148,29 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     if (auto it = decoding_.find(assetName); it != decoding_.end()) {
         std::future<Image> pending = std::move(it->second);
         decoding_.erase(it);
+        if (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            // Only the size now, from the header; the pixels when they are first drawn.
+            const decode::PictureHeader header = decode::readPictureHeader(Assets::readBytes(assetName), assetName);
+            if (std::string(header.format) == "PNG") {
+                auto texture = std::make_shared<Texture>(assetName, static_cast<int>(header.width),
+                                                         static_cast<int>(header.height), std::move(pending));
+                textures_[assetName] = texture;
+                return texture;
+            }
+        }
         return add(assetName, pending.get());  // rethrows the decoder's AssetError
     }
     Image image = Image::decode(Assets::readBytes(assetName), assetName);
     return add(assetName, std::move(image));
 }
 
-void TextureCache::prefetch(const std::vector<std::string>& assetNames, int workers) {
+void TextureCache::prefetch(const std::vector<std::string>& assetNames, int workers, Need need) {
     // Each worker reads and decodes its share of the files one after the other.
     struct Job {
         std::string name, path, folder;
         std::promise<Image> done;
     };
-    if (workers <= 0) workers = static_cast<int>(std::max<size_t>(assetNames.size(), 1));
+    if (workers <= 0) workers = static_cast<int>(std::clamp<size_t>(assetNames.size(), 1, usableCores()));
     std::vector<std::vector<std::shared_ptr<Job>>> shares(static_cast<size_t>(workers));
     size_t next = 0;
     for (const std::string& name : assetNames) {
@@ -151,7 +195,8 @@ void TextureCache::prefetch(const std::vector<std::string>& assetNames, int work
     });
     for (auto& share : shares) {
         if (share.empty()) continue;
-        workers_.push_back(runDetached([share = std::move(share)] {
+        workers_.push_back(runDetached([share = std::move(share), need] {
+            if (need == Need::Later) runThisThreadInBackground();
             for (const auto& job : share) {
                 try {
                     FileRead file = readWholeFile(job->path, Assets::kMaxFileSize);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -497,6 +498,28 @@ TEST(SoftwareCanvas, ChangedTexturePixelsShowOnTheNextDraw) {
     tex.replaceImage(Image(40, 10, kRed));  // another size too
     canvas.drawQuads(&tex, &q, 1, BlendFunc::ALPHA);
     EXPECT_TRUE(near(at(canvas, 60, 55), kRed));
+}
+
+// A picture still being decoded is waited for only by a quad that shows some of it: one wholly
+// off the picture, on any side, draws nothing without asking for the pixels (had it asked,
+// this test would wait for ever).
+TEST(SoftwareCanvas, AQuadOffThePictureDoesNotWaitForItsPixels) {
+    std::promise<Image> pixels;
+    Texture tex("later", 20, 20, pixels.get_future());
+    SoftwareCanvas canvas = canvasWith(kBackground);
+    const Image before = canvas.image();
+    const Quad off[] = {rectQuad(Rect(1280, 50, 20, 20)), rectQuad(Rect(-20, 50, 20, 20)),
+                        rectQuad(Rect(50, 720, 20, 20)), rectQuad(Rect(50, -20, 20, 20))};
+    canvas.drawQuads(&tex, off, 4, BlendFunc::ALPHA);
+    canvas.beginFrame(kBackground);
+    canvas.drawQuads(&tex, off, 4, BlendFunc::ALPHA);
+    canvas.endFrame();
+    EXPECT_FALSE(tex.decoded());
+    EXPECT_EQ(changedPixels(before, canvas.image()), 0);
+    pixels.set_value(Image(20, 20, kGreen));
+    const Quad corner = rectQuad(Rect(1270, 710, 20, 20));  // a quarter of it shows
+    canvas.drawQuads(&tex, &corner, 1, BlendFunc::ALPHA);
+    EXPECT_TRUE(near(at(canvas, 1275, 715), kGreen));
 }
 
 TEST(SoftwareCanvas, VisibleAreaSetsTheMapping) {

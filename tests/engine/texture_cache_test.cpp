@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+
+#include "engine/assets.h"
 #include "engine/software_canvas.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -58,6 +62,54 @@ TEST_F(TextureCacheTest, SpritesKeepTheirPixelsThroughAClear) {
         EXPECT_EQ(drawnCentre(fresh), kTeal);
         EXPECT_EQ(drawnCentre(s), kOrange);
         TextureCache::instance().clear();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A texture whose pixels are still on their way: its size is known at once, the pixels come
+// with the first image(), and a decoder's failure (or pixels of another size than promised)
+// is the AssetError of every later image() too, never an empty picture of that size.
+TEST(TextureStillDecoding, SizeAtOncePixelsWhenFirstNeededErrorsEveryTime) {
+    std::promise<Image> pixels;
+    engine::Texture texture("later.png", 20, 10, pixels.get_future());
+    EXPECT_EQ(texture.width(), 20);
+    EXPECT_EQ(texture.height(), 10);
+    EXPECT_FALSE(texture.decoded());
+    pixels.set_value(Image(20, 10, kTeal));
+    EXPECT_TRUE(texture.decoded());
+    EXPECT_EQ(texture.image().pixel(19, 9), kTeal);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::promise<Image>&)> deliver;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the decoder failed",
+         [](std::promise<Image>& p) {
+             p.set_exception(std::make_exception_ptr(engine::AssetError("broken.png", "not a picture: bad data")));
+         },
+         "broken.png: not a picture"},
+        {"pixels of another size", [](std::promise<Image>& p) { p.set_value(Image(4, 4, kTeal)); },
+         "broken.png: picture has another size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::promise<Image> broken;
+        engine::Texture texture("broken.png", 20, 10, broken.get_future());
+        c.deliver(broken);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                texture.image();
+                ADD_FAILURE() << "no error";
+            } catch (const engine::AssetError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_FALSE(texture.decoded());
     }
 }
 

@@ -40,6 +40,13 @@ void checkPictureSize(int64_t width, int64_t height, const std::string& file);
 // when the format is none of these, the header is damaged or the size is over the limits.
 const char* checkPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file);
 
+// The same checks, also giving the size the header declares.
+struct PictureHeader {
+    const char* format;
+    int64_t width, height;
+};
+PictureHeader readPictureHeader(const std::vector<uint8_t>& bytes, const std::string& file);
+
 inline bool looksGzip(const std::vector<uint8_t>& in) {
     return in.size() >= 2 && in[0] == 0x1f && in[1] == 0x8b;
 }

@@ -3,6 +3,7 @@
 // on screen) and the cache that loads each picture file once.
 
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <memory>
 #include <string>
@@ -44,11 +45,18 @@ struct Image {
 class Texture {
 public:
     Texture(std::string name, Image image);
+    // A picture whose pixels are still being decoded: `width` x `height` as its file declares,
+    // the pixels taken from `pixels` when first asked for.
+    Texture(std::string name, int width, int height, std::future<Image> pixels);
     const std::string& name() const { return name_; }
-    const Image& image() const { return image_; }
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
-    Size size() const { return {static_cast<float>(image_.width), static_cast<float>(image_.height)}; }
+    // The pixels; waits for them if they are still being decoded, and throws the decoder's
+    // AssetError (every time) if the picture could not be decoded.
+    const Image& image() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    // Whether the pixels are here (false while image() would still wait for them).
+    bool decoded() const;
     // A number no other texture of this process has; drawing backends key their own copies
     // of the pixels (GPU textures) by it.
     uint64_t id() const { return id_; }
@@ -58,7 +66,10 @@ public:
 
 private:
     std::string name_;
-    Image image_;
+    mutable Image image_;
+    mutable std::future<Image> pending_;  // the pixels on their way, until image() takes them
+    mutable std::exception_ptr failed_;   // why they never came
+    int width_, height_;
     uint64_t id_;
     uint64_t version_ = 0;
 };
@@ -71,11 +82,16 @@ public:
     static TextureCache& instance();
     // Throws AssetError when the file is missing or not a picture.
     std::shared_ptr<Texture> get(const std::string& assetName);
+    // How soon prefetched pictures are needed: for the frame about to be drawn, or later (their
+    // workers run below the game's thread, in the time its frames leave).
+    enum class Need { Now, Later };
     // Starts reading and decoding these picture files (those not loaded or on their way already)
-    // on `workers` threads (0: one a picture), each taking its share in order: a later get()
-    // of one waits only until that one is decoded, and reports its errors then. One worker
-    // suits pictures needed later, without haste.
-    void prefetch(const std::vector<std::string>& assetNames, int workers = 0);
+    // on `workers` threads (0: as many as the cores the program may use, at most one a
+    // picture), each taking its share in order. A later get() of one that is still on its way
+    // reads only its size from the file (and reports a file that is no picture then); the
+    // texture waits for its pixels when they are first needed, to be drawn, and reports the
+    // decoder's errors then. One worker suits pictures needed later, without haste.
+    void prefetch(const std::vector<std::string>& assetNames, int workers = 0, Need need = Need::Now);
     // Registers a picture made in memory (embedded particle textures, labels) under a key.
     std::shared_ptr<Texture> add(const std::string& key, Image image);
     std::shared_ptr<Texture> find(const std::string& key) const;
