@@ -86,12 +86,20 @@ std::optional<Image> readPlainRgbaPng(const std::vector<uint8_t>& bytes, const s
     const size_t rowBytes = size_t{width} * pixelBytes;
     const size_t filteredSize = (rowBytes + 1) * height;
     if (!plainZlibHeader(stream, streamSize, filteredSize)) return std::nullopt;
-    // Not zero-filled: every byte is written before it is read.
-    const std::unique_ptr<uint8_t[]> filtered(new uint8_t[filteredSize]);
+    // Kept from picture to picture by each decoding thread: fresh memory for every picture
+    // costs more in page faults than inflating into it. Not zero-filled: every byte is
+    // written before it is read.
+    thread_local std::unique_ptr<uint8_t[]> scratch;
+    thread_local size_t scratchSize = 0;
+    if (scratchSize < filteredSize) {
+        scratch.reset(new uint8_t[filteredSize]);
+        scratchSize = filteredSize;
+    }
+    uint8_t* const filtered = scratch.get();
     thread_local Decompressor inflater;
     if (!inflater.d) return std::nullopt;
     size_t used = 0, produced = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.d, stream, streamSize, filtered.get(), filteredSize, &used, &produced) !=
+    if (libdeflate_zlib_decompress_ex(inflater.d, stream, streamSize, filtered, filteredSize, &used, &produced) !=
             LIBDEFLATE_SUCCESS ||
         used != streamSize || produced != filteredSize)
         return std::nullopt;
@@ -107,7 +115,7 @@ std::optional<Image> readPlainRgbaPng(const std::vector<uint8_t>& bytes, const s
     // itself, its pixels first spread to four bytes (alpha 0 throughout, which every filter
     // leaves 0; set opaque once the row is rebuilt).
     auto filteredRow = [&](size_t y) -> const uint8_t* {
-        const uint8_t* in = filtered.get() + y * (rowBytes + 1) + 1;
+        const uint8_t* in = filtered + y * (rowBytes + 1) + 1;
         if (pixelBytes == 4) return in;
         uint8_t* out = image.rgba.data() + y * outBytes;
         for (size_t x = 0; x < width; ++x) {
