@@ -39,6 +39,14 @@ namespace {
 
 const Rect kDesignArea{0, 0, 1280, 720};
 
+// No scene running and nothing loaded: every picture, sheet and map is read afresh.
+void forgetEverythingLoaded() {
+    Director::getInstance()->reset();
+    TextureCache::instance().clear();
+    SpriteFrameCache::instance().clear();
+    TmxDocument::clearCache();
+}
+
 // From nothing loaded to the first frame of a screen stepped and drawn: the scene is built,
 // its pictures decoded, one frame run and drawn into a software picture.
 void startup(benchmark::State& state, const char* screen) {
@@ -46,10 +54,7 @@ void startup(benchmark::State& state, const char* screen) {
     ScreenshotCamera camera;
     for (auto _ : state) {
         state.PauseTiming();
-        Director::getInstance()->reset();
-        TextureCache::instance().clear();
-        SpriteFrameCache::instance().clear();
-        TmxDocument::clearCache();
+        forgetEverythingLoaded();
         state.ResumeTiming();
         Director::getInstance()->runWithScene(findSceneByStartName(screen)->createScene());
         session.frames(1);
@@ -76,10 +81,7 @@ void BM_RunnerFirstFrameFromHome(benchmark::State& state) {
     double slowest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Director::getInstance()->reset();
-        TextureCache::instance().clear();
-        SpriteFrameCache::instance().clear();
-        TmxDocument::clearCache();
+        forgetEverythingLoaded();
         Director::getInstance()->runWithScene(findSceneByStartName("home")->createScene());
         for (int i = 0; i < 120; ++i) {
             session.frames(1);
