@@ -16,6 +16,7 @@
 #include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/texture.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
 #include "play_games_fixture.h"
@@ -48,6 +49,10 @@ protected:
     void TearDown() override {
         session.reset();
         engine::Assets::setRoot(KAVAROO_ASSETS_DIR);
+        // Pictures still being decoded from this test's own assets folder are waited for and
+        // forgotten before the folder goes: a later run must not find them failed.
+        if (ownAssets) engine::TextureCache::instance().clear();
+        ownAssets = false;
         tempDir.reset();
     }
     virtual uint64_t seed() const { return 7; }
@@ -74,6 +79,7 @@ protected:
             fs::copy_file(fs::path(KAVAROO_SOURCE_DIR) / "tests/game/fixtures" / name, map);
         }
         engine::Assets::setRoot(assets.string());
+        ownAssets = true;
     }
 
     // Builds a runner scene and makes it the running one.
@@ -106,6 +112,7 @@ protected:
     }
 
     std::optional<testsupport::TempDir> tempDir;
+    bool ownAssets = false;         // the assets folder is this test's own (useFixtureMap)
     std::filesystem::path dataDir;  // tempDir's folder
     engine::RecordingAudio* audio = nullptr;
     std::optional<scenarios::RunnerSession> session;
