@@ -1,6 +1,7 @@
 // The level chunk builder: one tiled map per chunk, its heart, and the entities and
 // rectangles read from its ten object groups.
 
+#include "ChunkLayout.h"
 #include "Gameplay.h"
 #include "engine/actions.h"
 #include "engine/assets.h"
@@ -19,11 +20,6 @@ std::string sheetTexture(const char* plist) {
     return name.substr(0, name.size() - 6) + ".png";
 }
 
-// An object's property as an integer (fractions dropped); a missing one reads as 0.
-int32_t readInt(const Value& object, const char* key) {
-    return object[key].asInt();
-}
-
 // The map of level chunk 1 to 4.
 std::string chunkMapFile(int32_t index) {
     return "platform" + std::to_string(index) + ".tmx";
@@ -35,7 +31,9 @@ std::unique_ptr<Action> loopFrames(const std::vector<SpriteFramePtr>& frames, do
 }  // namespace
 
 void Gameplay::prefetch_chunk_maps() {
-    TmxDocument::prefetch({chunkMapFile(1), chunkMapFile(2), chunkMapFile(3), chunkMapFile(4)});
+    // The places of each map's objects are read on the parsing worker too.
+    TmxDocument::prefetch({chunkMapFile(1), chunkMapFile(2), chunkMapFile(3), chunkMapFile(4)},
+                          [](const std::shared_ptr<const TmxDocument>& doc) { ChunkLayout::of(doc); });
 }
 
 void Gameplay::clear_lists() {
@@ -105,29 +103,29 @@ void Gameplay::draw_images() {
     make_heart();
 
     // Each group's objects are named "1" to "n"; a missing one reads as all zeros.
-    auto eachObject = [&](const char* group, const auto& make) {
-        TMXObjectGroup* objects = chunk_map->getObjectGroup(group);
-        if (!objects) throw AssetError(mapFile, std::string("has no object group '") + group + "'");
-        const int count = static_cast<int>(objects->getObjects().size());
-        for (int n = 1; n <= count; ++n) {
-            Value object = objects->getObject(std::to_string(n));
-            make(n, object);
-        }
+    const std::shared_ptr<const ChunkLayout> layout = ChunkLayout::of(chunk_map->sharedDocument());
+    using Place = ChunkLayout::Place;
+    auto eachObject = [&](ChunkLayout::Group group, const auto& make) {
+        const ChunkLayout::GroupPlaces& places = layout->groups[group];
+        if (!places.present)
+            throw AssetError(mapFile, std::string("has no object group '") + ChunkLayout::kGroupNames[group] + "'");
+        int n = 0;
+        for (const Place& object : places.objects) make(++n, object);
     };
-    auto place = [&](Sprite* s, const Value& object, Vec2 anchor, int z) {
+    auto place = [&](Sprite* s, const Place& object, Vec2 anchor, int z) {
         s->setAnchorPoint(anchor);
-        s->setPosition(static_cast<float>(readInt(object, "x")), static_cast<float>(readInt(object, "y")));
+        s->setPosition(static_cast<float>(object.x), static_cast<float>(object.y));
         chunk_map->addChild(s, z);
         return s;
     };
-    auto rectangle = [](const Value& object, std::vector<int32_t>& xs, std::vector<int32_t>& ys,
+    auto rectangle = [](const Place& object, std::vector<int32_t>& xs, std::vector<int32_t>& ys,
                         std::vector<int32_t>& widths) {
-        xs.push_back(readInt(object, "x"));
-        ys.push_back(readInt(object, "y"));
-        widths.push_back(readInt(object, "width"));
+        xs.push_back(object.x);
+        ys.push_back(object.y);
+        widths.push_back(object.width);
     };
 
-    eachObject("rabbits", [&](int n, const Value& object) {
+    eachObject(ChunkLayout::Rabbits, [&](int n, const Place& object) {
         log("3333 %d ", n);
         gather_frames(rabbit_frames, kRabbitSheet, 41, 46);
         Sprite* rabbit = place(Sprite::createWithSpriteFrameName("41.png"), object, {0.5f, 0}, 0);
@@ -137,7 +135,7 @@ void Gameplay::draw_images() {
     });
     // Fires and fire sticks are the same animated flame, in their own lists.
     auto flame = [&](std::vector<Sprite*>& list) {
-        return [&](int n, const Value& object) {
+        return [&](int n, const Place& object) {
             log("2222 %d ", n);
             log("3333 %d ", n);
             gather_frames(fire_frames, kFireSheet, 21, 29);
@@ -146,36 +144,35 @@ void Gameplay::draw_images() {
             list.push_back(fire);
         };
     };
-    eachObject("fire", flame(fires));
-    eachObject("coins", [&](int n, const Value& object) {
+    eachObject(ChunkLayout::Fire, flame(fires));
+    eachObject(ChunkLayout::Coins, [&](int n, const Place& object) {
         Sprite* coin = place(Sprite::create("coin.png"), object, {0.5f, 0.5f}, 0);
         coin->setTag(n);
         coins.push_back(coin);
     });
-    eachObject("collisionlayer",
-               [&](int, const Value& object) { rectangle(object, ground_x, ground_y, ground_width); });
-    eachObject("birds", [&](int, const Value& object) {
-        (void)readInt(object, "width");  // read, not used
+    eachObject(ChunkLayout::Ground,
+               [&](int, const Place& object) { rectangle(object, ground_x, ground_y, ground_width); });
+    eachObject(ChunkLayout::Birds, [&](int, const Place& object) {
         gather_frames(bird_frames, kBirdSheet, 31, 35);
         Sprite* bird = place(Sprite::createWithSpriteFrameName("31.png"), object, {0.5f, 0}, 3);
         bird->runAction(loopFrames(bird_frames, 0.1));
         birds.push_back(bird);
         bird_awake.push_back(0);
     });
-    eachObject("spikes", [&](int, const Value& object) {
+    eachObject(ChunkLayout::Spikes, [&](int, const Place& object) {
         Sprite* spike = place(Sprite::create("spikes.png"), object, {0.5f, 0}, -1);
         spike->runAction(RepeatForever::create(Sequence::create(DelayTime::create(2), MoveBy::create(1, {0, -30}),
                                                                 DelayTime::create(0.5), MoveBy::create(1, {0, 30}),
                                                                 DelayTime::create(1))));
         spikes.push_back(spike);
     });
-    eachObject("upper", [&](int, const Value& object) { rectangle(object, upper_x, upper_y, upper_width); });
-    eachObject("sticklayer",
-               [&](int, const Value& object) { rectangle(object, stick_zone_x, stick_zone_y, stick_zone_width); });
-    eachObject("jumptrue", [&](int, const Value& object) {
+    eachObject(ChunkLayout::Upper, [&](int, const Place& object) { rectangle(object, upper_x, upper_y, upper_width); });
+    eachObject(ChunkLayout::StickZones,
+               [&](int, const Place& object) { rectangle(object, stick_zone_x, stick_zone_y, stick_zone_width); });
+    eachObject(ChunkLayout::JumpMarkers, [&](int, const Place& object) {
         Sprite* marker = place(Sprite::create("spikes.png"), object, {0.5f, 0}, 1);
         marker->setOpacity(0);
         jump_restore_markers.push_back(marker);
     });
-    eachObject("firestick", flame(firesticks));
+    eachObject(ChunkLayout::FireSticks, flame(firesticks));
 }

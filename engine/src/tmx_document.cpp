@@ -591,7 +591,8 @@ std::shared_ptr<const TmxDocument> TmxDocument::load(const std::string& assetNam
     return doc;
 }
 
-void TmxDocument::prefetch(const std::vector<std::string>& assetNames) {
+void TmxDocument::prefetch(const std::vector<std::string>& assetNames,
+                           std::function<void(const std::shared_ptr<const TmxDocument>&)> whenParsed) {
     std::lock_guard<std::mutex> lock(gCacheMutex);
     std::erase_if(parsers(), [](const std::future<void>& w) {
         return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -606,12 +607,22 @@ void TmxDocument::prefetch(const std::vector<std::string>& assetNames) {
         if (gCache.count(key) || gParsing.count(key)) continue;
         auto done = std::make_shared<std::promise<std::shared_ptr<const TmxDocument>>>();
         gParsing[key] = done->get_future().share();
-        parsers().push_back(runDetached([done, name] {
+        parsers().push_back(runDetached([done, name, whenParsed] {
+            std::shared_ptr<const TmxDocument> doc;
             try {
-                done->set_value(readAndParse(name));
+                doc = readAndParse(name);
             } catch (...) {
                 done->set_exception(std::current_exception());
+                return;
             }
+            if (whenParsed) {
+                try {
+                    whenParsed(doc);
+                } catch (...) {
+                    // The caller's own look-ahead failed; the map itself is fine.
+                }
+            }
+            done->set_value(std::move(doc));
         }));
     }
 }

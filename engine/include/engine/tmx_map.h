@@ -14,6 +14,7 @@
 // and must stay inside the assets folder; a bad file throws AssetError naming it and the reason.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -118,7 +119,12 @@ struct TmxDocument {
     // Starts parsing these maps (those not cached or on their way already) on worker
     // threads, one a map, so that a later load() finds them parsed or waits only for the rest
     // of that one parse; a file's errors come with its load(). Safe to call from any thread.
-    static void prefetch(const std::vector<std::string>& assetNames);
+    // `whenParsed`, if given, runs on the worker with each document it parsed, before any
+    // load() can return that document: a place to work out what a game reads from a map
+    // ahead of the frame that builds it. It must only read the document; what it throws is
+    // dropped (the document is delivered all the same).
+    static void prefetch(const std::vector<std::string>& assetNames,
+                         std::function<void(const std::shared_ptr<const TmxDocument>&)> whenParsed = {});
     // Parses `bytes` as the contents of `assetName` (paths in it resolve beside that name);
     // no cache.
     static std::shared_ptr<const TmxDocument> parse(const std::vector<unsigned char>& bytes,
@@ -189,6 +195,8 @@ public:
     const ValueMap& getProperties() const { return doc_->properties; }
     Value getProperty(const std::string& name) const;
     const TmxDocument& document() const { return *doc_; }
+    // The same document, for keeping what is worked out from it along with it.
+    const std::shared_ptr<const TmxDocument>& sharedDocument() const { return doc_; }
 
 private:
     std::shared_ptr<const TmxDocument> doc_;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.h"
@@ -54,6 +57,38 @@ TEST_F(TmxPrefetchTest, ErrorsComeWithTheLoadAndAreNotKept) {
         EXPECT_THROW(TmxDocument::load(name), AssetError);
         EXPECT_THROW(TmxDocument::load(name), AssetError);  // read again, failing again
     }
+}
+
+// The look-ahead sees each parsed document before load() hands it out, is left out for a
+// file that fails, and cannot take the map down with it when it throws.
+TEST_F(TmxPrefetchTest, WhenParsedRunsBeforeTheLoadSeesTheDocument) {
+    std::mutex seenMutex;
+    std::vector<std::pair<std::string, const TmxDocument*>> seen;
+    auto remember = [&](const std::shared_ptr<const TmxDocument>& doc) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.emplace_back(doc->file, doc.get());
+    };
+    TmxDocument::prefetch({"small.tmx", "missing.tmx", "bad-template.tmx"}, remember);
+    auto doc = TmxDocument::load("small.tmx");
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].first, "small.tmx");
+        EXPECT_EQ(seen[0].second, doc.get());
+    }
+    EXPECT_THROW(TmxDocument::load("missing.tmx"), AssetError);
+    EXPECT_THROW(TmxDocument::load("bad-template.tmx"), AssetError);
+    TmxDocument::prefetch({"small.tmx"}, remember);  // cached already: not parsed, not seen again
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        EXPECT_EQ(seen.size(), 1u);
+    }
+
+    TmxDocument::clearCache();
+    TmxDocument::prefetch({"small.tmx"}, [](const std::shared_ptr<const TmxDocument>&) {
+        throw std::runtime_error("look-ahead failed");
+    });
+    EXPECT_EQ(TmxDocument::load("small.tmx")->width, 6);
 }
 
 TEST_F(TmxPrefetchTest, ThreadsLoadingOneMapShareOneDocument) {
