@@ -14,8 +14,29 @@ std::string& rootDir() {
     return root;
 }
 
+// A name of plain parts ("tiles/grass.png"): no leading, trailing or doubled '/', no "."
+// or ".." part. Normalising leaves such a name as it is, and nearly every name the game
+// asks for is one, so it skips the general path handling.
+bool isPlain(const std::string& name) {
+    if (name.empty()) return false;
+    size_t start = 0;
+    while (true) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const size_t length = end - start;
+        if (length == 0) return false;
+        if (name[start] == '.' && (length == 1 || (length == 2 && name[start + 1] == '.'))) return false;
+        if (end == name.size()) return true;
+        start = end + 1;
+    }
+}
+
 // Normalises an asset name; returns false when it is absolute or climbs out of the root.
 bool normalise(const std::string& name, std::string& out) {
+    if (isPlain(name)) {
+        out = name;
+        return true;
+    }
     fs::path p(name);
     if (p.is_absolute() || p.has_root_name()) return false;
     fs::path n = p.lexically_normal();
@@ -37,7 +58,10 @@ const std::string& Assets::root() {
 std::string Assets::resolve(const std::string& name) {
     std::string normal;
     if (!normalise(name, normal)) throw AssetError(name, "path leaves the assets folder");
-    return (fs::path(rootDir()) / normal).string();
+    const std::string& root = rootDir();
+    if (root.empty()) return normal;
+    // As fs::path's "/" joins a relative name: one separator between the two.
+    return root.back() == '/' ? root + normal : root + '/' + normal;
 }
 
 std::string Assets::resolveBeside(const std::string& referrer, const std::string& relative) {
