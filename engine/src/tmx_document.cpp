@@ -1,6 +1,7 @@
 // Reading TMX files into TmxDocument: tilesets (embedded or .tsx), tile layers (XML, CSV,
 // base64 with optional zlib/gzip/zstd), object groups with typed properties and templates.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -494,8 +495,15 @@ private:
                 const tmx::Tileset* ts = doc_.tilesetFor(id);
                 if (!ts)
                     r_.fail("layer '" + layer.name + "' uses gid " + std::to_string(id) + " that no tileset holds");
-                const_cast<tmx::Tileset*>(ts)->usedByLayers = true;
+                auto* used = const_cast<tmx::Tileset*>(ts);
+                used->usedByLayers = true;
+                const uint32_t local = id - ts->firstGid;
+                if (used->usedIds.empty() || used->usedIds.back() != local) used->usedIds.push_back(local);
             }
+        }
+        for (tmx::Tileset& ts : doc_.tilesets) {
+            std::sort(ts.usedIds.begin(), ts.usedIds.end());
+            ts.usedIds.erase(std::unique(ts.usedIds.begin(), ts.usedIds.end()), ts.usedIds.end());
         }
     }
 

@@ -76,7 +76,19 @@ std::shared_ptr<tmx::TileLookTable> buildLooks(const TmxDocument& doc) {
             looks[id] = {tex, r, ts.tileOffset};
         }
     }
-    // Every tile a layer shows must have a picture.
+    // Every tile a layer shows must have a picture. The ids each tileset shows were gathered
+    // when the map was read; the layers are walked again only to name the first tile missing.
+    bool allShown = true;
+    for (size_t i = 0; i < doc.tilesets.size() && allShown; ++i) {
+        const std::vector<tmx::TileLook>& looks = table->perTileset[i];
+        for (uint32_t local : doc.tilesets[i].usedIds) {
+            if (local >= looks.size() || !looks[local].texture) {
+                allShown = false;
+                break;
+            }
+        }
+    }
+    if (allShown) return table;
     for (const tmx::Layer& layer : doc.layers) {
         for (uint32_t gid : layer.gids) {
             uint32_t id = gid & ~tmx::kFlagMask;

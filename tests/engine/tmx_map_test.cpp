@@ -241,6 +241,45 @@ TEST_F(TmxTest, TilesetsWithTooManyLooksAreRefused) {
               std::string::npos);
 }
 
+TEST_F(TmxTest, ATileALayerShowsWithoutAPictureIsRefusedNamingTheFirstLayerThatShowsIt) {
+    picture("two.png", 2, 1);  // two tiles of 1 x 1, whatever a tileset declares
+    const std::string grid =
+        "<tileset firstgid=\"1\" name=\"grid\" tilewidth=\"1\" tileheight=\"1\" tilecount=\"4\" "
+        "columns=\"4\"><image source=\"two.png\" width=\"4\" height=\"1\"/></tileset>";
+    const std::string gaps =
+        "<tileset firstgid=\"1\" name=\"gaps\" tilewidth=\"1\" tileheight=\"1\"><tile id=\"0\"><image "
+        "source=\"two.png\"/></tile><tile id=\"2\"><image source=\"two.png\"/></tile></tileset>";
+    struct Case {
+        std::string tileset;
+        std::vector<std::string> layers;  // csv rows of two cells, one layer each, named a, b, ...
+        std::string error;                // empty: the map builds
+    };
+    const Case cases[] = {
+        {grid, {"1,2", "2,0"}, ""},
+        {grid, {"1,2", "0,4"}, "layer 'b' uses tile 3 of tileset 'grid', which has no such tile"},
+        {grid, {"3,0", "4,0"}, "layer 'a' uses tile 2 of tileset 'grid', which has no such tile"},
+        {gaps, {"1,3", "3,1"}, ""},
+        {gaps, {"3,1", "1,2"}, "layer 'b' uses tile 1 of tileset 'gaps', which has no such tile"},
+    };
+    for (const Case& c : cases) {
+        std::string xml =
+            "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"1\" tileheight=\"1\">" + c.tileset;
+        char name = 'a';
+        for (const std::string& row : c.layers)
+            xml += std::string("<layer name=\"") + name++ + "\" width=\"2\" height=\"1\"><data encoding=\"csv\">" +
+                   row + "</data></layer>";
+        xml += "</map>";
+        SCOPED_TRACE(xml);
+        const std::string error = errorOf([&] {
+            makeNode<TMXTiledMap>(TmxDocument::parse(std::vector<unsigned char>(xml.begin(), xml.end()), "tiles.tmx"));
+        });
+        if (c.error.empty())
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find("tiles.tmx: " + c.error), std::string::npos) << error;
+    }
+}
+
 TEST_F(TmxTest, MissingTilesetImageAndEscapingPathAreRefused) {
     EXPECT_NE(errorOf([] {
                   TMXTiledMap::create("missing-image.tmx");

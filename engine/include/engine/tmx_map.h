@@ -54,7 +54,8 @@ struct Tileset {
     };
     std::unordered_map<uint32_t, TileImage> tileImages;
     std::unordered_map<uint32_t, ValueMap> tileProperties;
-    bool usedByLayers = false;  // some tile layer shows one of its tiles
+    bool usedByLayers = false;      // some tile layer shows one of its tiles
+    std::vector<uint32_t> usedIds;  // the local ids the tile layers show, ascending, once each
 
     // Pixels of local tile `id` in the grid image (from its top left).
     Rect gridRect(uint32_t id) const;
