@@ -3,8 +3,6 @@
 
 #include "engine/particle_system.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -90,25 +88,11 @@ std::shared_ptr<const Texture> loadTexture(const ValueMap& dict, const ParticleC
     return roundParticle();
 }
 
-// When a list file was last changed, as far as telling a rewritten file from the one read.
-struct FileStamp {
-    long long size = -1, seconds = 0, nanoseconds = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-            static_cast<long long>(st.st_mtim.tv_nsec)};
-}
-
 // A list file read once: the game makes the same effect at every pickup, and reading and
 // parsing the list cost far more than the system itself. The settings are copied into each
-// new system; the texture stays the texture cache's.
+// new system; the texture stays the texture cache's. Like a picture, a list is read again only
+// once the texture cache has been cleared (no look at the disk for each new system).
 struct ParticleDefinition {
-    std::string path;  // resolved, for the stamp
-    FileStamp stamp;
     ParticleConfig config;
     std::shared_ptr<const Texture> texture;
 };
@@ -119,20 +103,18 @@ public:
         static ParticleDefinitions definitions;
         return definitions;
     }
-    // The definition of `plistFile` under the current assets folder, read again when the file
-    // changed since or the texture cache no longer holds its texture (cleared meanwhile).
+    // The definition of `plistFile` under the current assets folder, read again when the
+    // texture cache no longer holds its texture (cleared meanwhile).
     ParticleDefinition get(const std::string& plistFile) {
         const std::string key = Assets::root() + '\n' + plistFile;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = definitions_.find(key);
-            if (it != definitions_.end() && stampOf(it->second.path) == it->second.stamp &&
+            if (it != definitions_.end() &&
                 TextureCache::instance().find(it->second.texture->name()) == it->second.texture)
                 return it->second;
         }
         ParticleDefinition made;
-        made.path = Assets::resolve(plistFile);
-        made.stamp = stampOf(made.path);  // before reading: a change while reading reads again
         const ValueMap dict = readPlistDictionary(plistFile);
         made.config = ParticleConfig::fromDictionary(dict, plistFile);
         made.texture = loadTexture(dict, made.config, plistFile);

@@ -57,9 +57,9 @@ TEST_F(ParticlesTest, ListKeysBecomeTheConfiguration) {
 }
 
 // The game makes the same effect at every pickup: the list is read once and each system gets
-// its own copy of the settings, while a changed list, another assets folder or a cleared
-// texture cache is seen at the next system.
-TEST_F(ParticlesTest, AListIsReadOnceUntilItOrItsTextureChanges) {
+// its own copy of the settings, until the texture cache is cleared (as for pictures, a file
+// changed on disk is read again only then); another assets folder is another list.
+TEST_F(ParticlesTest, AListIsReadOnceUntilTheTextureCacheIsCleared) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("kavaroo-particles-" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -82,11 +82,12 @@ TEST_F(ParticlesTest, AListIsReadOnceUntilItOrItsTextureChanges) {
     EXPECT_EQ(second->config().sourcePosition, Vec2(100, 50));
     EXPECT_EQ(second->getTexture(), first->getTexture());
 
-    writeList(1234);  // another size, so seen whatever the clock's grain
-    EXPECT_EQ(ParticleSystemQuad::create("burst.plist")->config().maxParticles, 1234);
+    writeList(1234);
+    EXPECT_EQ(ParticleSystemQuad::create("burst.plist")->config().maxParticles, 10) << "read once";
 
     TextureCache::instance().clear();
     ParticleSystemQuad* afterClear = ParticleSystemQuad::create("burst.plist");
+    EXPECT_EQ(afterClear->config().maxParticles, 1234) << "read again after the clear";
     EXPECT_EQ(afterClear->getTexture(), TextureCache::instance().find("spark.png").get());
     EXPECT_NE(afterClear->getTexture(), first->getTexture());
 
@@ -95,6 +96,7 @@ TEST_F(ParticlesTest, AListIsReadOnceUntilItOrItsTextureChanges) {
 
     Assets::setRoot(dir.string());
     fs::remove(dir / "burst.plist");
+    TextureCache::instance().clear();
     EXPECT_THROW(ParticleSystemQuad::create("burst.plist"), AssetError);
     fs::remove_all(dir);
 }
