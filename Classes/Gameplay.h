@@ -176,12 +176,18 @@ private:
     void land_hero(float y);
 
     // Hazards and pickups (Gameplay_hazards.cpp).
+    enum class DeathCause { Rabbit, Spikes, Fire, Bird };
     void step_rabbit_contact();
     void step_coin_pickup();
     void step_spikes();
     void step_fires();
     void step_firestick_clearing();
     void step_birds();
+    // One deadly kind: an entity whose box (`box` from its place) meets the hero's kills it
+    // unless the heart protects it. `touchLog` is written at every touch, `deathLog` only
+    // before a death (either may be null).
+    void step_deadly(const std::vector<engine::Sprite*>& entities, const engine::Rect& box, DeathCause cause,
+                     const char* touchLog, const char* deathLog);
     void step_water_coin_pickup();
     void step_heart_pickup();
     void stomp_rabbit(size_t index);
@@ -197,7 +203,6 @@ private:
     void on_bridge_touch(engine::Button::TouchEventType type);
 
     // Game over and the farewells (Gameplay_gameover.cpp).
-    enum class DeathCause { Rabbit, Spikes, Fire, Bird };
     void die_by_contact(DeathCause cause);
     void step_falling_out();
     void burn_fall();

@@ -105,27 +105,27 @@ void Gameplay::take_gift() {
     gifts_store->flush();
 }
 
-// In the deadly checks the hero's box is taken again after a death, which moves the hero.
-void Gameplay::step_spikes() {
+// The hero's box is taken again after a death, which moves the hero.
+void Gameplay::step_deadly(const std::vector<Sprite*>& entities, const Rect& box, DeathCause cause,
+                           const char* touchLog, const char* deathLog) {
     Rect heroBox = hero->getBoundingBox();
-    for (Sprite* spike : spikes) {
-        if (!entity_box(spike, -5, 0, 60, 50).intersectsRect(heroBox)) continue;
+    for (Sprite* entity : entities) {
+        if (!entity_box(entity, box.origin.x, box.origin.y, box.size.width, box.size.height).intersectsRect(heroBox))
+            continue;
+        if (touchLog) log("%s", touchLog);
         if (is_powered) continue;
-        log("spikes");
-        die_by_contact(DeathCause::Spikes);
+        if (deathLog) log("%s", deathLog);
+        die_by_contact(cause);
         heroBox = hero->getBoundingBox();
     }
 }
 
+void Gameplay::step_spikes() {
+    step_deadly(spikes, Rect(-5, 0, 60, 50), DeathCause::Spikes, nullptr, "spikes");
+}
+
 void Gameplay::step_fires() {
-    Rect heroBox = hero->getBoundingBox();
-    for (Sprite* fire : fires) {
-        if (!entity_box(fire, 10, 0, 32, 64).intersectsRect(heroBox)) continue;
-        log("fireeeeeeeeeeee");
-        if (is_powered) continue;
-        die_by_contact(DeathCause::Fire);
-        heroBox = hero->getBoundingBox();
-    }
+    step_deadly(fires, Rect(10, 0, 32, 64), DeathCause::Fire, "fireeeeeeeeeeee", nullptr);
 }
 
 // The clearing box lies 160 left of the fire stick, so it goes just before the hero walks
@@ -143,14 +143,7 @@ void Gameplay::step_firestick_clearing() {
 // The bird box is only 30 high and the hero's box follows its picture: ducking passes under
 // the birds flying at duck height.
 void Gameplay::step_birds() {
-    Rect heroBox = hero->getBoundingBox();
-    for (Sprite* bird : birds) {
-        if (!entity_box(bird, -15, 0, 60, 30).intersectsRect(heroBox)) continue;
-        log("birddddddddd");
-        if (is_powered) continue;
-        die_by_contact(DeathCause::Bird);
-        heroBox = hero->getBoundingBox();
-    }
+    step_deadly(birds, Rect(-15, 0, 60, 30), DeathCause::Bird, "birddddddddd", nullptr);
 }
 
 void Gameplay::step_water_coin_pickup() {
