@@ -43,10 +43,9 @@ TEST(Autoplay, RecordedTouchesReplayToTheSameSummary) {
         run(replayed, "--headless --start runner --frames 2400 --seed 3 --summary --input '" + rec + "'");
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(summaryOf(replay), summaryOf(bot));
-    std::smatch m;
-    const std::string line = summaryOf(bot);
-    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"("miles":(\d+))")));
-    EXPECT_GT(std::stoi(m[1]), 300) << "the bot holds the pedal from the end of the intro";
+    const int miles = summaryNumber(bot, "miles");
+    ASSERT_GE(miles, 0) << summaryOf(bot);
+    EXPECT_GT(miles, 300) << "the bot holds the pedal from the end of the intro";
 }
 
 // In the frame of the player's first event the bot lets go of everything it holds, before

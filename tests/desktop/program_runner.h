@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -58,6 +59,13 @@ inline std::string summaryOf(const RunResult& r) {
     while (std::getline(in, line))
         if (!line.empty() && line[0] == '{') last = line;
     return last;
+}
+
+// A whole number of the summary line ("miles", "gifts", ...), or -1 when it has none.
+inline int summaryNumber(const RunResult& r, const std::string& key) {
+    std::smatch m;
+    const std::string line = summaryOf(r);
+    return std::regex_search(line, m, std::regex("\"" + key + "\":(\\d+)")) ? std::stoi(m[1]) : -1;
 }
 
 }  // namespace desktoptest

@@ -105,19 +105,14 @@ TEST(Program, DemoRunMovesTheHeroAndRepeatsExactly) {
     RunResult again = run(other, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(summaryOf(first), summaryOf(again));
-    std::smatch m;
-    const std::string line = summaryOf(first);
-    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"("miles":(\d+))")));
-    EXPECT_GT(std::stoi(m[1]), 50) << "the pedal is held for over 500 frames";
+    const int miles = summaryNumber(first, "miles");
+    ASSERT_GE(miles, 0) << summaryOf(first);
+    EXPECT_GT(miles, 50) << "the pedal is held for over 500 frames";
 }
 
 TEST(Program, StoredTotalsSurviveARestart) {
     TempDir dir;
-    auto gifts = [](const RunResult& r) {
-        std::smatch m;
-        const std::string line = summaryOf(r);
-        return std::regex_search(line, m, std::regex(R"("gifts":(\d+))")) ? std::stoi(m[1]) : -1;
-    };
+    auto gifts = [](const RunResult& r) { return summaryNumber(r, "gifts"); };
     RunResult first = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_GT(gifts(first), 0) << "the demo run takes coins";
