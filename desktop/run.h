@@ -7,6 +7,7 @@
 #include "engine/input_script.h"
 #include "injection.h"
 #include "options.h"
+#include "summary.h"
 
 namespace engine {
 class ScreenshotWriter;
@@ -29,8 +30,5 @@ void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer);
 
 // --fairness: the table of every chunk of `assetsDir`; 0 when every chunk is fair, 1 if not.
 int printFairness(const std::string& assetsDir);
-
-// The --summary line.
-std::string summaryLine(unsigned long long frames);
 
 }  // namespace desktop

@@ -1,3 +1,5 @@
+#include "summary.h"
+
 #include <cstdio>
 #include <string>
 
@@ -6,7 +8,6 @@
 #include "SceneTable.h"
 #include "StateManager.h"
 #include "engine/director.h"
-#include "run.h"
 
 namespace desktop {
 

@@ -1,0 +1,12 @@
+#pragma once
+// The --summary line.
+
+#include <string>
+
+namespace desktop {
+
+// One JSON line: the frames run, the running scene, the runner's counters, the sound flag and
+// the sign-in.
+std::string summaryLine(unsigned long long frames);
+
+}  // namespace desktop
