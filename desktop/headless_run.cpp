@@ -13,8 +13,8 @@
 
 namespace desktop {
 
-engine::Size headlessScreen(const Options& options) {
-    const ScreenSize screen = screenSizeOr(options, {1280, 720});
+engine::Size headlessScreen(const shell::Options& options) {
+    const shell::ScreenSize screen = shell::screenSizeOr(options, {1280, 720});
     return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
@@ -44,10 +44,10 @@ bot::BotOptions soakBot() {
 }
 }  // namespace
 
-unsigned long long runHeadless(const Options& options, DesktopActivity&,
+unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
                                const std::vector<engine::ScriptedInput>& script) {
     engine::Director* director = engine::Director::getInstance();
-    InputFeed feed(script);
+    shell::InputFeed feed(script);
     if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
     std::optional<SoakStats> stats;
@@ -63,7 +63,7 @@ unsigned long long runHeadless(const Options& options, DesktopActivity&,
             const auto took = std::chrono::steady_clock::now() - start;
             stats->step(ran, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
         }
-        for (const Screenshot& s : options.screenshots)
+        for (const shell::Screenshot& s : options.screenshots)
             if (s.frame == director->getTotalFrames()) saveScreenshot(s.file, shots);
         shots.report(announce);  // a shot that could not be written ends the run
     }

@@ -6,7 +6,7 @@ namespace desktop {
 
 using Kind = engine::InputEvent::Kind;
 
-LiveInput::LiveInput(InputFeed& feed, std::function<engine::Vec2(float, float)> toDesign)
+LiveInput::LiveInput(shell::InputFeed& feed, std::function<engine::Vec2(float, float)> toDesign)
     : feed_(feed), toDesign_(std::move(toDesign)) {}
 
 LiveInput::~LiveInput() {

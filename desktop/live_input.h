@@ -20,7 +20,7 @@ class LiveInput {
 public:
     // toDesign maps a point of the window in fractions of its size (0..1, origin top left)
     // to design units.
-    LiveInput(InputFeed& feed, std::function<engine::Vec2(float fx, float fy)> toDesign);
+    LiveInput(shell::InputFeed& feed, std::function<engine::Vec2(float fx, float fy)> toDesign);
     ~LiveInput();
     LiveInput(const LiveInput&) = delete;
     LiveInput& operator=(const LiveInput&) = delete;
@@ -38,7 +38,7 @@ private:
     void updateControls();
     int fingerId(SDL_FingerID finger, bool allocate);
 
-    InputFeed& feed_;
+    shell::InputFeed& feed_;
     std::function<engine::Vec2(float, float)> toDesign_;
     int windowWidth_ = 1280, windowHeight_ = 720;
     bool mouseDown_ = false;

@@ -26,6 +26,7 @@
 #include "options.h"
 #include "run.h"
 #include "services/android_log.h"
+#include "services/overlays.h"
 #include "startup_checks.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +75,15 @@ bool invisibleVideoDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// The desktop's share: the share text goes on the clipboard when there is one (a window).
+void shareToClipboard(const std::string& text) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0) {
+        services::showNotice("SHARE TEXT COPIED TO THE CLIPBOARD");
+    } else {
+        services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
+    }
+}
+
 void logAudioDevice() {
     int rate = 0, channels = 0;
     Uint16 format = 0;
@@ -84,28 +94,28 @@ void logAudioDevice() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    desktop::Options options;
+    shell::Options options;
     std::vector<engine::ScriptedInput> script;
     std::vector<desktop::Injected> injected;
     try {
-        options = desktop::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = shell::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
-            std::fputs(desktop::usageText(), stdout);
+            std::fputs(shell::usageText(), stdout);
             return 0;
         }
         if (!options.inputFile.empty()) script = engine::loadInputScript(options.inputFile);
         if (!options.injectFile.empty()) injected = desktop::loadInjection(options.injectFile);
         if (!options.recordFile.empty() && !std::ofstream(options.recordFile, std::ios::app))
-            throw desktop::UsageError("--record cannot write '" + options.recordFile + "'");
-        for (const desktop::Screenshot& s : options.screenshots)
+            throw shell::UsageError("--record cannot write '" + options.recordFile + "'");
+        for (const shell::Screenshot& s : options.screenshots)
             if (std::string why = desktop::writeProblem(s.file); !why.empty())
-                throw desktop::UsageError("--screenshot cannot write '" + s.file + "' (" + why + ")");
+                throw shell::UsageError("--screenshot cannot write '" + s.file + "' (" + why + ")");
         // The totals of a run are kept there: a folder that cannot be written would lose them.
         if (!options.dataDir.empty())
             if (std::string why = desktop::dataDirProblem(options.dataDir); !why.empty())
-                throw desktop::UsageError("--data-dir cannot write '" + options.dataDir + "' (" + why + ")");
-    } catch (const desktop::UsageError& e) {
-        std::fprintf(stderr, "kavaroo: %s\n%s", e.what(), desktop::usageText());
+                throw shell::UsageError("--data-dir cannot write '" + options.dataDir + "' (" + why + ")");
+    } catch (const shell::UsageError& e) {
+        std::fprintf(stderr, "kavaroo: %s\n%s", e.what(), shell::usageText());
         return 2;
     } catch (const engine::InputScriptError& e) {
         std::fprintf(stderr, "kavaroo: %s\n", e.what());
@@ -150,7 +160,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    desktop::DesktopActivity activity(options);
+    shell::Activity activity(options, {shareToClipboard, {}});
     unsigned long long frames = 0;
     int status = 0;
     try {
@@ -167,7 +177,7 @@ int main(int argc, char** argv) {
     }
     // A screenshot asked for and never taken is a failure, not a missing file found later.
     const uint64_t reached = engine::Director::getInstance()->getTotalFrames();
-    for (const desktop::Screenshot& s : options.screenshots) {
+    for (const shell::Screenshot& s : options.screenshots) {
         if (status == 0 && s.frame > reached) {
             std::fprintf(stderr, "kavaroo: --screenshot %llu:%s was not taken: the run ended at frame %llu\n", s.frame,
                          s.file.c_str(), static_cast<unsigned long long>(reached));
@@ -177,7 +187,7 @@ int main(int argc, char** argv) {
     activity.finish();
     // The last totals of the run are on disk before the program ends.
     engine::UserDefault::getInstance()->waitForWrites();
-    if (options.summary && status == 0) std::printf("%s\n", desktop::summaryLine(frames).c_str());
+    if (options.summary && status == 0) std::printf("%s\n", shell::summaryLine(frames).c_str());
     std::fflush(stdout);
     if (!options.headless) SDL_Quit();
     return status;

@@ -17,7 +17,7 @@ namespace desktop {
 
 class PauseControl {
 public:
-    explicit PauseControl(DesktopActivity& activity) : activity_(activity) {}
+    explicit PauseControl(shell::Activity& activity) : activity_(activity) {}
 
     // Looks at a window or input event first; true when pausing or resuming used it up.
     bool handle(const SDL_Event& event);
@@ -30,7 +30,7 @@ public:
     void resume();
 
 private:
-    DesktopActivity& activity_;
+    shell::Activity& activity_;
     bool paused_ = false;
     bool minimized_ = false;
     // Releases that belong to the press that resumed.

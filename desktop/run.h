@@ -16,13 +16,13 @@ class ScreenshotWriter;
 namespace desktop {
 
 // Both return the number of frames run.
-unsigned long long runHeadless(const Options& options, DesktopActivity& activity,
+unsigned long long runHeadless(const shell::Options& options, shell::Activity& activity,
                                const std::vector<engine::ScriptedInput>& script);
-unsigned long long runWindowed(const Options& options, DesktopActivity& activity,
+unsigned long long runWindowed(const shell::Options& options, shell::Activity& activity,
                                const std::vector<engine::ScriptedInput>& script, const std::vector<Injected>& injected);
 
 // The headless screen: --screen's size, or 1280 x 720.
-engine::Size headlessScreen(const Options& options);
+engine::Size headlessScreen(const shell::Options& options);
 
 // Draws the running scene and the services' overlays into a picture of the view's frame size
 // (the screen), cropped as the view crops, and hands it to `writer` to be written as a PNG.

@@ -79,11 +79,11 @@ void saveScreenPicture(SDL_Renderer* renderer, int width, int height, const std:
 }
 }  // namespace
 
-unsigned long long runWindowed(const Options& options, DesktopActivity& activity,
+unsigned long long runWindowed(const shell::Options& options, shell::Activity& activity,
                                const std::vector<engine::ScriptedInput>& script,
                                const std::vector<Injected>& injected) {
     Window w;
-    const ScreenSize aspect = screenSizeOr(options, {16, 9});
+    const shell::ScreenSize aspect = shell::screenSizeOr(options, {16, 9});
     w.aspectW = aspect.width;
     w.aspectH = aspect.height;
     // The window's first size: 1280 x 720, or the --screen shape within it.
@@ -107,7 +107,7 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
     engine::GLView* view = director->getOpenGLView();
     PauseControl pause(activity);
 
-    InputFeed feed(script);
+    shell::InputFeed feed(script);
     if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
     if (options.autoplay) feed.autoplay();
     // Window fractions to design units: into the screen's pixels, then through the view.
@@ -147,7 +147,7 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
         drawScreen();
     };
     auto screenshot = [&](const std::string& file) {
-        const auto [width, height] = screenSizeOr(options, {w.screen.w, w.screen.h});
+        const auto [width, height] = shell::screenSizeOr(options, {w.screen.w, w.screen.h});
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
         saveScreenPicture(
             w.renderer, width, height,
@@ -201,7 +201,7 @@ unsigned long long runWindowed(const Options& options, DesktopActivity& activity
             ++ticks;
             if (!feed.runFrame()) continue;
             ++ran;
-            for (const Screenshot& s : options.screenshots)
+            for (const shell::Screenshot& s : options.screenshots)
                 if (s.frame == director->getTotalFrames()) screenshot(s.file);
         }
         if (steps == kMaxStepsPerDraw && pending >= kStep) pending = 0;  // too far behind: let real time go

@@ -1,6 +1,5 @@
 #include "activity.h"
 
-#include <SDL.h>
 #include <android/log.h>
 #include <jni.h>
 
@@ -13,11 +12,9 @@
 #include "services/jni_helper.h"
 #include "services/overlays.h"
 
-namespace desktop {
+namespace shell {
 
 namespace {
-constexpr const char* kShareText = "Kavaroo, the jungle runner: how far can you run?";
-
 JNIEnv* env() {
     return services::JniHelper::getEnv();
 }
@@ -25,27 +22,37 @@ jobject activity() {
     return services::JniHelper::getActivity();
 }
 
-// A phone hands the share text to another app; the desktop puts it on the clipboard when
-// there is one (a window) and says so.
+// The static methods are plain function pointers: they reach the running activity's actions
+// through this one pointer, set at its launch (one activity a process).
+const PlatformActions* launchedActions = nullptr;
+
+// A phone hands the share text to another app.
 void shareGame() {
     __android_log_print(ANDROID_LOG_INFO, "AppActivity", "share: %s", kShareText);
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(kShareText) == 0) {
-        services::showNotice("SHARE TEXT COPIED TO THE CLIPBOARD");
-    } else {
+    if (launchedActions && launchedActions->share)
+        launchedActions->share(kShareText);
+    else
         services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
-    }
 }
 
-// A phone opens the game's store page; the desktop has none to open.
+// A phone opens the game's store page.
 void rateGame() {
     __android_log_print(ANDROID_LOG_INFO, "AppActivity", "rate: thank you for playing Kavaroo");
-    services::showNotice("THANKS! RATE KAVAROO IN YOUR PHONE'S STORE");
+    if (launchedActions && launchedActions->rate)
+        launchedActions->rate();
+    else
+        services::showNotice("THANKS! RATE KAVAROO IN YOUR PHONE'S STORE");
 }
 }  // namespace
 
-void DesktopActivity::launch(engine::Size frameSize) {
+Activity::~Activity() {
+    if (launchedActions == &actions_) launchedActions = nullptr;
+}
+
+void Activity::launch(engine::Size frameSize) {
     if (launched_) return;
     launched_ = true;
+    launchedActions = &actions_;
     services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "callShare", shareGame);
     services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "rateMe", rateGame);
 
@@ -64,7 +71,7 @@ void DesktopActivity::launch(engine::Size frameSize) {
     app->applicationDidFinishLaunching();
 }
 
-void DesktopActivity::enterBackground() {
+void Activity::enterBackground() {
     if (background_ || !launched_) return;
     background_ = true;
     Java_com_kavaroo_game_AppActivity_nativeOnActivityPaused(env(), activity(), activity());
@@ -73,7 +80,7 @@ void DesktopActivity::enterBackground() {
     Java_com_kavaroo_game_AppActivity_nativeOnActivityStopped(env(), activity(), activity());
 }
 
-void DesktopActivity::enterForeground() {
+void Activity::enterForeground() {
     if (!background_) return;
     background_ = false;
     Java_com_kavaroo_game_AppActivity_nativeOnActivityStarted(env(), activity(), activity());
@@ -82,7 +89,7 @@ void DesktopActivity::enterForeground() {
     Java_com_kavaroo_game_AppActivity_nativeOnActivityResumed(env(), activity(), activity());
 }
 
-void DesktopActivity::finish() {
+void Activity::finish() {
     if (finished_ || !launched_) return;
     finished_ = true;
     if (!background_) {
@@ -92,4 +99,4 @@ void DesktopActivity::finish() {
     Java_com_kavaroo_game_AppActivity_nativeOnActivityDestroyed(env(), activity(), activity());
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -1,19 +1,38 @@
 #pragma once
-// The desktop plays the part of the app's Java activity: it loads the game (the launch hook),
+// The program plays the part of the app's Java activity: it loads the game (the launch hook),
 // forwards its lifecycle to the native methods, offers the static methods the game calls
-// ("callShare", "rateMe") and pauses the audio around the background.
+// ("callShare", "rateMe") and pauses the audio around the background. What sharing and rating
+// do is the platform's: the desktop uses its clipboard, the browser its share sheet.
+
+#include <functional>
+#include <string>
 
 #include "engine/types.h"
 #include "options.h"
 
-namespace desktop {
+namespace shell {
 
-class DesktopActivity {
+// What a platform does for the game's share and rate buttons. Either may be left empty: the
+// activity then shows a notice saying what a phone would have done.
+struct PlatformActions {
+    std::function<void(const std::string& text)> share;  // hand the share text on
+    std::function<void()> rate;                          // the game's store page
+};
+
+// The text the share button hands on.
+inline constexpr const char* kShareText = "Kavaroo, the jungle runner: how far can you run?";
+
+class Activity {
 public:
-    explicit DesktopActivity(const Options& options) : options_(options) {}
-    // Creates the application with the window's frame size in pixels and runs its launch.
+    // `options` must outlive the activity.
+    explicit Activity(const Options& options, PlatformActions actions = {})
+        : options_(options), actions_(std::move(actions)) {}
+    ~Activity();
+    Activity(const Activity&) = delete;
+    Activity& operator=(const Activity&) = delete;
+    // Creates the application with the screen's frame size in pixels and runs its launch.
     void launch(engine::Size frameSize);
-    // The window was minimised or lost focus / came back.
+    // The window was minimised or lost focus, the tab hidden / came back.
     void enterBackground();
     void enterForeground();
     bool inBackground() const { return background_; }
@@ -22,9 +41,10 @@ public:
 
 private:
     const Options& options_;
+    PlatformActions actions_;
     bool launched_ = false;
     bool background_ = false;
     bool finished_ = false;
 };
 
-}  // namespace desktop
+}  // namespace shell

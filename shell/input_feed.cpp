@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace desktop {
+namespace shell {
 
 InputFeed::InputFeed(std::vector<engine::ScriptedInput> script) : script_(std::move(script)) {
     // Sources are asked in the order they were added: the bot first, so that in the frame of a
@@ -36,4 +36,4 @@ void InputFeed::recordTo(const std::string& file) {
     });
 }
 
-}  // namespace desktop
+}  // namespace shell

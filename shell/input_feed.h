@@ -14,7 +14,7 @@
 #include "engine/frame_loop.h"
 #include "engine/input_script.h"
 
-namespace desktop {
+namespace shell {
 
 class InputFeed {
 public:
@@ -56,4 +56,4 @@ private:
     std::string recordFile_;
 };
 
-}  // namespace desktop
+}  // namespace shell

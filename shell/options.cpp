@@ -8,7 +8,7 @@
 #include "SceneTable.h"
 #include "engine/number_reader.h"
 
-namespace desktop {
+namespace shell {
 
 namespace {
 // Counts beyond `max` are refused, never wrapped (--frames above 2^63 would read as "no limit").
@@ -141,4 +141,4 @@ ScreenSize screenSizeOr(const Options& options, ScreenSize otherwise) {
     return otherwise;
 }
 
-}  // namespace desktop
+}  // namespace shell

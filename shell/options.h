@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace shell {
 
 struct Screenshot {
     unsigned long long frame = 0;
@@ -55,4 +55,4 @@ struct ScreenSize {
 ScreenSize screenSizeOr(const Options& options, ScreenSize otherwise);
 const char* usageText();
 
-}  // namespace desktop
+}  // namespace shell

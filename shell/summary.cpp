@@ -9,7 +9,7 @@
 #include "StateManager.h"
 #include "engine/director.h"
 
-namespace desktop {
+namespace shell {
 
 std::string summaryLine(unsigned long long frames) {
     const bool signedIn = StateManager::IsSignedIn();
@@ -22,4 +22,4 @@ std::string summaryLine(unsigned long long frames) {
     return line;
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace desktop {
+namespace shell {
 
 // One JSON line: the frames run, the running scene, the runner's counters, the sound flag and
 // the sign-in.
 std::string summaryLine(unsigned long long frames);
 
-}  // namespace desktop
+}  // namespace shell

@@ -221,7 +221,7 @@ void BM_LongRunSlowestFrame(benchmark::State& state) {
     for (auto _ : state) {
         RunnerSession session(KAVAROO_ASSETS_DIR, dataDir(), 3);
         session.launch();
-        desktop::InputFeed feed(std::vector<ScriptedInput>{});
+        shell::InputFeed feed(std::vector<ScriptedInput>{});
         feed.autoplay({});
         FrameTimes times;
         for (int i = 0; i < 20000; ++i)

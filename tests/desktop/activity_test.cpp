@@ -41,10 +41,10 @@ TEST(DesktopActivity, BackgroundStopsTheFramesAndPausesTheAudioUntilItComesBack)
     engine::AudioEngine::getInstance()->setBackend(std::move(recording));
     engine::Director* director = engine::Director::getInstance();
 
-    desktop::Options options;
+    shell::Options options;
     options.headless = true;
     options.start = "runner";
-    desktop::DesktopActivity activity(options);
+    shell::Activity activity(options);
     gpg::AndroidSupport::clearRecordedCalls();
     activity.launch({1280, 720});
     EXPECT_EQ(lifecycle(), (std::vector<Event>{Event::Created, Event::Started, Event::Resumed}));

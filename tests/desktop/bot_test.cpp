@@ -56,7 +56,7 @@ TEST(Autoplay, ThePlayersFirstTouchTakesTheRunOver) {
     bot::startRunner(KAVAROO_ASSETS_DIR, dir / "data", 3);
     const std::string rec = dir / "rec.txt";
     {
-        desktop::InputFeed feed;
+        shell::InputFeed feed;
         feed.recordTo(rec);
         feed.autoplay();
         for (int i = 0; i < 200; ++i) ASSERT_TRUE(feed.runFrame());

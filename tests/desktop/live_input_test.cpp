@@ -74,7 +74,7 @@ std::vector<std::string> deliver(const std::vector<SDL_Event>& events) {
     desktoptest::TempDir dir;
     std::vector<std::string> lines;
     {
-        InputFeed feed;
+        shell::InputFeed feed;
         feed.recordTo(dir / "rec.txt");
         LiveInput input(feed, [](float fx, float fy) { return engine::Vec2{fx * 1280, 720 - fy * 720}; });
         input.setWindowSize(1280, 720);
@@ -158,7 +158,7 @@ TEST(InputFeed, KeepsLiveEventsWhileTheFrameLoopIsStopped) {
     director->reset();
     desktoptest::TempDir dir;
     {
-        InputFeed feed;
+        shell::InputFeed feed;
         feed.recordTo(dir / "rec.txt");
         ASSERT_TRUE(feed.runFrame());
         director->stopAnimation();

@@ -34,7 +34,7 @@ TEST(Shortcuts, EnterHoldsTheBridgeButtonAndTheJumpKeyIsDeadWhileTheJumpButtonIs
     ASSERT_NE(game->bridge_button, nullptr);
     ASSERT_FALSE(game->jump_button->isEnabled());
 
-    InputFeed feed;
+    shell::InputFeed feed;
     LiveInput input(feed, [](float fx, float fy) { return engine::Vec2{fx * 1280, 720 - fy * 720}; });
     input.setWindowSize(1280, 720);
     input.handle(key(true, SDLK_SPACE));
