@@ -4,6 +4,8 @@
 // seconds of protection. Each check walks its list from the start and tests every entry, so
 // several entries can act in one frame.
 
+#include <limits>
+
 #include "Gameplay.h"
 #include "engine/actions.h"
 #include "engine/log.h"
@@ -17,6 +19,12 @@ constexpr double kStompHopSeconds = 0.5;
 constexpr float kWaterCoinBonus = 20;  // distance
 constexpr double kPowerSeconds = 10;
 constexpr uint8_t kCoinSparkOpacity = 250;
+
+// An all-time total one higher, held at the largest value the store keeps: a player at the
+// top keeps the top rather than wrapping round to a negative total.
+int32_t raised_total(int32_t stored) {
+    return stored == std::numeric_limits<int32_t>::max() ? stored : stored + 1;
+}
 }  // namespace
 
 // The check runs before the support step, so it sees is_falling as the previous frame left
@@ -50,7 +58,7 @@ void Gameplay::stomp_rabbit(size_t index) {
     is_falling = false;
     is_jumping = false;
     hero->setTexture("hero.png");
-    Rabbit_count = rabbit_store->getIntegerForKey("Rabbitkilled", 0) + 1;
+    Rabbit_count = raised_total(rabbit_store->getIntegerForKey("Rabbitkilled", 0));
 
     Sprite* star = Sprite::create("star-rabbit1.png");
     star->setAnchorPoint({0.5f, 0});
@@ -98,7 +106,7 @@ void Gameplay::step_coin_pickup() {
 // Both kinds of coin: the total is read back from the store, raised, shown, stored and
 // flushed at once, so no coin is lost whatever happens to the run afterwards.
 void Gameplay::take_gift() {
-    gifts = gifts_store->getIntegerForKey("cheerys", 0) + 1;
+    gifts = raised_total(gifts_store->getIntegerForKey("cheerys", 0));
     play_effect("sound/berry_collect.mp3");
     show_count(gifts_label, gifts);
     gifts_store->setIntegerForKey("cheerys", gifts);

@@ -1,6 +1,8 @@
 // Hazards and pickups against the hero's box: stomps and rabbit deaths, coins of both kinds
 // and the stored totals, spikes, fires and birds, and the heart's ten seconds of power.
 
+#include <limits>
+
 #include "engine/actions.h"
 #include "engine/particle_system.h"
 #include "runner_fixture.h"
@@ -191,6 +193,25 @@ TEST_F(HazardsTest, NeighbouringCoinsAreTakenInTwoFramesAndStoredAtOnce) {
     EXPECT_TRUE(game->coins.empty());
     EXPECT_EQ(Gameplay::gifts, 11);
     EXPECT_EQ(storedInt("cheerys"), 11);
+}
+
+// A stored total at the top stays there: one more coin or stomp never wraps it negative.
+TEST_F(HazardsTest, TotalsAtTheLargestStoredValueStayThere) {
+    constexpr int kTop = std::numeric_limits<int32_t>::max();
+    UserDefault::getInstance()->setIntegerForKey("cheerys", kTop - 1);
+    UserDefault::getInstance()->setIntegerForKey("Rabbitkilled", kTop);
+    UserDefault::getInstance()->flush();
+    startOnHazardsMap();
+    bringToHero(game->coins[0], -20);
+    frames(2);  // both coins, one a frame: the first reaches the top, the second stays there
+    EXPECT_TRUE(game->coins.empty());
+    EXPECT_EQ(Gameplay::gifts, kTop);
+    EXPECT_EQ(game->gifts_label->getString(), std::to_string(kTop));
+    EXPECT_EQ(storedInt("cheerys"), kTop);
+    dropOnto(lone_rabbit());
+    EXPECT_EQ(game->rabbits[2], nullptr);
+    EXPECT_EQ(Gameplay::Rabbit_count, kTop);
+    EXPECT_EQ(storedInt("Rabbitkilled"), kTop);
 }
 
 TEST_F(HazardsTest, WithSoundOffPickupsAndStompsPlayNothing) {
