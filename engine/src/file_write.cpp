@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,15 +24,15 @@ int syncFolder(const std::string& dir) {
     return error;
 }
 
-std::string failure(const std::string& step, const std::string& name, const std::string& why) {
-    return "cannot " + step + " " + name + " (" + why + ")";
-}
+struct Written {
+    bool opened = true;
+    int error = 0;  // 0 or the error number
+};
 
-}  // namespace
-
-std::string writeWholeFile(const std::string& path, std::string_view bytes, bool syncToDisk) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::string("cannot open for writing: ") + std::strerror(errno);
+// Writes every byte to a file opened with `flags`.
+Written writeAll(const std::string& path, std::string_view bytes, bool syncToDisk, int flags) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+    if (fd < 0) return {false, errno};
     int error = 0;
     while (!bytes.empty() && !error) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -44,30 +45,50 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes, bool
     }
     if (!error && syncToDisk && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
-    if (error) return std::string("write failed: ") + std::strerror(error);
+    return {true, error};
+}
+
+// A name beside `path` that no other thread of this process and no other process uses now.
+std::string temporaryName(const std::string& path) {
+    static std::atomic<unsigned long> next{0};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++next);
+}
+
+std::string failure(const std::string& step, const std::string& name, int error, int* errorNumber) {
+    if (errorNumber) *errorNumber = error;
+    return "cannot " + step + " " + name + " (" + std::strerror(error) + ")";
+}
+
+}  // namespace
+
+std::string writeWholeFile(const std::string& path, std::string_view bytes, bool syncToDisk) {
+    const Written w = writeAll(path, bytes, syncToDisk, O_TRUNC);
+    if (!w.opened) return std::string("cannot open for writing: ") + std::strerror(w.error);
+    if (w.error != 0) return std::string("write failed: ") + std::strerror(w.error);
     return {};
 }
 
-std::string replaceWholeFile(const std::string& path, std::string_view bytes) {
-    const std::string temp = path + ".tmp";
+std::string replaceWholeFile(const std::string& path, std::string_view bytes, int* errorNumber) {
+    if (errorNumber) *errorNumber = 0;
+    const std::string temp = temporaryName(path);
     const fs::path parent = fs::path(path).parent_path();
     const std::string folder = parent.empty() ? std::string(".") : parent.string();
     std::error_code ec;
     fs::create_directories(folder, ec);  // a failure shows in the write below
     // On disk before the rename: a rename that reaches the disk before the data would leave
-    // an empty file after a power cut.
-    if (std::string why = writeWholeFile(temp, bytes, true); !why.empty()) {
-        fs::remove(temp, ec);
-        return failure("write", temp, why);
+    // an empty file after a power cut. O_EXCL: a name left by a writer that died is never
+    // shared, it only makes this write fail once.
+    if (const Written w = writeAll(temp, bytes, true, O_EXCL); w.error != 0) {
+        if (w.opened) ::unlink(temp.c_str());
+        return failure("write", path, w.error, errorNumber);
     }
     // The rename replaces the old file in one step: a reader sees the old or the new file.
-    fs::rename(temp, path, ec);
-    if (ec) {
-        std::string why = ec.message();
-        fs::remove(temp, ec);
-        return failure("replace", path, why);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return failure("replace", path, error, errorNumber);
     }
-    if (int error = syncFolder(folder); error != 0) return failure("sync the folder", folder, std::strerror(error));
+    if (int error = syncFolder(folder); error != 0) return failure("sync the folder", folder, error, errorNumber);
     return {};
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -13,6 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::replaceWholeFile;
+
+// The temporary files left beside `file`: none after any write, good or failed.
+std::vector<std::string> temporariesBeside(const fs::path& file) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(file.parent_path(), ec))
+        if (entry.path().filename().string().rfind(file.filename().string() + ".tmp", 0) == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
 
 std::string readAll(const fs::path& p) {
     std::string text;
@@ -33,7 +45,7 @@ TEST(ReplaceWholeFile, WritesTheNewBytesOverTheOldAndMakesTheFolder) {
     ASSERT_EQ(replaceWholeFile(file, ""), "");
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), 0u);
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_EQ(temporariesBeside(file), std::vector<std::string>{});
 }
 
 TEST(ReplaceWholeFile, AFailureNamesTheStepAndLeavesTheOldFile) {
@@ -43,16 +55,21 @@ TEST(ReplaceWholeFile, AFailureNamesTheStepAndLeavesTheOldFile) {
     fs::create_directories(fs::path(busy) / "inside");
     struct Case {
         std::string path, reasonStart;
+        int error;
     };
     const Case cases[] = {
-        {"/proc/no-such-dir/file.txt", "cannot write /proc/no-such-dir/file.txt.tmp ("},
-        {busy, "cannot replace " + busy + " ("},
+        {"/proc/no-such-dir/file.txt", "cannot write /proc/no-such-dir/file.txt (", ENOENT},
+        {busy, "cannot replace " + busy + " (", EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::string why = replaceWholeFile(c.path, "new");
+        int error = -1;
+        const std::string why = replaceWholeFile(c.path, "new", &error);
         EXPECT_EQ(why.rfind(c.reasonStart, 0), 0u) << why;
-        EXPECT_FALSE(fs::exists(c.path + ".tmp"));
+        EXPECT_EQ(error, c.error) << why;
+        if (fs::exists(fs::path(c.path).parent_path())) {
+            EXPECT_EQ(temporariesBeside(c.path), std::vector<std::string>{});
+        }
     }
     EXPECT_TRUE(fs::is_directory(fs::path(busy) / "inside"));
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "engine/log.h"
 #include "temp_dir.h"
@@ -22,6 +24,12 @@ protected:
     }
     std::string file() const { return (dir / UserDefault::kFileName).string(); }
     void write(const std::string& text) { std::ofstream(file(), std::ios::binary) << text; }
+    std::vector<std::string> filesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::string read() const {
         std::ifstream in(file(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -41,7 +49,7 @@ TEST_F(UserDefaultTest, MissingFileReadsDefaultsAndWrittenValuesSurviveARestart)
     s->reload();  // as a new process would
     EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 41);
     EXPECT_EQ(s->getIntegerForKey("Rabbitkilled", 0), -3);
-    EXPECT_FALSE(fs::exists(file() + ".tmp"));
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{UserDefault::kFileName});  // no temporary file left
     EXPECT_TRUE(Log::instance().lines().empty());
 }
 
@@ -182,7 +190,7 @@ TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     std::string tempFd, folderFd;
     for (std::string line; std::getline(in, line);) {
         auto fdOf = [&] { return line.substr(line.rfind("= ") + 2); };
-        if (line.find("openat(") != std::string::npos && line.find("settings.txt.tmp\"") != std::string::npos)
+        if (line.find("openat(") != std::string::npos && line.find("settings.txt.tmp-") != std::string::npos)
             tempFd = fdOf();
         else if (line.find("openat(") != std::string::npos && line.find("O_DIRECTORY") != std::string::npos)
             folderFd = fdOf(), tempFd.clear();  // the number may be the temporary file's, closed
@@ -204,7 +212,7 @@ TEST_F(UserDefaultTest, UnwritableFolderReportsFailure) {
     UserDefault::getInstance()->flush();
     EXPECT_FALSE(UserDefault::getInstance()->waitForWrites());
     ASSERT_EQ(Log::instance().lines().size(), 1u);
-    EXPECT_EQ(
-        Log::instance().lines()[0].rfind("settings: cannot write /proc/no-such-dir/settings/settings.txt.tmp (", 0), 0u)
+    EXPECT_EQ(Log::instance().lines()[0].rfind("settings: cannot write /proc/no-such-dir/settings/settings.txt (", 0),
+              0u)
         << Log::instance().lines()[0];
 }

@@ -105,7 +105,7 @@ TEST(LocalBackendTest, AFileThatCannotBeWrittenIsAWarningAndTheUnlockIsKeptForTh
     EXPECT_TRUE(backend.isUnlocked(ACH_MILES_200));
     ASSERT_EQ(services::androidLogLines().size(), 1u);
     const std::string warning = services::androidLogLines()[0].text;
-    EXPECT_EQ(warning.rfind("cannot write /proc/no-such-dir/playgames.txt.tmp (", 0), 0u) << warning;
+    EXPECT_EQ(warning.rfind("cannot write /proc/no-such-dir/playgames.txt (", 0), 0u) << warning;
 }
 
 TEST(LocalBackendTest, IdentifiersThatTheFileCannotHoldAreNotKept) {

@@ -12,11 +12,14 @@ namespace engine {
 std::string writeWholeFile(const std::string& path, std::string_view bytes, bool syncToDisk = false);
 
 // Replaces the file at `path` with `bytes` durably, creating its folder when missing: the bytes
-// go to `path` + ".tmp", synced to the disk, which is then renamed over `path`, and the folder
-// is synced. A power cut leaves the old file or the new one, never an empty or half one, and a
-// reader sees one or the other. Returns an empty string, or what failed, naming the file or
-// folder ("cannot write F.tmp (why)", "cannot replace F (why)", "cannot sync the folder D (why)");
-// a failed write or rename leaves the old file as it was and no temporary file behind.
-std::string replaceWholeFile(const std::string& path, std::string_view bytes);
+// go to a temporary file beside it whose name no other writer uses (`path`.tmp-PID-N), synced
+// to the disk, which is then renamed over `path`, and the folder is synced. A power cut leaves
+// the old file or the new one, never an empty or half one, a reader sees one or the other, and
+// two writers of the same file (two threads, two programs) never write into each other's
+// temporary file. Returns an empty string, or what failed, naming the file or folder ("cannot
+// write F (why)", "cannot replace F (why)", "cannot sync the folder D (why)"); a failed write
+// or rename leaves the old file as it was and no temporary file behind. `errorNumber`, when
+// given, receives the errno of the failure (0 on success).
+std::string replaceWholeFile(const std::string& path, std::string_view bytes, int* errorNumber = nullptr);
 
 }  // namespace engine

@@ -93,7 +93,8 @@ TEST_F(UserDefaultWriterTest, FlushingAtEveryCoinWhileWritingEndsWithTheLastValu
     ASSERT_TRUE(s->waitForWrites());
     const std::string text = fileText();
     EXPECT_EQ(text.rfind("Rabbitkilled=428\ncheerys=3000\n#end ", 0), 0u) << text;
-    EXPECT_FALSE(fs::exists(dir / (std::string(UserDefault::kFileName) + ".tmp")));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), UserDefault::kFileName) << "no temporary file is left";
     s->reload();  // as the next launch would read it
     EXPECT_FALSE(s->damaged());
     EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 3000);
@@ -132,7 +133,7 @@ TEST_F(UserDefaultWriterTest, WritesReportTheirOutcomeToTheMainThread) {
     EXPECT_FALSE(s->waitForWrites());
     ASSERT_FALSE(Log::instance().lines().empty());
     for (const std::string& line : Log::instance().lines())
-        EXPECT_EQ(line.rfind("settings: cannot write /proc/no-such-dir/settings.txt.tmp (", 0), 0u) << line;
+        EXPECT_EQ(line.rfind("settings: cannot write /proc/no-such-dir/settings.txt (", 0), 0u) << line;
     EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 4);  // kept in memory for the next flush
 }
 
