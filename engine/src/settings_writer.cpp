@@ -1,5 +1,7 @@
 #include "settings_writer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "background_priority.h"
@@ -18,10 +20,27 @@ SettingsWriter::~SettingsWriter() {
     thread_.join();  // the thread writes what is pending before it stops
 }
 
+bool SettingsWriter::mayPass(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EIO:
+        case EAGAIN:
+        case EBUSY:
+        case ENOMEM:
+        case EINTR:
+        case EEXIST:  // a temporary name left by a writer that died; the next name is new
+            return true;
+        default:
+            return false;
+    }
+}
+
 void SettingsWriter::write(std::string text) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_ = std::move(text);  // an older text still waiting is dropped: this one holds it all
+        failed_.reset();
     }
     wake_.notify_one();
 }
@@ -29,39 +48,55 @@ void SettingsWriter::write(std::string text) {
 bool SettingsWriter::wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return !pending_ && !busy_; });
-    return lastOk_;
+    if (failed_) {
+        // The cause may have passed since (the player freed space): one more try.
+        pending_ = std::move(*failed_);
+        failed_.reset();
+        wake_.notify_one();
+        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+    }
+    return outcome_.ok;
 }
 
-std::vector<std::string> SettingsWriter::takeProblems() {
+WriteOutcome SettingsWriter::outcome() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(problems_, {});
+    return outcome_;
 }
 
 void SettingsWriter::run() {
     runThisThreadInBackground();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ || stopping_; });
-        if (!pending_) return;  // stopping, and everything handed over is written
-        const std::string text = std::move(*pending_);
+        if (failed_ && mayPass(outcome_.error) && !stopping_) {
+            if (!wake_.wait_for(lock, retryDelay_, [this] { return pending_ || stopping_; }) && failed_) {
+                pending_ = std::move(*failed_);
+                failed_.reset();
+                retryDelay_ = std::min(retryDelay_ * 2, kLongestRetry);
+            }
+        } else {
+            wake_.wait(lock, [this] { return pending_ || stopping_; });
+        }
+        if (!pending_) {
+            if (stopping_) return;  // everything handed over is written, or has failed
+            continue;
+        }
+        std::string text = std::move(*pending_);
         pending_.reset();
         busy_ = true;
         lock.unlock();
-        std::string problem = replaceFile(text);
+        int error = 0;
+        std::string why = replaceWholeFile(path_, text, &error);
         lock.lock();
         busy_ = false;
-        lastOk_ = problem.empty();
-        if (lastOk_)
+        outcome_ = why.empty() ? WriteOutcome{} : WriteOutcome{false, error, "settings: " + why};
+        if (outcome_.ok) {
             written_.store(true, std::memory_order_release);
-        else
-            problems_.push_back(std::move(problem));
+            retryDelay_ = kFirstRetry;
+        } else if (!pending_) {
+            failed_ = std::move(text);  // a newer text waiting replaces it anyway
+        }
         idle_.notify_all();
     }
-}
-
-std::string SettingsWriter::replaceFile(const std::string& text) const {
-    std::string why = replaceWholeFile(path_, text);
-    return why.empty() ? why : "settings: " + why;
 }
 
 }  // namespace engine

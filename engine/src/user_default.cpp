@@ -2,9 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -18,6 +22,11 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool& flushWaits() {
+    static bool waits = false;
+    return waits;
+}
 
 std::string& dataDirectory() {
     static std::string dir = ".";
@@ -40,12 +49,54 @@ std::string endLine(std::string_view body) {
     return line;
 }
 
+// A whole number however long: one past the 64-bit range reads as that range's end, which is
+// beyond the stored range anyway.
+std::optional<int64_t> readWideInteger(std::string_view text) {
+    if (std::optional<int64_t> v = readInteger(text)) return v;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return negative ? INT64_MIN : INT64_MAX;
+}
+
+// The failure of a write, for the player.
+std::string reasonForPlayer(int error) {
+    switch (error) {
+        case ENOSPC:
+            return "DISK FULL";
+        case EDQUOT:
+            return "DISK QUOTA FULL";
+        case EROFS:
+            return "READ-ONLY DISK";
+        case EACCES:
+        case EPERM:
+            return "NO PERMISSION";
+        case EISDIR:
+            return "SETTINGS FILE IS A FOLDER";
+        case ENOENT:
+        case ENOTDIR:
+            return "DATA FOLDER MISSING";
+        case EIO:
+            return "DISK ERROR";
+        default: {
+            std::string why = std::strerror(error);
+            for (char& c : why) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return why;
+        }
+    }
+}
+
+constexpr const char* kDamagedSuffix = ".damaged";
+constexpr int kDamagedKept = 3;
+
 // Reads every good "key=value" line into `out` and logs each bad one; returns false (after
 // one more log line) when the file does not end with its end line or does not match it.
 bool parseSettings(std::string_view text, const std::string& path, std::map<std::string, int>& out) {
     int number = 0;
     size_t at = 0;
-    bool ended = false, matches = false, afterEnd = false;
+    bool ended = false, matches = false, afterEnd = false, outOfRange = false;
     while (at < text.size()) {
         size_t eol = text.find('\n', at);
         std::string_view line = text.substr(at, eol == std::string_view::npos ? std::string_view::npos : eol - at);
@@ -75,19 +126,27 @@ bool parseSettings(std::string_view text, const std::string& path, std::map<std:
         size_t eq = line.find('=');
         std::optional<int64_t> value;
         if (eq != std::string_view::npos && eq > 0 && line.substr(0, eq).find('\0') == std::string_view::npos)
-            value = readInteger(line.substr(eq + 1), INT32_MIN, INT32_MAX);
+            value = readWideInteger(line.substr(eq + 1));
         if (!value) {
             log("settings: %s line %d is damaged; skipped", path.c_str(), number);
             continue;
         }
-        out[std::string(line.substr(0, eq))] = static_cast<int>(*value);
+        // The game never stores such a value, so the file was changed outside it; the line
+        // is kept, at the end of the range it went past.
+        const int kept = static_cast<int>(std::clamp<int64_t>(*value, INT32_MIN, INT32_MAX));
+        if (kept != *value) {
+            log("settings: %s line %d: %.*s is out of range; kept as %d", path.c_str(), number,
+                static_cast<int>(line.size() - eq - 1), line.data() + eq + 1, kept);
+            outOfRange = true;
+        }
+        out[std::string(line.substr(0, eq))] = kept;
     }
     if (!ended) {
         log("settings: %s has no end line (cut short or changed outside the game); kept %zu values", path.c_str(),
             out.size());
         return false;
     }
-    if (afterEnd) return false;
+    if (afterEnd || outOfRange) return false;
     if (!matches) {
         log("settings: %s does not match its checksum (damaged outside the game); kept %zu values", path.c_str(),
             out.size());
@@ -107,6 +166,10 @@ UserDefault* UserDefault::getInstance() {
         return made;
     }();
     return settings;
+}
+
+void UserDefault::setFlushWaits(bool waits) {
+    flushWaits() = waits;
 }
 
 void UserDefault::setDataDir(const std::string& dir) {
@@ -136,6 +199,9 @@ void UserDefault::reload() {
     closeWriter();
     loaded_ = false;
     damaged_ = false;
+    damagedKept_ = false;
+    problem_.clear();
+    loggedFailure_.clear();
     values_.clear();
 }
 
@@ -143,6 +209,7 @@ void UserDefault::load() {
     if (loaded_) return;
     loaded_ = true;
     damaged_ = false;
+    damagedKept_ = false;
     values_.clear();
     const std::string path = filePath();
     FileRead file = readWholeFile(path, kMaxFileSize);
@@ -152,7 +219,7 @@ void UserDefault::load() {
         damaged_ = true;
         return;
     }
-    // A damaged file is left as it is until the next write, so nothing more is lost.
+    // A damaged file is left as it is until the first flush keeps it aside.
     std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
     damaged_ = !parseSettings(text, path, values_);
 }
@@ -178,27 +245,76 @@ bool UserDefault::setIntegerForKey(const std::string& key, int value) {
 
 void UserDefault::flush() {
     load();
+    if (damaged_ && !damagedKept_ && !keepDamagedFile()) return;  // the values wait in memory
     std::string text;
     for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
     text += endLine(text);
     if (!writer_) writer_ = std::make_unique<SettingsWriter>(filePath());
     writer_->write(std::move(text));
-    logWriteProblems();
+    if (flushWaits()) writer_->wait();
+    takeWriteOutcome();
+}
+
+bool UserDefault::keepDamagedFile() {
+    const std::string path = filePath();
+    std::error_code ec;
+    // Only a file is kept: a folder in its place is not the game's to move, and the write
+    // that follows fails and says so.
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+        damagedKept_ = true;
+        return true;
+    }
+    const std::string kept = path + kDamagedSuffix;
+    auto older = [&](int n) { return n == 0 ? kept : kept + "." + std::to_string(n); };
+    for (int n = kDamagedKept - 1; n > 0 && !ec; --n) {
+        std::error_code missing;
+        if (fs::exists(fs::symlink_status(older(n - 1), missing)))
+            fs::rename(older(n - 1), older(n), ec);  // over the oldest, which goes
+    }
+    if (!ec) fs::rename(path, kept, ec);
+    if (ec) {
+        const std::string why = "settings: cannot keep the damaged " + path + " as " + kept + " (" + ec.message() +
+                                "); it is not written over";
+        if (why != loggedFailure_) log("%s", why.c_str());
+        loggedFailure_ = why;
+        problem_ = "DAMAGED FILE NOT KEPT";
+        return false;
+    }
+    log("settings: the damaged %s is kept as %s", path.c_str(), kept.c_str());
+    damagedKept_ = true;
+    return true;
 }
 
 bool UserDefault::waitForWrites() {
-    if (!writer_) return true;
+    if (!writer_) return problem_.empty();
     const bool written = writer_->wait();
-    logWriteProblems();
+    takeWriteOutcome();
     return written;
+}
+
+const std::string& UserDefault::writeProblem() {
+    takeWriteOutcome();
+    return problem_;
 }
 
 bool UserDefault::wroteSinceLoad() const {
     return writer_ && writer_->hasWritten();
 }
 
-void UserDefault::logWriteProblems() {
-    for (const std::string& line : writer_->takeProblems()) log("%s", line.c_str());
+void UserDefault::takeWriteOutcome() {
+    if (!writer_) return;
+    const WriteOutcome outcome = writer_->outcome();
+    if (outcome.ok) {
+        if (!loggedFailure_.empty() && !problem_.empty())
+            log("settings: %s is written again; progress is saved", filePath().c_str());
+        loggedFailure_.clear();
+        problem_.clear();
+        return;
+    }
+    if (outcome.message != loggedFailure_)
+        log("%s; progress is kept in memory and written at the next save", outcome.message.c_str());
+    loggedFailure_ = outcome.message;
+    problem_ = reasonForPlayer(outcome.error);
 }
 
 void UserDefault::closeWriter() {

@@ -16,6 +16,11 @@
 using namespace engine;
 namespace fs = std::filesystem;
 
+std::string wholeFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,7 +94,15 @@ TEST_F(UserDefaultTest, DamagedFileKeepsEveryGoodLineAndSaysWhatIsWrong) {
          "cheerys=12\nsound\nmusic=twelve\n=5\nlevel=99999999999999\n",
          12,
          -1,
-         {"line 2 is damaged", "line 3 is damaged", "line 4 is damaged", "line 5 is damaged", "has no end line"}},
+         {"line 2 is damaged", "line 3 is damaged", "line 4 is damaged",
+          "line 5: 99999999999999 is out of range; kept as 2147483647", "has no end line"}},
+        // Values the game never stores: the lines stay, at the nearest end of the range.
+        {"values beyond the stored range",
+         "cheerys=2147483648\nsound=-99999999999999999999999\n",
+         2147483647,
+         -2147483647 - 1,
+         {"line 1: 2147483648 is out of range; kept as 2147483647",
+          "line 2: -99999999999999999999999 is out of range; kept as -2147483648", "has no end line"}},
         {"garbage after the end line", good + "junk=1\n", 34, 1, {"line 4 comes after the end line"}},
         {"binary junk", "\x01\x02garbage", -1, -1, {"line 1 is damaged", "has no end line"}},
         {"a file from before end lines", "cheerys=7\r\nsound=0\r\n", 7, 0, {"has no end line"}},
@@ -116,6 +129,40 @@ TEST_F(UserDefaultTest, DamagedFileKeepsEveryGoodLineAndSaysWhatIsWrong) {
     s->reload();
     EXPECT_FALSE(s->damaged());
     EXPECT_EQ(s->getIntegerForKey("sound", 0), 1);
+}
+
+// The first flush after a damaged load keeps the damaged file aside (the three newest of
+// them), says so in the log, and only then writes; a good file is replaced with no copy.
+TEST_F(UserDefaultTest, ADamagedFileIsKeptBeforeTheFirstWriteReplacesIt) {
+    UserDefault* s = UserDefault::getInstance();
+    const std::string kept = file() + ".damaged";
+    for (int damage = 1; damage <= 4; ++damage) {
+        SCOPED_TRACE(damage);
+        write("cheerys=" + std::to_string(damage) + "\n");  // no end line: damaged
+        s->reload();
+        Log::instance().clear();
+        ASSERT_TRUE(s->damaged());
+        EXPECT_EQ(s->getIntegerForKey("cheerys", 0), damage);
+        s->flush();
+        EXPECT_EQ(Log::instance().lines().back(), "settings: the damaged " + file() + " is kept as " + kept);
+        ASSERT_TRUE(s->waitForWrites());
+        EXPECT_EQ(s->getIntegerForKey("cheerys", 0), damage);
+        s->flush();  // a second flush of the same load keeps nothing more
+        ASSERT_TRUE(s->waitForWrites());
+    }
+    std::ifstream newest(kept), middle(kept + ".1"), oldest(kept + ".2");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(newest), {}), "cheerys=4\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(middle), {}), "cheerys=3\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(oldest), {}), "cheerys=2\n");
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{UserDefault::kFileName, "settings.txt.damaged",
+                                                         "settings.txt.damaged.1", "settings.txt.damaged.2"}));
+    // Good files are not copied.
+    s->reload();
+    s->setIntegerForKey("cheerys", 9);
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
+    std::ifstream stillNewest(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stillNewest), {}), "cheerys=4\n");
 }
 
 TEST_F(UserDefaultTest, KeysThatCannotBeStoredAreRefusedAndLoseNothing) {
@@ -215,4 +262,87 @@ TEST_F(UserDefaultTest, UnwritableFolderReportsFailure) {
     EXPECT_EQ(Log::instance().lines()[0].rfind("settings: cannot write /proc/no-such-dir/settings/settings.txt (", 0),
               0u)
         << Log::instance().lines()[0];
+}
+
+// A write that fails is told once with its reason, the player's reason stays until a write
+// succeeds, and nothing on disk is harmed; here the settings file's place is taken by a folder.
+TEST_F(UserDefaultTest, AFailedWriteIsToldOnceAndUntilAWriteSucceeds) {
+    UserDefault* s = UserDefault::getInstance();
+    fs::create_directories(dir / UserDefault::kFileName / "inside");
+    s->reload();
+    Log::instance().clear();
+    for (int coin = 1; coin <= 50; ++coin) {
+        s->setIntegerForKey("cheerys", coin);
+        s->flush();
+    }
+    EXPECT_FALSE(s->waitForWrites());
+    EXPECT_EQ(s->writeProblem(), "SETTINGS FILE IS A FOLDER");
+    std::vector<std::string> told;
+    for (const std::string& line : Log::instance().lines())
+        if (line.find("cannot replace") != std::string::npos) told.push_back(line);
+    ASSERT_EQ(told.size(), 1u) << "once, however many flushes fail";
+    EXPECT_EQ(told[0], "settings: cannot replace " + file() +
+                           " (Is a directory); progress is kept in memory and written at the next save");
+    EXPECT_TRUE(fs::is_directory(dir / UserDefault::kFileName / "inside"));
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{UserDefault::kFileName});  // no temporary file left
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 50);
+
+    fs::remove_all(dir / UserDefault::kFileName);
+    Log::instance().clear();
+    s->flush();
+    EXPECT_TRUE(s->waitForWrites());
+    EXPECT_EQ(s->writeProblem(), "");
+    ASSERT_EQ(Log::instance().lines().size(), 1u);
+    EXPECT_EQ(Log::instance().lines()[0], "settings: " + file() + " is written again; progress is saved");
+    s->reload();
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 50);
+}
+
+// A full disk: the old file stays whole, the player reads DISK FULL, and once space is freed
+// the writer writes the newest values by itself, without another flush. Needs a tiny file
+// system of its own (root and tmpfs); skips without them.
+class FullDiskTest : public UserDefaultTest {
+protected:
+    void SetUp() override {
+        fs::create_directories(disk);
+        const std::string command = "mount -t tmpfs -o size=64k kavaroo-full-disk '" + disk.string() + "' 2>/dev/null";
+        if (::geteuid() != 0 || std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+        mounted = true;
+        UserDefault::setDataDir(disk.string());
+        Log::instance().clear();
+    }
+    void TearDown() override {
+        UserDefault::setDataDir(dir.string());  // waits for the writer first
+        if (mounted) std::system(("umount '" + disk.string() + "'").c_str());
+    }
+    // Fills the disk up to its last byte.
+    void fill() {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) filler.flush();
+    }
+    const fs::path disk = dir / "disk";
+    bool mounted = false;
+};
+
+TEST_F(FullDiskTest, TheOldFileStaysWholeAndTheWriterTriesAgainWhenSpaceIsFreed) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("cheerys", 10);
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
+    const std::string before = wholeFile(disk / UserDefault::kFileName);
+    fill();
+    s->setIntegerForKey("cheerys", 11);
+    s->flush();
+    EXPECT_FALSE(s->waitForWrites());
+    EXPECT_EQ(s->writeProblem(), "DISK FULL");
+    EXPECT_EQ(wholeFile(disk / UserDefault::kFileName), before);
+    for (const auto& entry : fs::directory_iterator(disk))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    fs::remove(disk / "filler");
+    // The writer's own retry, a second or so later; no flush and no wait from here.
+    for (int i = 0; i < 200 && !s->writeProblem().empty(); ++i) ::usleep(50 * 1000);
+    EXPECT_EQ(s->writeProblem(), "");
+    EXPECT_EQ(wholeFile(disk / UserDefault::kFileName).rfind("cheerys=11\n#end ", 0), 0u);
 }
