@@ -6,11 +6,13 @@
 
 #include "SceneTable.h"
 #include "engine/director.h"
+#include "engine/user_default.h"
 #include "engine/view.h"
 #include "firebase/admob.h"
 #include "firebase/app.h"
 #include "services/deployment.h"
 #include "services/jni_helper.h"
+#include "services/overlays.h"
 
 using namespace engine;
 
@@ -88,6 +90,13 @@ bool GameApplication::applicationDidFinishLaunching() {
         firebase::admob::Initialize(*app, ADMOB_APP_ID);
         firebase::admob::Initialize(*app);
     }
+
+    // The totals are written at every coin; when the disk refuses them the player is told,
+    // above every screen, until a write goes through again.
+    services::setStandingNotice([] {
+        const std::string& problem = UserDefault::getInstance()->writeProblem();
+        return problem.empty() ? std::string() : "PROGRESS NOT SAVED: " + problem;
+    });
 
     const std::string& name = firstScene().empty() ? std::string(kLaunchSceneName) : firstScene();
     const SceneEntry* first = findSceneByStartName(name);

@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
     } else {
         engine::UserDefault::setDataDir(options.dataDir);
     }
+    // A headless run is the same every time, down to when a failed write is told.
+    engine::UserDefault::setFlushWaits(options.headless);
     if (!options.seedGiven) options.seed = seedFromClock();
     engine::setRandomSeed(options.seed);
     engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
@@ -185,9 +187,16 @@ int main(int argc, char** argv) {
         }
     }
     activity.finish();
-    // The last totals of the run are on disk before the program ends.
-    engine::UserDefault::getInstance()->waitForWrites();
-    if (options.summary && status == 0) std::printf("%s\n", shell::summaryLine(frames).c_str());
+    // The last totals of the run are on disk before the program ends, or the run failed: the
+    // player was shown it, and the summary says so.
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    const bool ranToTheEnd = status == 0;
+    if (!settings->waitForWrites()) {
+        std::fprintf(stderr, "kavaroo: progress not saved: %s (%s)\n", settings->writeProblem().c_str(),
+                     settings->filePath().c_str());
+        status = 1;
+    }
+    if (options.summary && ranToTheEnd) std::printf("%s\n", shell::summaryLine(frames).c_str());
     std::fflush(stdout);
     if (!options.headless) SDL_Quit();
     return status;

@@ -1,5 +1,6 @@
 // The one notice line that the services and the desktop activity show above the game.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@ constexpr uint64_t kNoticeFrames = 180;  // three seconds of game time at 60 fra
 constexpr float kPixel = 3;
 // Below the menus' bottom row of buttons and the result screen's, above the screen's edge.
 constexpr float kBottomMargin = 16;
+constexpr float kBelowBanner = 56;  // the banner is 40 high at the top
 
 uint64_t frameNow() {
     return engine::Director::getInstance()->getTotalFrames();
@@ -60,7 +62,50 @@ Notice& notice() {
     return **kept;
 }
 
+// The standing notice: asked for its text in every drawn frame, shown while there is one, at
+// the top of the screen, just below the banner's place; red, as it tells of a loss.
+struct StandingNotice : detail::Overlay {
+    std::mutex mutex;
+    std::function<std::string()> source;
+
+    std::string text() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return source ? source() : std::string();
+    }
+
+    int layer() const override { return detail::kLayerNotice + 1; }
+    bool touch(engine::Vec2, const engine::Rect&) override { return false; }
+
+    void draw(engine::Canvas& canvas, const engine::Rect& v) override {
+        const std::string shown = text();
+        if (shown.empty()) return;
+        float w = detail::textWidth(shown, kPixel) + 32;
+        engine::Rect box{v.getMidX() - w / 2, v.getMaxY() - kBelowBanner - 44, w, 44};
+        detail::fillRect(canvas, box, {150, 20, 20, 235});
+        detail::drawTextCentred(canvas, shown, {box.getMidX(), box.getMidY()}, kPixel, {255, 255, 255, 255});
+    }
+};
+
+StandingNotice& standingNotice() {
+    static std::shared_ptr<StandingNotice>* kept = [] {
+        auto* made = new std::shared_ptr<StandingNotice>(std::make_shared<StandingNotice>());
+        detail::addOverlay(*made);
+        return made;
+    }();
+    return **kept;
+}
+
 }  // namespace
+
+void setStandingNotice(std::function<std::string()> source) {
+    StandingNotice& n = standingNotice();
+    std::lock_guard<std::mutex> lock(n.mutex);
+    n.source = std::move(source);
+}
+
+std::string currentStandingNotice() {
+    return standingNotice().text();
+}
 
 void showNotice(const std::string& text) {
     // The service threads call this too; the frame count lives on the main thread, so the

@@ -93,8 +93,9 @@ TEST(Program, SummaryLineHasEveryKey) {
     RunResult r = run(dir, "--headless --start runner --frames 90 --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string line = summaryOf(r);
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\{"frames":90,"scene":"Gameplay","miles":\d+,"gifts":\d+,)"
-                                                  R"("rabbits":\d+,"sound":[01],"signed_in":(true|false)\})")))
+    EXPECT_TRUE(
+        std::regex_match(line, std::regex(R"(\{"frames":90,"scene":"Gameplay","miles":\d+,"gifts":\d+,)"
+                                          R"("rabbits":\d+,"sound":[01],"signed_in":(true|false),"saved":true\})")))
         << line;
 }
 
@@ -119,6 +120,34 @@ TEST(Program, StoredTotalsSurviveARestart) {
     // The next launch starts from the stored total and adds the same run's coins to it.
     RunResult second = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
     EXPECT_EQ(gifts(second), 2 * gifts(first));
+}
+
+// Totals that cannot be stored (here settings.txt is a folder): the player sees it on screen,
+// the log says it once with the reason, the summary says "saved":false and the run fails.
+TEST(Program, AFailedSaveIsShownLoggedOnceAndFailsTheRun) {
+    TempDir broken, fine;
+    std::filesystem::create_directories(broken / "data/settings.txt/inside");
+    const std::string args =
+        "--headless --frames 840 --summary --log --seed 7 --screenshot 840:shot.png --input '" + kDemo + "'";
+    RunResult failed = run(broken, args);
+    RunResult saved = run(fine, args);
+    EXPECT_EQ(failed.exitCode, 1) << failed.err;
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(summaryOf(failed).find("\"saved\":false}"), std::string::npos) << summaryOf(failed);
+    EXPECT_NE(summaryOf(saved).find("\"saved\":true}"), std::string::npos) << summaryOf(saved);
+    ASSERT_GT(summaryNumber(failed, "gifts"), 1) << "several coins, several failed writes";
+    size_t told = 0;
+    for (size_t at = 0; (at = failed.err.find("cannot replace", at)) != std::string::npos; ++at) ++told;
+    EXPECT_EQ(told, 1u) << failed.err;
+    EXPECT_NE(failed.err.find("kavaroo: progress not saved: SETTINGS FILE IS A FOLDER"), std::string::npos)
+        << failed.err;
+    EXPECT_TRUE(std::filesystem::is_directory(broken / "data/settings.txt/inside"));
+    // The red notice below the banner, left of its text; the jungle there when saved.
+    const engine::Color4B shown = engine::Image::loadFile(broken / "shot.png").pixel(226, 78);
+    const engine::Color4B jungle = engine::Image::loadFile(fine / "shot.png").pixel(226, 78);
+    auto red = [](engine::Color4B c) { return c.r > c.g + 80 && c.r > c.b + 80; };
+    EXPECT_TRUE(red(shown));
+    EXPECT_FALSE(red(jungle));
 }
 
 TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {

@@ -5,6 +5,7 @@
 // director offers every touch-down to handleServiceOverlayTouch before a scene gets it (its
 // touch filter, put in as the program starts). Both run on the main thread.
 
+#include <functional>
 #include <string>
 
 #include "engine/canvas.h"
@@ -32,5 +33,13 @@ bool serviceOverlayCoversScreen();
 void showNotice(const std::string& text);
 // The notice showing now; empty when none. Main thread.
 std::string currentNotice();
+
+// A notice that stays as long as it has something to say: `source` is asked for its text in
+// every drawn frame (main thread) and its text, when not empty, is drawn at the top of the
+// screen above everything. For what the player must not miss (progress that is not saved).
+// Replaces the source before; an empty function shows nothing.
+void setStandingNotice(std::function<std::string()> source);
+// The standing notice's text now; empty when none. Main thread.
+std::string currentStandingNotice();
 
 }  // namespace services
