@@ -4,6 +4,7 @@
 #include "ChunkLayout.h"
 #include "Gameplay.h"
 #include "engine/actions.h"
+#include "engine/animate.h"
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/random.h"

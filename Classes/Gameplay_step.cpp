@@ -4,6 +4,7 @@
 
 #include "Gameplay.h"
 #include "engine/actions.h"
+#include "engine/animate.h"
 #include "engine/log.h"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/assert.h"
-#include "runtime.h"
+#include "engine/runtime.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/assert.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
-#include "runtime.h"
 
 namespace engine {
 

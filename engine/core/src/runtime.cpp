@@ -1,4 +1,4 @@
-#include "runtime.h"
+#include "engine/runtime.h"
 
 namespace engine {
 

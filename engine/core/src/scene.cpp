@@ -1,6 +1,6 @@
 #include "engine/scene.h"
 
-#include "runtime.h"
+#include "engine/runtime.h"
 
 namespace engine {
 

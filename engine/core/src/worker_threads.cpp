@@ -1,4 +1,4 @@
-#include "worker_threads.h"
+#include "engine/worker_threads.h"
 
 #include <thread>
 

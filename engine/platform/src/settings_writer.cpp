@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "background_priority.h"
+#include "engine/background_priority.h"
 #include "engine/file_write.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "background_priority.h"
+#include "engine/background_priority.h"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/texture.h"
 
 namespace engine {
 

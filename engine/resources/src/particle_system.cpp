@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/random.h"
+#include "engine/texture.h"
 
 namespace engine {
 

@@ -10,15 +10,15 @@
 #include <cstring>
 #include <thread>
 
-#include "background_priority.h"
-#include "detached_work.h"
 #include "engine/assets.h"
+#include "engine/background_priority.h"
 #include "engine/decode.h"
+#include "engine/detached_work.h"
 #include "engine/file_read.h"
 #include "engine/file_write.h"
+#include "engine/worker_threads.h"
 #include "png_reader.h"
 #include "png_writer.h"
-#include "worker_threads.h"
 
 namespace engine {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <pugixml.hpp>
 
-#include "detached_work.h"
 #include "engine/assets.h"
 #include "engine/decode.h"
+#include "engine/detached_work.h"
 #include "engine/number_reader.h"
 #include "engine/tmx_map.h"
 

@@ -7,6 +7,7 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/texture.h"
 
 namespace engine {
 

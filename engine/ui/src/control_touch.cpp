@@ -1,6 +1,6 @@
 #include "control_touch.h"
 
-#include "runtime.h"
+#include "engine/runtime.h"
 
 namespace engine {
 

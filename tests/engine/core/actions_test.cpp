@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/animate.h"
 #include "engine_fixture.h"
 
 using namespace engine;

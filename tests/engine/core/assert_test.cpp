@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions.h"
+#include "engine/animate.h"
 #include "engine_fixture.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 // same bytes for every blend pair, tint, alpha and span length, whether the texel coordinates
 // stay inside the texel box or run out of it and are clamped.
 
-#include "software_kernels.h"
+#include "software/kernels.h"
 
 #include <gtest/gtest.h>
 

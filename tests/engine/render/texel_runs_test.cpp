@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "software_rasterizer.h"
+#include "software/rasterizer.h"
 
 namespace {
 

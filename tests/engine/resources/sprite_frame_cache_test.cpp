@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/actions.h"
+#include "engine/animate.h"
 #include "engine/assets.h"
 #include "engine/software_canvas.h"
 #include "engine/sprite.h"

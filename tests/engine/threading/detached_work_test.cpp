@@ -1,7 +1,7 @@
 // Work on a thread nobody joins: once its future is ready, the thread holds nothing of the
 // work's any more, so whoever waited may tear down what the work held on to.
 
-#include "detached_work.h"
+#include "engine/detached_work.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,3 @@
-#include "engine/sdl_audio.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -9,6 +7,7 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/sdl_audio.h"
 
 namespace engine {
 

@@ -1,17 +1,15 @@
 #pragma once
 // The set of actions: move by, move to, jump by, rotate by, scale to, delay, call, remove
-// self, sequence, repeat forever, animate. Durations are in seconds, distances in design units.
+// self, sequence, repeat forever (frame animations: engine/animate.h). Durations are in seconds, distances in design
+// units.
 
 #include <functional>
 #include <vector>
 
 #include "engine/action.h"
-#include "engine/sprite_frame.h"
 #include "engine/types.h"
 
 namespace engine {
-
-class Sprite;
 
 class MoveBy : public ActionInterval {
 public:
@@ -153,32 +151,6 @@ public:
 
 private:
     ActionPtr inner_;
-};
-
-// Frames shown one after another, `delay` seconds each.
-struct Animation {
-    std::vector<SpriteFramePtr> frames;
-    double delayPerUnit = 0.1;
-    static Animation createWithSpriteFrames(std::vector<SpriteFramePtr> frames, double delay) {
-        return Animation{std::move(frames), delay};
-    }
-};
-
-// Shows frame i from time i * delay on; ends after the last frame's delay. The target must
-// be a Sprite.
-class Animate : public ActionInterval {
-public:
-    static std::unique_ptr<Animate> create(Animation animation);
-    explicit Animate(Animation animation);
-    void startWithTarget(Node* target) override;
-
-protected:
-    void update(double t) override;
-
-private:
-    Animation animation_;
-    int shown_ = -1;
-    Sprite* sprite_ = nullptr;  // the target; null when a caller broke the rule
 };
 
 }  // namespace engine

@@ -1,13 +1,16 @@
 #pragma once
 // What a drawing backend offers the scene graph: textured, tinted quads with a blend mode.
 // The software renderer (headless screenshots) and the SDL2 renderer (the window) implement it.
+// The scene graph only hands pictures on: a backend reads their pixels through
+// engine/texture.h, which the scene graph itself never needs.
 
 #include <cstddef>
 
-#include "engine/texture.h"
 #include "engine/types.h"
 
 namespace engine {
+
+class Texture;
 
 enum class BlendFactor {
     Zero,

@@ -9,9 +9,9 @@
 
 #include "engine/action_manager.h"
 #include "engine/events.h"
+#include "engine/release_pool.h"
 #include "engine/scheduler.h"
 #include "engine/view.h"
-#include "release_pool.h"
 
 namespace engine {
 

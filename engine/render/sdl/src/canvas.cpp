@@ -1,10 +1,9 @@
-#include "engine/sdl_canvas.h"
-
 #include <SDL.h>
 
 #include <cstddef>
 
 #include "engine/log.h"
+#include "engine/sdl_canvas.h"
 #include "engine/texture.h"
 #include "engine/view.h"
 

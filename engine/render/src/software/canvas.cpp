@@ -1,10 +1,9 @@
-#include "engine/software_canvas.h"
-
 #include <algorithm>
 
-#include "software_coverage.h"
-#include "software_kernels.h"
-#include "software_rasterizer.h"
+#include "engine/software_canvas.h"
+#include "software/coverage.h"
+#include "software/kernels.h"
+#include "software/rasterizer.h"
 
 namespace engine {
 

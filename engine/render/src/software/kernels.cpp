@@ -1,10 +1,10 @@
-#include "software_kernels.h"
+#include "software/kernels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "software_pixels4.h"
+#include "software/pixels4.h"
 
 namespace engine::raster {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Four pixels at once: the blend formulas of the software renderer on 128-bit vectors (SSE2 on
 // x86-64, NEON on 64-bit ARM). Every function gives, pixel for pixel, the same bytes as the
-// one-pixel formulas in software_kernels.cpp; the kernel tests compare the two paths.
+// one-pixel formulas in kernels.cpp; the kernel tests compare the two paths.
 
 #include <cstdint>
 #include <cstring>

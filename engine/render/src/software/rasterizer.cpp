@@ -1,4 +1,4 @@
-#include "software_rasterizer.h"
+#include "software/rasterizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/canvas.h"
-#include "software_coverage.h"
-#include "software_kernels.h"
+#include "engine/texture.h"
+#include "software/coverage.h"
+#include "software/kernels.h"
 
 namespace engine::raster {
 
