@@ -200,6 +200,7 @@ private:
     void step_stick_growth();
     void step_stick_burn();
     void enter_stick_zone(size_t index);
+    void leave_stick_zone_with_chunk();
     void on_bridge_touch(engine::Button::TouchEventType type);
 
     // Game over and the farewells (Gameplay_gameover.cpp).

@@ -41,6 +41,9 @@ void Gameplay::enter_stick_zone(size_t index) {
     stick_base_y = static_cast<float>(stick_zone_y[index]);
     in_stick_zone = true;
     jump_button->setEnabled(false);
+    // A new zone starts with no stick: a stick let go before it grows is judged 0 long,
+    // never by the length of the last zone's stick.
+    stick_length = 0;
 
     if (!bridge_hint_shown) {
         bridge_hint_shown = true;
@@ -97,8 +100,7 @@ void Gameplay::on_bridge_touch(Button::TouchEventType type) {
     }
 }
 
-// NOTE: stick_length is written only here, so a stick released before its first growth
-// frame is judged by the previous stick's length (0 for the first stick of a scene).
+// A stick let go before its first growth frame keeps the 0 its zone started with.
 void Gameplay::step_stick_growth() {
     if (!bridge_held || !bridge_stick || bridge_stick->getScaleY() >= kStickMaxScale) return;
     const float scale = bridge_stick->getScaleY() + kStickGrowth;
@@ -141,5 +143,23 @@ void Gameplay::step_jump_restore_markers() {
             bridge_stick = nullptr;
         }
         return;
+    }
+}
+
+// A chunk that ends while its zone is on ends the zone as a marker would: the jump comes
+// back and the button (held or not) and the hint go, so the next chunk is not played with
+// its jump taken away. The stick leaves with the old map.
+void Gameplay::leave_stick_zone_with_chunk() {
+    if (!in_stick_zone) return;
+    in_stick_zone = false;
+    bridge_held = false;
+    if (!is_game_over) jump_button->setEnabled(true);
+    if (bridge_button) {
+        bridge_button->removeFromParentAndCleanup(true);
+        bridge_button = nullptr;
+    }
+    if (bridge_popup) {
+        bridge_popup->removeFromParentAndCleanup(true);
+        bridge_popup = nullptr;
     }
 }

@@ -39,7 +39,7 @@ void Gameplay::prefetch_chunk_maps() {
 
 void Gameplay::clear_lists() {
     stick_too_short = false;
-    in_stick_zone = false;
+    leave_stick_zone_with_chunk();
     bridge_stick = nullptr;  // a child of the old map: it leaves with it
     rabbits.clear();
     rabbit_awake.clear();

@@ -165,7 +165,7 @@ TEST_F(BridgeTest, AStickOf384OrMoreCarriesTheHeroAcrossAShorterOneDropsItThroug
     }
 }
 
-TEST_F(BridgeTest, AStickLetGoBeforeItsFirstGrowthIsJudgedByThePreviousLength) {
+TEST_F(BridgeTest, AStickLetGoBeforeItsFirstGrowthIsTooShortInEveryZone) {
     // Down and up in the same frame: the stick is made and dropped without growing.
     auto tapBridge = [&] {
         session->holdBridge();
@@ -174,48 +174,86 @@ TEST_F(BridgeTest, AStickLetGoBeforeItsFirstGrowthIsJudgedByThePreviousLength) {
         ASSERT_NE(game->bridge_stick, nullptr);
         EXPECT_FLOAT_EQ(game->bridge_stick->getScaleY(), 1);
     };
-    // The first stick of a scene has the length 0: the hero falls into the gap.
-    startOn("bridge.tmx");
-    heroAt(1200);
-    tapBridge();
-    EXPECT_EQ(game->stick_length, 0);
-    frames(30);
-    walkPast(1600);
-    EXPECT_TRUE(game->is_game_over);
-
-    // After a stick of 389 the next short one is judged 389 long and carries the hero over.
-    restart();
-    startOn("bridge.tmx");
-    heroAt(1200);
-    growStick(60);
-    frames(30);
-    walkPast(3552 + 10);
-    ASSERT_TRUE(game->in_stick_zone);
-    tapBridge();
-    EXPECT_EQ(game->stick_length, 389);
-    frames(30);
-    walkPast(4400);
-    EXPECT_FALSE(game->is_game_over);
-    EXPECT_FLOAT_EQ(game->hero->getPositionY(), 128);
+    // In the first zone of a scene, and in the second after a stick of 389 carried the hero
+    // over the first: each zone starts with no stick length, so the hero falls into the gap.
+    struct Case {
+        const char* zone;
+        float zoneX;  // where the zone starts (map units)
+        float gapX;   // a point beyond its gap
+    };
+    for (Case c : {Case{"first", 952, 1600}, Case{"second", 3552, 4200}}) {
+        SCOPED_TRACE(c.zone);
+        restart();
+        startOn("bridge.tmx");
+        if (c.zoneX > 1000) {
+            heroAt(1200);
+            growStick(60);
+            frames(30);
+            walkPast(c.zoneX + 10);
+            ASSERT_FALSE(game->is_game_over);
+            ASSERT_EQ(game->stick_length, 0);  // reset as the second zone is reached
+        } else {
+            heroAt(1200);
+        }
+        ASSERT_TRUE(game->in_stick_zone);
+        tapBridge();
+        EXPECT_EQ(game->stick_length, 0);
+        frames(30);
+        walkPast(c.gapX);
+        EXPECT_TRUE(game->is_game_over);
+        EXPECT_EQ(logCount("goddddddddddddddddddddddd"), 1);
+    }
 }
 
-TEST_F(BridgeTest, AChunkEndingInAZoneLeavesTheJumpDisabledUntilAMarker) {
-    startOn("bridge.tmx");
-    heroAt(1000);
-    ASSERT_TRUE(game->in_stick_zone);
-    // The water's trigger under the hero builds the next chunk.
-    game->water_segment->setPositionX(-300);
-    frames(1);
-    ASSERT_TRUE(game->chunk_switch_done);
-    EXPECT_FALSE(game->in_stick_zone);
-    EXPECT_EQ(game->bridge_stick, nullptr);
-    EXPECT_FALSE(game->jump_button->isEnabled());
-    // The new chunk's marker gives it back once the hero is in its zone and past the gap.
-    game->water_segment->setPositionX(Gameplay::kChunkWidth);
-    heroAt(1000);
-    ASSERT_TRUE(game->in_stick_zone);
-    heroAt(1912);
-    EXPECT_TRUE(game->jump_button->isEnabled());
+TEST_F(BridgeTest, AChunkEndingInAZoneEndsTheZoneAsItsMarkerWould) {
+    // With the button shown and not touched, with the button held and a stick growing, and
+    // after the stick was dropped: the next chunk is played with the jump and no bridge.
+    enum class Stick { None, Held, Dropped };
+    for (Stick stick : {Stick::None, Stick::Held, Stick::Dropped}) {
+        SCOPED_TRACE(static_cast<int>(stick));
+        restart();
+        startOn("bridge.tmx");
+        heroAt(1000);
+        ASSERT_TRUE(game->in_stick_zone);
+        if (stick == Stick::Held) {
+            session->holdBridge();
+            frames(10);
+        } else if (stick == Stick::Dropped) {
+            growStick(10);
+        }
+        // The water's trigger under the hero builds the next chunk.
+        game->water_segment->setPositionX(-300);
+        frames(1);
+        ASSERT_TRUE(game->chunk_switch_done);
+        EXPECT_FALSE(game->in_stick_zone);
+        EXPECT_FALSE(game->bridge_held);
+        EXPECT_EQ(game->bridge_stick, nullptr);
+        EXPECT_EQ(game->bridge_button, nullptr);
+        EXPECT_EQ(game->bridge_popup, nullptr);
+        EXPECT_TRUE(findSpritesByPicture(game, "popup.png").empty());
+        EXPECT_TRUE(game->jump_button->isEnabled());
+        if (stick == Stick::Held) {
+            // The finger still on the spot where the button was grows nothing.
+            frames(5);
+            EXPECT_EQ(game->bridge_stick, nullptr);
+            session->releaseBridge();
+            frames(1);
+        }
+        // On the new chunk's ground the jump works at once, before any marker.
+        game->water_segment->setPositionX(Gameplay::kChunkWidth);
+        heroAt(400);
+        frames(2);
+        session->tapJump();
+        frames(10);
+        EXPECT_EQ(logCount("preeeeeeee"), 1);
+        EXPECT_GT(game->hero->getPositionY(), 128 + 100);
+        frames(60);
+        // The new chunk's zone takes the jump away again and shows its own button.
+        heroAt(1000);
+        EXPECT_TRUE(game->in_stick_zone);
+        EXPECT_FALSE(game->jump_button->isEnabled());
+        EXPECT_NE(game->bridge_button, nullptr);
+    }
 }
 
 TEST_F(BridgeTest, AStickMeetingAFireStickBurnsAndTheBurntHeroDropsToTheResultScreen) {
