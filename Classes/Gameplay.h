@@ -133,6 +133,7 @@ public:
     engine::UserDefault* gifts_store = nullptr;
     engine::UserDefault* rabbit_store = nullptr;
     int32_t chunk_index = 0;
+    std::vector<int> pedal_touches;  // ids of the touches holding the pedal area now
 
     // Where the controls are, in design units. The desktop's shortcuts press the same places.
     // The pedal is a screen area, not a button (all four bounds inclusive).
@@ -212,6 +213,7 @@ private:
     // Pedal and intro (Gameplay_touch.cpp).
     bool pedal_may_switch_on() const;
     static bool in_pedal_area(engine::Vec2 p);
+    void follow_pedal_touch(const engine::Touch* touch, bool holds);
     void play_intro();
     void intro_end();
 

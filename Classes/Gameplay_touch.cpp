@@ -1,6 +1,8 @@
 // The runner's touch handlers: the pedal area at the lower right, the intro that the first
 // touch plays, and the back key.
 
+#include <algorithm>
+
 #include "Gameplay.h"
 #include "Homepage.h"
 #include "engine/actions.h"
@@ -18,9 +20,18 @@ bool Gameplay::pedal_may_switch_on() const {
     return intro_started && !bridge_held && !is_game_over && update_started;
 }
 
+// The touches that hold the pedal area now, whether or not the pedal may be switched on yet:
+// a pedal pressed before the run starts is held when it starts.
+void Gameplay::follow_pedal_touch(const Touch* touch, bool holds) {
+    const auto it = std::find(pedal_touches.begin(), pedal_touches.end(), touch->getId());
+    if (holds && it == pedal_touches.end()) pedal_touches.push_back(touch->getId());
+    if (!holds && it != pedal_touches.end()) pedal_touches.erase(it);
+}
+
 bool Gameplay::on_touch_began(Touch* touch, Event*) {
     log("touch");
     Vec2 p = touch->getLocation();
+    follow_pedal_touch(touch, in_pedal_area(p));
     if (pedal_may_switch_on() && in_pedal_area(p)) is_running = true;
     if (!intro_started) {
         intro_started = true;
@@ -32,6 +43,7 @@ bool Gameplay::on_touch_began(Touch* touch, Event*) {
 }
 
 void Gameplay::on_touch_move(Touch* touch, Event*) {
+    follow_pedal_touch(touch, in_pedal_area(touch->getLocation()));
     if (in_pedal_area(touch->getLocation())) {
         if (pedal_may_switch_on()) is_running = true;
     } else {
@@ -40,11 +52,12 @@ void Gameplay::on_touch_move(Touch* touch, Event*) {
 }
 
 void Gameplay::on_touch_ended(Touch* touch, Event*) {
+    follow_pedal_touch(touch, false);
     if (in_pedal_area(touch->getLocation())) is_running = false;
 }
 
 void Gameplay::on_touch_cancelled(Touch* touch, Event*) {
-    (void)touch->getLocation();  // a cancelled touch leaves the pedal as it was
+    follow_pedal_touch(touch, false);  // no longer held, but it leaves the pedal as it was
 }
 
 void Gameplay::play_intro() {
@@ -73,6 +86,9 @@ void Gameplay::intro_end() {
     down_button->setEnabled(true);
     scheduleUpdate();
     update_started = true;
+    // A finger or key on the pedal since before the run could start runs at once, without
+    // being let go and pressed again.
+    if (!pedal_touches.empty() && pedal_may_switch_on()) is_running = true;
 }
 
 void Gameplay::onKeyReleased(KeyCode code, Event*) {

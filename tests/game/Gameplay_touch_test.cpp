@@ -128,3 +128,56 @@ TEST_F(RunnerTest, SlidingOutOfThePedalStopsTheRunAndBackInRestartsIt) {
     frames(1);
     EXPECT_FALSE(game->is_running);
 }
+
+TEST_F(RunnerTest, APedalHeldBeforeTheRunStartsIsHeldWhenItStarts) {
+    // Ids: the mouse (0), a finger (1), the Right arrow's touch (101). Pressed as the tap that
+    // starts the intro or during the intro; the intro ends in frame 43.
+    enum class Then { Holds, SlidesOut, Lifts, IsCancelled };
+    struct Case {
+        const char* name;
+        int id;
+        bool startsTheIntro;  // the pedal touch is the first touch
+        Then then;            // in frame 30, still in the intro
+        bool runs;
+    };
+    const Case cases[] = {
+        {"mouse held from the first tap", 0, true, Then::Holds, true},
+        {"finger pressed in the intro", 1, false, Then::Holds, true},
+        {"key pressed in the intro", 101, false, Then::Holds, true},
+        {"key held from the first tap", 101, true, Then::Holds, true},
+        {"slid out of the pedal", 1, false, Then::SlidesOut, false},
+        {"let go in the intro", 0, true, Then::Lifts, false},
+        {"cancelled in the intro", 1, false, Then::IsCancelled, false},
+    };
+    const Vec2 pedal{1100, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        start();
+        if (c.startsTheIntro) {
+            driver().touchDown(c.id, pedal);
+            frames(1);
+        } else {
+            driver().tap(7, {640, 400});
+            frames(20);
+            driver().touchDown(c.id, pedal);
+        }
+        frames(30 - static_cast<int>(driver().frame()) - 1);
+        if (c.then == Then::SlidesOut) driver().touchMove(c.id, {640, 100});
+        if (c.then == Then::Lifts) driver().touchUp(c.id, pedal);
+        if (c.then == Then::IsCancelled) driver().touchCancel(c.id, pedal);
+        frames(42 - static_cast<int>(driver().frame()));
+        ASSERT_FALSE(game->update_started);
+        EXPECT_FALSE(game->is_running);
+        frames(1);  // frame 43: the intro ends
+        ASSERT_TRUE(game->update_started);
+        EXPECT_EQ(game->is_running, c.runs);
+        frames(30);
+        EXPECT_EQ(game->distance > 0, c.runs);
+        if (!c.runs) continue;
+        // Held as any pedal touch is: lifting it inside the area stops the run.
+        driver().touchUp(c.id, pedal);
+        frames(1);
+        EXPECT_FALSE(game->is_running);
+    }
+}

@@ -42,6 +42,8 @@ protected:
         // would still take this run's taps. The ads change state all the same.
         firebase::admob::testing::setPlaceholdersVisible(false);
         Homepage::sound_flag = 0;
+        // The counters are statics: each test starts from them as a new process does.
+        Gameplay::Miles = Gameplay::gifts = Gameplay::Rabbit_count = 0;
         // The process's one Play Games service, made by the first screen that reports (a run
         // that reaches the result screen), answers through the tests' scripted backend.
         playtest::backend();
