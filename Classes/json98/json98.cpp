@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "json98/json98_arena.h"
 #include "json98/json98_numbers.h"
 #include "json98/json98_scan.h"
 
@@ -47,10 +48,7 @@ namespace {
 const std::string kNoText;
 const Json::array kNoItems;
 
-const Json::object& no_members() {
-    static const Json::object none;
-    return none;
-}
+const Json::object kNoMembers;
 
 // Truncation toward zero that saturates at the limits of T and gives 0 for NaN.
 template <typename T>
@@ -79,9 +77,67 @@ float narrow_saturated(double x) {
 
 template <typename T>
 T* Json::find_storage() const {
-    if (m_held == Slot<T>::held) return static_cast<T*>(m_store);
-    if (m_held == HELD_ALL) return &Slot<T>::in(*static_cast<AllStorage*>(m_store));
+    const Held base = base_of(m_held);
+    if (base == Slot<T>::held) return static_cast<T*>(m_store);
+    if (base == HELD_ALL) return &Slot<T>::in(*static_cast<AllStorage*>(m_store));
     return nullptr;
+}
+
+bool Json::movable(Held held, const void* store) noexcept {
+    if (!(held & IN_ARENA)) return true;
+    switch (base_of(held)) {
+        case HELD_ITEMS:
+            return static_cast<const array*>(store)->m_owned != nullptr;
+        case HELD_MEMBERS:
+            return static_cast<const object*>(store)->m_owned != nullptr;
+        default:
+            return false;
+    }
+}
+
+void Json::drop(Held held, void* store) noexcept {
+    if (!(held & IN_ARENA)) {
+        switch (held) {
+            case HELD_TEXT:
+                delete static_cast<std::string*>(store);
+                break;
+            case HELD_ITEMS:
+                delete static_cast<array*>(store);
+                break;
+            case HELD_MEMBERS:
+                delete static_cast<object*>(store);
+                break;
+            case HELD_ALL:
+                delete static_cast<AllStorage*>(store);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    // In an arena: destroyed in place; the outermost list or object frees the arena last,
+    // once everything in it is gone.
+    Arena* owned = nullptr;
+    switch (base_of(held)) {
+        case HELD_TEXT:
+            static_cast<std::string*>(store)->~basic_string();
+            break;
+        case HELD_ITEMS: {
+            auto* items = static_cast<array*>(store);
+            owned = items->m_owned;
+            items->~Items();
+            break;
+        }
+        case HELD_MEMBERS: {
+            auto* members = static_cast<object*>(store);
+            owned = members->m_owned;
+            members->~Members();
+            break;
+        }
+        default:
+            break;
+    }
+    if (owned) Arena::release(owned);
 }
 
 template <typename T>
@@ -93,29 +149,23 @@ T& Json::storage() {
         m_held = Slot<T>::held;
         return *made;
     }
-    // A second storage: gather both into one block. Moving a list or a map keeps its
-    // elements where they are, so references into them stay good.
+    // A second storage: gather both into one block. Moving a heap list or map keeps its
+    // elements where they are, so references into them stay good; one in an arena is copied
+    // out of it.
     auto* all = new AllStorage();
-    switch (m_held) {
-        case HELD_TEXT: {
-            auto* text = static_cast<std::string*>(m_store);
-            all->text = std::move(*text);
-            delete text;
+    const Held held = m_held;
+    switch (base_of(held)) {
+        case HELD_TEXT:
+            all->text = std::move(*static_cast<std::string*>(m_store));
             break;
-        }
-        case HELD_ITEMS: {
-            auto* items = static_cast<array*>(m_store);
-            all->items = std::move(*items);
-            delete items;
+        case HELD_ITEMS:
+            all->items = std::move(*static_cast<array*>(m_store));
             break;
-        }
-        default: {
-            auto* members = static_cast<object*>(m_store);
-            all->members = std::move(*members);
-            delete members;
+        default:
+            all->members = std::move(*static_cast<object*>(m_store));
             break;
-        }
     }
+    drop(held, m_store);
     m_store = all;
     m_held = HELD_ALL;
     return Slot<T>::in(*all);
@@ -125,8 +175,8 @@ template <typename T>
 void Json::replace_storage(T&& value) {
     if (!value.empty()) {
         storage<T>() = std::move(value);
-    } else if (m_held == Slot<T>::held) {
-        delete static_cast<T*>(m_store);
+    } else if (base_of(m_held) == Slot<T>::held) {
+        drop(m_held, m_store);
         m_store = nullptr;
         m_held = HELD_NONE;
     } else if (T* found = find_storage<T>()) {
@@ -136,26 +186,30 @@ void Json::replace_storage(T&& value) {
 
 template <typename T>
 void Json::take_storage(Json& other) noexcept {
-    if (other.m_held == Slot<T>::held) {
+    if (base_of(other.m_held) == Slot<T>::held && movable(other.m_held, other.m_store)) {
         // The source's storage on its own: hand the block over. It is taken out of the
         // source before anything of ours goes, since the source may live inside it.
-        T* taken = static_cast<T*>(other.m_store);
-        other.m_store = nullptr;
-        other.m_held = HELD_NONE;
-        if (m_held == HELD_NONE) {
+        const Held taken_held = std::exchange(other.m_held, HELD_NONE);
+        void* const taken = std::exchange(other.m_store, nullptr);
+        if (m_held == HELD_NONE || base_of(m_held) == Slot<T>::held) {
+            if (m_held != HELD_NONE) drop(m_held, m_store);
             m_store = taken;
-            m_held = Slot<T>::held;
-        } else if (m_held == Slot<T>::held) {
-            delete static_cast<T*>(m_store);
-            m_store = taken;
+            m_held = taken_held;
         } else {
-            storage<T>() = std::move(*taken);
-            delete taken;
+            storage<T>() = std::move(*static_cast<T*>(taken));
+            drop(taken_held, taken);
         }
         return;
     }
+    // Shared with other storages, or inside a document: what it holds is moved out, item by
+    // item, and the source keeps nothing of it.
     T taken;
     if (T* found = other.find_storage<T>()) taken = std::move(*found);
+    if (base_of(other.m_held) == Slot<T>::held) {
+        drop(other.m_held, other.m_store);
+        other.m_store = nullptr;
+        other.m_held = HELD_NONE;
+    }
     replace_storage(std::move(taken));
 }
 
@@ -176,22 +230,7 @@ void Json::take_storage_of_kind(Json& other) noexcept {
 }
 
 void Json::release() noexcept {
-    switch (m_held) {
-        case HELD_TEXT:
-            delete static_cast<std::string*>(m_store);
-            break;
-        case HELD_ITEMS:
-            delete static_cast<array*>(m_store);
-            break;
-        case HELD_MEMBERS:
-            delete static_cast<object*>(m_store);
-            break;
-        case HELD_ALL:
-            delete static_cast<AllStorage*>(m_store);
-            break;
-        default:
-            break;
-    }
+    drop(m_held, m_store);
     m_store = nullptr;
     m_held = HELD_NONE;
 }
@@ -305,12 +344,15 @@ const Json::array& Json::array_items() const {
 
 const Json::object& Json::object_items() const {
     const object* members = find_storage<object>();
-    return members ? *members : no_members();
+    return members ? *members : kNoMembers;
 }
 
 Json& Json::operator[](std::size_t index) {
     array* items = find_storage<array>();
-    if (items && index < items->size()) return (*items)[index];
+    if (items && index < items->size()) {
+        items->may_own();  // the caller may put anything there
+        return (*items)[index];
+    }
     thread_local Json scratch;
     scratch.reset();
     return scratch;
@@ -332,6 +374,7 @@ const Json& Json::operator[](const std::string& key) const {
 Json& Json::operator[](const std::string& key) {
     if (m_type == NUL) m_type = OBJECT;
     object& members = storage<object>();
+    members.may_own();  // the caller may put anything into the member
     const auto it = members.lower_bound(key);
     if (it != members.end() && it->first == key) return it->second;
     return members.emplace_hint(it, key, nul_json)->second;

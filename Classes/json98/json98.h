@@ -27,17 +27,34 @@
 //   (single precision) as every number with a fraction or an exponent does. A real number
 //   beyond the float range becomes +/-FLT_MAX; one too small for a float becomes zero of
 //   its sign.
+//
+// Containers. A list is a contiguous run of values (Json::array, class Items) and an object
+// a flat run of members sorted by key (Json::object, class Members), with the parts of a vector's
+// and a map's interface that callers use. Unlike a map's, an insertion into an object moves
+// its members: references to members do not survive it. A member's key is a view of bytes
+// that the object owns.
+//
+// Documents. Json::parse() puts the lists, objects and texts of a document into one arena
+// that the outermost list or object owns and frees at once. A value inside a document never
+// takes that memory out of it: moving it out copies what it holds, so whatever a caller
+// keeps is its own and outlives the document. Copies are deep, as always.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <initializer_list>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace json98 {
+
+class Items;
+class Members;
+class Arena;
 
 class Json {
 public:
@@ -52,8 +69,8 @@ public:
         OBJECT = 6,
     };
 
-    using array = std::vector<Json>;
-    using object = std::map<std::string, Json>;  // byte-wise ascending keys
+    using array = Items;
+    using object = Members;  // byte-wise ascending keys
 
     // The shared null value that lookups return when they find nothing. It is constant, so
     // no caller can change what every failed lookup returns.
@@ -81,7 +98,7 @@ public:
             return;
         }
         const Held want = held_for(m_type);
-        if (other.m_held == want) {
+        if (other.m_held == want) {  // storage of its own, on the heap
             m_store = other.m_store;
             m_held = want;
             other.m_store = nullptr;
@@ -152,19 +169,41 @@ private:
     // What m_store points at: nothing, one storage on its own, or a block of all three
     // once a value holds more than one (after assignments across kinds, or members put
     // into a value of another kind).
-    enum Held : std::uint8_t { HELD_NONE, HELD_TEXT, HELD_ITEMS, HELD_MEMBERS, HELD_ALL };
+    // IN_ARENA is added to TEXT, ITEMS or MEMBERS when that storage lives in a parsed
+    // document's arena: it is then destroyed in place, never deleted, and freed with the
+    // arena (see release()).
+    enum Held : std::uint8_t {
+        HELD_NONE,
+        HELD_TEXT,
+        HELD_ITEMS,
+        HELD_MEMBERS,
+        HELD_ALL,
+        IN_ARENA = 8,
+        HELD_TEXT_IN_ARENA = HELD_TEXT | IN_ARENA,
+        HELD_ITEMS_IN_ARENA = HELD_ITEMS | IN_ARENA,
+        HELD_MEMBERS_IN_ARENA = HELD_MEMBERS | IN_ARENA,
+    };
     struct AllStorage;
 
     static constexpr Held held_for(std::int32_t kind) {
         return kind == STRING ? HELD_TEXT : kind == ARRAY ? HELD_ITEMS : kind == OBJECT ? HELD_MEMBERS : HELD_NONE;
     }
+    static constexpr Held base_of(Held held) { return static_cast<Held>(held & ~IN_ARENA); }
+    // Gives a fresh value at raw memory everything other held, which is left holding
+    // nothing: the move of a value inside a document as only the containers may make it.
+    static Json* relocate(Json& other, void* to) noexcept {
+        Json* fresh = ::new (to) Json(other.m_number, other.m_store, other.m_type, other.m_held);
+        fresh->m_valid = other.m_valid;
+        other.m_store = nullptr;
+        other.m_held = HELD_NONE;
+        return fresh;
+    }
+    // A valid value made of its parts, as the parser reads them.
+    Json(double number, void* store, std::int32_t type, Held held) noexcept
+        : m_number(number), m_store(store), m_type(type), m_held(held) {}
 
     // A value taken over from other with the given valid flag.
     Json(Json&& other, bool valid) noexcept : Json(std::move(other)) { m_valid = valid; }
-    // The parser hands over storage it allocated for a fresh value of that kind.
-    Json(std::int32_t kind, std::string* text) noexcept : m_store(text), m_type(kind), m_held(HELD_TEXT) {}
-    Json(std::int32_t kind, array* items) noexcept : m_store(items), m_type(kind), m_held(HELD_ITEMS) {}
-    Json(std::int32_t kind, object* members) noexcept : m_store(members), m_type(kind), m_held(HELD_MEMBERS) {}
 
     char first_number_byte() const {
         char byte;
@@ -196,10 +235,18 @@ private:
     void take_storage(Json& other) noexcept;
     // Moves the storage of other's kind over in place of ours.
     void take_storage_of_kind(Json& other) noexcept;
+    // Ends one storage held alone (held is its Held value): deleted from the heap, or
+    // destroyed in place in an arena, freeing the arena too when it is the document's.
+    static void drop(Held held, void* store) noexcept;
+    // True when the storage can change hands as a pointer: it is on the heap, or it is the
+    // outermost list or object of a document, which takes its arena along.
+    static bool movable(Held held, const void* store) noexcept;
     void release() noexcept;
     // Makes the value a fresh null: zero number, no text, items or members, valid.
     void reset();
     friend class JsonParser;
+    friend class Items;
+    friend class Members;
 
     double m_number = 0.0;
     void* m_store = nullptr;  // owned; what it is says m_held
@@ -207,6 +254,152 @@ private:
     Held m_held = HELD_NONE;
     bool m_valid = true;
 };
+
+// The items of a list, in order, in one contiguous run.
+class Items {
+public:
+    using value_type = Json;
+    using size_type = std::size_t;
+    using iterator = Json*;
+    using const_iterator = const Json*;
+
+    Items() noexcept = default;
+    Items(std::initializer_list<Json> items);
+    Items(const Items& other);
+    // Takes other's run when it is on the heap; moves the items one by one out of a
+    // document's arena.
+    Items(Items&& other) noexcept;
+    Items& operator=(const Items& other);
+    Items& operator=(Items&& other) noexcept;
+    ~Items();
+
+    size_type size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    Json* data() noexcept { return m_data; }
+    const Json* data() const noexcept { return m_data; }
+    iterator begin() noexcept { return m_data; }
+    iterator end() noexcept;
+    const_iterator begin() const noexcept { return m_data; }
+    const_iterator end() const noexcept;
+    Json& operator[](size_type index) noexcept;
+    const Json& operator[](size_type index) const noexcept;
+
+    void reserve(size_type count);
+    void push_back(const Json& item);
+    void push_back(Json&& item);
+    template <typename... Args>
+    Json& emplace_back(Args&&... args);
+    void clear() noexcept;
+
+private:
+    friend class Json;
+    friend class JsonParser;
+    // m_capacity of a run that lives in a document's arena, which never grows in place; the
+    // second when nothing below it owns memory of its own (numbers, short texts, such runs),
+    // so that it needs no destructor.
+    static constexpr std::uint32_t kInArena = 0xFFFFFFFF;
+    static constexpr std::uint32_t kInArenaOwningNothing = 0xFFFFFFFE;
+
+    bool in_arena() const noexcept { return m_capacity >= kInArenaOwningNothing; }
+    // Called before an item may change: it may then come to own memory.
+    void may_own() noexcept {
+        if (m_capacity == kInArenaOwningNothing) m_capacity = kInArena;
+    }
+    Json* grow(size_type at_least);  // room for one more; returns where it goes
+
+    Json* m_data = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;
+    Arena* m_owned = nullptr;  // the arena of the document whose outermost list this is
+};
+
+// One member of an object: its key, whose bytes the object owns, and its value.
+struct Member {
+    std::string_view first;
+    Json second;
+};
+
+// The members of an object sorted by key, byte-wise ascending, in one contiguous run; a key
+// appears once.
+class Members {
+public:
+    using key_type = std::string_view;
+    using mapped_type = Json;
+    using value_type = Member;
+    using size_type = std::size_t;
+    using iterator = Member*;
+    using const_iterator = const Member*;
+
+    Members() noexcept = default;
+    // As a map's list: sorted, and of repeated keys the first is kept.
+    Members(std::initializer_list<std::pair<std::string_view, Json>> members);
+    Members(const Members& other);
+    Members(Members&& other) noexcept;
+    Members& operator=(const Members& other);
+    Members& operator=(Members&& other) noexcept;
+    ~Members();
+
+    size_type size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    iterator begin() noexcept { return m_data; }
+    iterator end() noexcept { return m_data + m_size; }
+    const_iterator begin() const noexcept { return m_data; }
+    const_iterator end() const noexcept { return m_data + m_size; }
+
+    // The first member whose key is not less than key.
+    iterator lower_bound(std::string_view key) noexcept;
+    const_iterator lower_bound(std::string_view key) const noexcept;
+    iterator find(std::string_view key) noexcept;
+    const_iterator find(std::string_view key) const noexcept;
+    size_type count(std::string_view key) const noexcept { return find(key) != end() ? 1 : 0; }
+    // The value of that key; throws std::out_of_range when there is none.
+    Json& at(std::string_view key);
+    const Json& at(std::string_view key) const;
+    // Puts a member with that key and value at hint, which must be where the key belongs
+    // (its lower bound); returns it. Every member after it moves.
+    iterator emplace_hint(const_iterator hint, std::string_view key, Json value);
+    void clear() noexcept;
+
+private:
+    friend class Json;
+    friend class JsonParser;
+    static constexpr std::uint32_t kInArena = 0xFFFFFFFF;
+    static constexpr std::uint32_t kInArenaOwningNothing = 0xFFFFFFFE;
+
+    bool in_arena() const noexcept { return m_capacity >= kInArenaOwningNothing; }
+    void may_own() noexcept {
+        if (m_capacity == kInArenaOwningNothing) m_capacity = kInArena;
+    }
+    // Moves the members into a heap run with room for at least that many, keys included.
+    void move_to_heap(size_type capacity);
+    void destroy() noexcept;
+
+    Member* m_data = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;  // kInArena...: the members and their keys live in an arena
+    Arena* m_owned = nullptr;      // the arena of the document whose outermost object this is
+};
+
+inline Items::iterator Items::end() noexcept {
+    return m_data + m_size;
+}
+inline Items::const_iterator Items::end() const noexcept {
+    return m_data + m_size;
+}
+inline Json& Items::operator[](size_type index) noexcept {
+    return m_data[index];
+}
+inline const Json& Items::operator[](size_type index) const noexcept {
+    return m_data[index];
+}
+template <typename... Args>
+Json& Items::emplace_back(Args&&... args) {
+    Json item(std::forward<Args>(args)...);  // built first: args may refer to an item
+    Json* slot = m_size < m_capacity && !in_arena() ? m_data + m_size : grow(m_size + 1);
+    ::new (static_cast<void*>(slot)) Json(std::move(item));
+    ++m_size;
+    return *slot;
+}
 
 // The text as a quoted JSON string: backslash, quote and control bytes escaped, the UTF-8
 // forms of U+2028 and U+2029 written as \u2028 and \u2029, every other byte unchanged.
@@ -244,12 +437,23 @@ public:
 
 private:
     // A member read but not yet put into its object: the key either lies in the text or,
-    // when it had escapes, in m_key_bytes.
-    struct PendingMember {
+    // when it had escapes, in m_key_bytes; its value waits on the value stack.
+    struct PendingKey {
         std::size_t key_at;  // offset into the text or into m_key_bytes
         std::uint32_t key_size;
         bool key_decoded;
-        Json value;
+    };
+
+    // A value being read: a Json's parts without its methods, so that the stack of values
+    // waiting for their list or object moves them as plain bytes. What store points at lives
+    // in the document's arena.
+    struct Raw {
+        double number = 0.0;
+        void* store = nullptr;
+        std::int32_t type = Json::NUL;
+        Json::Held held = Json::HELD_NONE;
+
+        Json make() const noexcept { return Json(number, store, type, held); }
     };
 
     struct Digits;
@@ -264,18 +468,20 @@ private:
 
     // The productions take the cursor and return it after what they read, or nullptr once
     // the parser has failed; the cursor stays in a register, not in the object.
-    const char* value(const char* p, int depth, Json& out);
+    const char* value(const char* p, int depth, Raw& out);
     const char* string_body(const char* p, const char*& bytes, std::size_t& size);
     const char* escaped_string_body(const char* p);  // from the first backslash, into m_text
-    const char* number(const char* p, Json& out);
+    const char* number(const char* p, Raw& out);
     const char* literal(const char* p, const char* word, std::size_t size);
     // Reads an item or a member value one level deeper into the slot that push(value)
     // puts on the stack.
     template <typename Push>
     const char* element(const char* p, int depth, Push push);
-    const char* array_body(const char* p, int depth, Json& out);
-    const char* object_body(const char* p, int depth, Json& out);
-    Json::object* build_object(std::size_t first);
+    const char* array_body(const char* p, int depth, Raw& out);
+    const char* object_body(const char* p, int depth, Raw& out);
+    void build_object(std::size_t first_key, std::size_t first_value, Raw& out);
+    // Memory of the document's arena, made when first needed.
+    void* allocate(std::size_t bytes);
 
     void fail(std::string message);
     char fail(std::string message, char value);
@@ -289,12 +495,12 @@ private:
     std::size_t m_pos = 0;
     std::string m_error;
     bool m_failed = false;
-    // Scratch reused across the whole text: items and members of the arrays and objects
-    // being read (a stack, innermost last), decoded keys, one decoded string, and the key
+    // Scratch reused across the whole text: the values and keys of the arrays and objects
+    // being read (stacks, innermost last), decoded keys, one decoded string, and the key
     // order of one object. Each thread keeps its buffers from one parser to the next.
     struct Scratch {
-        std::vector<Json> items;
-        std::vector<PendingMember> members;
+        std::vector<Raw> values;
+        std::vector<PendingKey> keys;
         std::string key_bytes;
         std::string text;
         std::vector<KeyOrder> order;
@@ -304,11 +510,15 @@ private:
     static Scratch& thread_scratch();
 
     Scratch m_scratch;
-    std::vector<Json>& m_items = m_scratch.items;
-    std::vector<PendingMember>& m_members = m_scratch.members;
+    std::vector<Raw>& m_values = m_scratch.values;
+    std::vector<PendingKey>& m_keys = m_scratch.keys;
     std::string& m_key_bytes = m_scratch.key_bytes;
     std::string& m_text = m_scratch.text;
     std::vector<KeyOrder>& m_order = m_scratch.order;
+    Arena* m_arena = nullptr;  // owned until the outermost list or object takes it
+    // Counts the values read so far that own memory of their own (long texts, lists and
+    // objects holding such): a list or object closed with the count unchanged owns nothing.
+    std::size_t m_owning = 0;
 };
 
 }  // namespace json98

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <limits>
-#include <tuple>
 #include <utility>
 
 #include "json98/json98.h"
+#include "json98/json98_arena.h"
 #include "json98/json98_numbers.h"
 #include "json98/json98_scan.h"
 
@@ -18,19 +17,10 @@ namespace json98 {
 
 namespace {
 
+using scan::skip_space;
+
 bool is_digit(char c) {
     return static_cast<unsigned char>(c - '0') <= 9;
-}
-
-bool is_space(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// Past white space. The text ends in a NUL, which is no white space, so the end needs no
-// test of its own.
-const char* skip_space(const char* p) {
-    while (is_space(*p)) ++p;
-    return p;
 }
 
 // The leading digits of the eight bytes at p: how many there are and their value. The
@@ -142,13 +132,17 @@ JsonParser::JsonParser(const std::string& text) : m_begin(text.data()), m_end(te
 }
 
 JsonParser::~JsonParser() {
+    // Values still waiting after a failure may hold storage in the arena: it ends before
+    // the arena does.
+    for (const Raw& value : m_values) Json::drop(value.held, value.store);
+    if (m_arena) Arena::release(m_arena);
     // Hand the buffers back for the next text, unless they grew past what is worth keeping.
     constexpr std::size_t kKeep = 1 << 20;  // bytes
-    m_items.clear();
-    m_members.clear();
+    m_values.clear();
+    m_keys.clear();
     m_key_bytes.clear();
     m_order.clear();
-    if (m_items.capacity() * sizeof(Json) + m_members.capacity() * sizeof(PendingMember) + m_key_bytes.capacity() +
+    if (m_values.capacity() * sizeof(Raw) + m_keys.capacity() * sizeof(PendingKey) + m_key_bytes.capacity() +
             m_text.capacity() + m_order.capacity() * sizeof(m_order[0]) <=
         kKeep) {
         m_scratch.swap(thread_scratch());
@@ -156,11 +150,20 @@ JsonParser::~JsonParser() {
 }
 
 void JsonParser::Scratch::swap(Scratch& other) noexcept {
-    items.swap(other.items);
-    members.swap(other.members);
+    values.swap(other.values);
+    keys.swap(other.keys);
     key_bytes.swap(other.key_bytes);
     text.swap(other.text);
     order.swap(other.order);
+}
+
+inline void* JsonParser::allocate(std::size_t bytes) {
+    // The first block is sized by the text, so that most documents need no second: a
+    // document takes up to about three times its text (a list of two short numbers is
+    // eight bytes of text and 88 of values).
+    if (!m_arena) [[unlikely]]
+        m_arena = Arena::make(static_cast<std::size_t>(m_end - m_begin) * 3);
+    return m_arena->allocate(bytes);
 }
 
 JsonParser::Scratch& JsonParser::thread_scratch() {
@@ -190,7 +193,7 @@ std::string JsonParser::esc(char c) {
 }
 
 void JsonParser::consume_whitespace() {
-    m_pos = static_cast<std::size_t>(skip_space(m_begin + m_pos) - m_begin);
+    m_pos = static_cast<std::size_t>(skip_space(m_begin + m_pos, m_end) - m_begin);
 }
 
 char JsonParser::get_next_token() {
@@ -298,11 +301,19 @@ struct JsonParser::Digits {
     const char* take(const char* p, const char* end, bool fraction) {
         while (end - p >= 8 && kept <= 11 && (value != 0 || !fraction)) {
             const DigitRun run = digit_run8(p);
+            if (run.count == 8) {
+                // Eight digits: the next run starts eight bytes on, which the processor can
+                // read before it has this run's count.
+                value = value * kTens[8] + run.value;
+                kept += 8;
+                if (fraction) scale -= 8;
+                p += 8;
+                continue;
+            }
             value = value * kTens[run.count] + run.value;
             kept += run.count;
             if (fraction) scale -= run.count;
-            p += run.count;
-            if (run.count < 8) return p;
+            return p + run.count;
         }
         for (; is_digit(*p); ++p) {
             const unsigned digit = static_cast<unsigned>(*p - '0');
@@ -319,9 +330,28 @@ struct JsonParser::Digits {
         }
         return p;
     }
+
+    // The digits of a fraction. Most fractions have between one and sixteen digits; two
+    // runs of eight are read whatever the count, and the second is used or not without a
+    // branch, which the digit counts of real data would mispredict half of the time.
+    const char* take_fraction(const char* p, const char* end) {
+        if (value != 0 && kept <= 3 && end - p >= 16) {
+            const DigitRun first = digit_run8(p);
+            const DigitRun second = digit_run8(p + 8);
+            const std::uint64_t use_second = std::uint64_t{0} - static_cast<std::uint64_t>(first.count == 8);
+            const int second_count = static_cast<int>(static_cast<std::uint64_t>(second.count) & use_second);
+            value = (value * kTens[first.count] + first.value) * kTens[second_count] + (second.value & use_second);
+            const int count = first.count + second_count;
+            kept += count;
+            scale -= count;
+            p += count;
+            if (count < 16) return p;
+        }
+        return take(p, end, true);
+    }
 };
 
-const char* JsonParser::number(const char* p, Json& out) {
+const char* JsonParser::number(const char* p, Raw& out) {
     const char* const start = p;
     const bool negative = *p == '-';
     if (negative) ++p;
@@ -338,19 +368,19 @@ const char* JsonParser::number(const char* p, Json& out) {
         // Up to 15 bytes: at most 15 digits, all of them kept.
         const long long value = negative ? -static_cast<long long>(digits.value) : static_cast<long long>(digits.value);
         if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
-            out.m_type = Json::NUMBER_INT;
-            out.m_number = static_cast<double>(value);
+            out.type = Json::NUMBER_INT;
+            out.number = static_cast<double>(value);
         } else {
             // Too large for the integer kind: the nearest float, as the real path would give.
-            out.m_type = Json::NUMBER_REAL;
-            out.m_number = static_cast<double>(static_cast<float>(value));
+            out.type = Json::NUMBER_REAL;
+            out.number = static_cast<double>(static_cast<float>(value));
         }
         return p;
     }
     if (*p == '.') {
         ++p;
         if (!is_digit(*p)) return fail_at("at least one digit required in fractional part");
-        p = digits.take(p, m_end, true);
+        p = digits.take_fraction(p, m_end);
     }
     int exponent = 0;
     if (*p == 'e' || *p == 'E') {
@@ -370,8 +400,8 @@ const char* JsonParser::number(const char* p, Json& out) {
     } else if (digits.dropped || !numbers::decimal_to_float(negative, digits.value, digits.scale + exponent, value)) {
         value = general_real(start, p);
     }
-    out.m_type = Json::NUMBER_REAL;
-    out.m_number = static_cast<double>(value);
+    out.type = Json::NUMBER_REAL;
+    out.number = static_cast<double>(value);
     return p;
 }
 
@@ -381,9 +411,9 @@ const char* JsonParser::literal(const char* p, const char* word, std::size_t siz
     return fail_at(std::string("parse error: expected ") + word + ", got " + std::string(p, left < size ? left : size));
 }
 
-const char* JsonParser::value(const char* p, int depth, Json& out) {
+const char* JsonParser::value(const char* p, int depth, Raw& out) {
     if (depth > max_depth) return fail_at("exceeded maximum nesting depth");
-    p = skip_space(p);
+    p = skip_space(p, m_end);
     if (p == m_end) return fail_at("unexpected end of input");
     const char ch = *p;
     switch (ch) {
@@ -392,10 +422,14 @@ const char* JsonParser::value(const char* p, int depth, Json& out) {
             std::size_t size;
             p = string_body(p + 1, bytes, size);
             if (!p) return nullptr;
-            out.m_type = Json::STRING;
+            out.type = Json::STRING;
             if (size != 0) {
-                out.m_store = new std::string(bytes, size);
-                out.m_held = Json::HELD_TEXT;
+                auto* text = ::new (allocate(sizeof(std::string))) std::string(bytes, size);
+                // Beyond what a string keeps inside itself, it holds memory of its own.
+                static const std::size_t kInline = std::string().capacity();
+                if (text->capacity() > kInline) ++m_owning;
+                out.store = text;
+                out.held = Json::HELD_TEXT_IN_ARENA;
             }
             return p;
         }
@@ -404,11 +438,11 @@ const char* JsonParser::value(const char* p, int depth, Json& out) {
         case '[':
             return array_body(p + 1, depth, out);
         case 't':
-            out.m_type = Json::BOOL;
-            out.set_bool_byte(true);
+            out.type = Json::BOOL;
+            out.number = Json(true).m_number;
             return literal(p, "true", 4);
         case 'f':
-            out.m_type = Json::BOOL;
+            out.type = Json::BOOL;
             return literal(p, "false", 5);
         case 'n':
             return literal(p, "null", 4);
@@ -420,48 +454,61 @@ const char* JsonParser::value(const char* p, int depth, Json& out) {
 
 template <typename Push>
 const char* JsonParser::element(const char* p, int depth, Push push) {
-    p = skip_space(p);
+    p = skip_space(p, m_end);
     // A number, string or literal goes straight into its place on the stack, since nothing
     // can move the stack while it is read; a nested list or object is read aside first.
-    if (*p != '[' && *p != '{') return value(p, depth + 1, push(Json()));
-    Json nested;
+    // Numbers fill most lists: they skip the general dispatch.
+    if ((*p == '-' || is_digit(*p)) && depth < max_depth) return number(p, push());
+    if (*p != '[' && *p != '{') return value(p, depth + 1, push());
+    Raw nested;
     p = value(p, depth + 1, nested);
-    if (p) push(std::move(nested));
+    if (p) push() = nested;
     return p;
 }
 
-const char* JsonParser::array_body(const char* p, int depth, Json& out) {
-    p = skip_space(p);
+const char* JsonParser::array_body(const char* p, int depth, Raw& out) {
+    p = skip_space(p, m_end);
     if (p == m_end) return fail_at("unexpected end of input");
-    out.m_type = Json::ARRAY;
+    out.type = Json::ARRAY;
     if (*p == ']') return p + 1;
-    // The items wait on the shared stack and move into a list of their exact size.
-    const std::size_t first = m_items.size();
+    // The items wait on the value stack and move into a run of their exact size.
+    const std::size_t first = m_values.size();
+    const std::size_t owning = m_owning;
     for (;;) {
-        p = element(p, depth, [this](Json&& item) -> Json& { return m_items.emplace_back(std::move(item)); });
+        p = element(p, depth, [this]() -> Raw& { return m_values.emplace_back(); });
         if (!p) return nullptr;
-        p = skip_space(p);
+        p = skip_space(p, m_end);
         if (p == m_end) return fail_at("unexpected end of input");
         const char ch = *p++;
         if (ch == ']') break;
         if (ch != ',') return fail_at("expected ',' in list, got " + esc(ch));
-        p = skip_space(p);
+        p = skip_space(p, m_end);
         if (p == m_end) return fail_at("unexpected end of input");
     }
-    const auto begin = m_items.begin() + static_cast<std::ptrdiff_t>(first);
-    out.m_store = new Json::array(std::make_move_iterator(begin), std::make_move_iterator(m_items.end()));
-    out.m_held = Json::HELD_ITEMS;
-    m_items.erase(begin, m_items.end());
+    const std::size_t count = m_values.size() - first;
+    if (count >= Json::array::kInArena) return fail_at("too many items in a list");
+    void* memory = allocate(sizeof(Json::array) + count * sizeof(Json));
+    auto* items = ::new (memory) Json::array();
+    items->m_data = reinterpret_cast<Json*>(items + 1);
+    items->m_capacity = m_owning == owning ? Json::array::kInArenaOwningNothing : Json::array::kInArena;
+    for (std::size_t i = 0; i < count; ++i)
+        ::new (static_cast<void*>(items->m_data + i)) Json(m_values[first + i].make());
+    items->m_size = static_cast<std::uint32_t>(count);
+    m_values.resize(first);
+    out.store = items;
+    out.held = Json::HELD_ITEMS_IN_ARENA;
     return p;
 }
 
-const char* JsonParser::object_body(const char* p, int depth, Json& out) {
-    p = skip_space(p);
+const char* JsonParser::object_body(const char* p, int depth, Raw& out) {
+    p = skip_space(p, m_end);
     if (p == m_end) return fail_at("unexpected end of input");
-    out.m_type = Json::OBJECT;
+    out.type = Json::OBJECT;
     if (*p == '}') return p + 1;
-    const std::size_t first = m_members.size();
+    const std::size_t first_key = m_keys.size();
+    const std::size_t first_value = m_values.size();
     const std::size_t keys_mark = m_key_bytes.size();
+    const std::size_t owning = m_owning;
     for (;;) {
         if (*p != '"') return fail_at("expected '\"' in object, got " + esc(*p));
         const char* key;
@@ -477,41 +524,43 @@ const char* JsonParser::object_body(const char* p, int depth, Json& out) {
         } else {
             key_at = static_cast<std::size_t>(key - m_begin);
         }
-        p = skip_space(p);
+        if (key_size >= 0xFFFFFFFF) return fail_at("key too long");
+        m_keys.push_back(PendingKey{key_at, static_cast<std::uint32_t>(key_size), decoded});
+        p = skip_space(p, m_end);
         if (p == m_end) return fail_at("unexpected end of input");
         const char colon = *p++;
         if (colon != ':') return fail_at("expected ':' in object, got " + esc(colon));
-        p = element(p, depth, [&](Json&& member) -> Json& {
-            const auto size = static_cast<std::uint32_t>(key_size);
-            return m_members.emplace_back(PendingMember{key_at, size, decoded, std::move(member)}).value;
-        });
+        p = element(p, depth, [this]() -> Raw& { return m_values.emplace_back(); });
         if (!p) return nullptr;
-        p = skip_space(p);
+        p = skip_space(p, m_end);
         if (p == m_end) return fail_at("unexpected end of input");
         const char ch = *p++;
         if (ch == '}') break;
         if (ch != ',') return fail_at("expected ',' in object, got " + esc(ch));
-        p = skip_space(p);
+        p = skip_space(p, m_end);
         if (p == m_end) return fail_at("unexpected end of input");
     }
-    out.m_store = build_object(first);
-    out.m_held = Json::HELD_MEMBERS;
-    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(first), m_members.end());
+    if (m_keys.size() - first_key >= Json::object::kInArena) return fail_at("too many members in an object");
+    build_object(first_key, first_value, out);
+    if (m_owning == owning) static_cast<Json::object*>(out.store)->m_capacity = Json::object::kInArenaOwningNothing;
+    m_keys.resize(first_key);
+    m_values.resize(first_value);
     m_key_bytes.resize(keys_mark);
     return p;
 }
 
-Json::object* JsonParser::build_object(std::size_t first) {
-    const std::size_t count = m_members.size() - first;
-    PendingMember* const pending = m_members.data() + first;
-    auto key_of = [this](const PendingMember& m) { return (m.key_decoded ? m_key_bytes.data() : m_begin) + m.key_at; };
-    // Members in key order, those with the same key in the order read: the map is then
-    // filled from its end, one comparison per member. The first sixteen bytes of each key
-    // decide most comparisons without reading the key again.
+void JsonParser::build_object(std::size_t first_key, std::size_t first_value, Raw& out) {
+    const std::size_t count = m_keys.size() - first_key;
+    const PendingKey* const pending = m_keys.data() + first_key;
+    auto key_of = [this](const PendingKey& k) { return (k.key_decoded ? m_key_bytes.data() : m_begin) + k.key_at; };
+    // Members in key order, those with the same key in the order read. The first sixteen
+    // bytes of each key decide most comparisons without reading the key again.
     m_order.clear();
+    std::size_t key_bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char* key = key_of(pending[i]);
         const std::uint32_t size = pending[i].key_size;
+        key_bytes += size;
         m_order.push_back(KeyOrder{key_prefix(key, size), size > 8 ? key_prefix(key + 8, size - 8) : 0, size,
                                    static_cast<std::uint32_t>(i)});
     }
@@ -538,31 +587,60 @@ Json::object* JsonParser::build_object(std::size_t first) {
         std::stable_sort(m_order.begin(), m_order.end(), before);
     }
 
-    auto* members = new Json::object();
-    Json::object::iterator last = members->end();
+    // The header, the members and their keys' bytes in one piece of the arena.
+    void* memory = allocate(sizeof(Json::object) + count * sizeof(Member) + key_bytes);
+    auto* members = ::new (memory) Json::object();
+    Member* const data = reinterpret_cast<Member*>(members + 1);
+    char* keys = reinterpret_cast<char*>(data + count);
+    members->m_data = data;
+    members->m_capacity = Json::object::kInArena;
+    std::uint32_t size = 0;
     const KeyOrder* previous = nullptr;
     for (const KeyOrder& entry : m_order) {
-        PendingMember& m = pending[entry.index];
+        const Raw& value = m_values[first_value + entry.index];
         if (previous && previous->head == entry.head && previous->tail == entry.tail && previous->size == entry.size &&
             rest(*previous, entry) == 0) {
-            // A repeated key: the later value is assigned over the earlier one.
-            last->second = std::move(m.value);
+            // A repeated key: the later value is assigned over the earlier one, which may then
+            // hold storages of two kinds, on the heap.
+            Json later = value.make();
+            data[size - 1].second = std::move(later);
+            ++m_owning;
             continue;
         }
-        last = members->emplace_hint(members->end(), std::piecewise_construct,
-                                     std::forward_as_tuple(key_of(m), m.key_size),
-                                     std::forward_as_tuple(std::move(m.value)));
+        std::memcpy(keys, key_of(pending[entry.index]), entry.size);
+        ::new (static_cast<void*>(data + size)) Member{std::string_view(keys, entry.size), value.make()};
+        keys += entry.size;
+        members->m_size = ++size;
         previous = &entry;
     }
-    return members;
+    out.store = members;
+    out.held = Json::HELD_MEMBERS_IN_ARENA;
 }
 
 Json JsonParser::parse_json(int depth) {
-    Json out;
+    Raw out;
     const char* p = value(m_begin + m_pos, depth, out);
     if (!p) return Json();
     m_pos = static_cast<std::size_t>(p - m_begin);
-    return out;
+    // The outermost list or object takes the arena along; a text on its own leaves it.
+    switch (out.held) {
+        case Json::HELD_ITEMS_IN_ARENA:
+            static_cast<Json::array*>(out.store)->m_owned = std::exchange(m_arena, nullptr);
+            break;
+        case Json::HELD_MEMBERS_IN_ARENA:
+            static_cast<Json::object*>(out.store)->m_owned = std::exchange(m_arena, nullptr);
+            break;
+        case Json::HELD_TEXT_IN_ARENA: {
+            auto* text = static_cast<std::string*>(out.store);
+            out.store = new std::string(std::move(*text));
+            out.held = Json::HELD_TEXT;
+            text->~basic_string();
+            break;
+        }
+        default:
+            break;
+    }
+    return out.make();
 }
 
 Json Json::parse(const std::string& text) {

@@ -66,4 +66,32 @@ inline const char* next_special(const char* p, const char* end) {
     return p;
 }
 
+inline bool is_space(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The first byte in [p, end) that is no JSON white space, or end. Compact text has none
+// between tokens, so one byte is looked at; the indentation of text written for people
+// goes sixteen bytes at a time.
+inline const char* skip_space(const char* p, const char* end) {
+    if (p == end || !is_space(*p)) return p;
+    ++p;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i carriage = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, newline));
+        blank = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, carriage)));
+        const unsigned mask = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+        if (mask != 0) return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (p != end && is_space(*p)) ++p;
+    return p;
+}
+
 }  // namespace json98::scan

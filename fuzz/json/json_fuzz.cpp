@@ -26,9 +26,9 @@ void touch(const json98::Json& value, int depth) {
     (void)value[items.size()];  // one past the end
     for (std::size_t i = 0; i < items.size() && depth < 8; ++i) touch(value[i], depth + 1);
     for (const auto& [key, member] : value.object_items()) {
-        if (&value[key] != &member) fail("key lookup missed", key, member.dump());
-        if (!key.empty() && key.find('/') == std::string::npos && &value.JsonAtPath(key) != &member) {
-            fail("path lookup missed", key, member.dump());
+        if (&value[std::string(key)] != &member) fail("key lookup missed", std::string(key), member.dump());
+        if (!key.empty() && key.find('/') == std::string::npos && &value.JsonAtPath(std::string(key)) != &member) {
+            fail("path lookup missed", std::string(key), member.dump());
         }
         if (depth < 8) touch(member, depth + 1);
     }
