@@ -17,16 +17,24 @@ int printFairness(const std::string& assetsDir) {
     const fs::path tmp = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path work = tmp / ("kavaroo-fairness-" + std::to_string(::getpid()));
     int status = 0;
-    for (int chunk = 1; chunk <= 4; ++chunk) {
-        const fs::path map = fs::path(assetsDir) / ("platform" + std::to_string(chunk) + ".tmx");
-        // A folder per chunk: maps are cached by their path.
-        const bot::ChunkFairness result =
-            bot::measureChunk(assetsDir, map.string(), (work / std::to_string(chunk)).string());
-        std::printf("%s\n", bot::fairnessTable(result).c_str());
-        std::fflush(stdout);
-        if (!result.fair()) status = 1;
+    try {
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            const fs::path map = fs::path(assetsDir) / ("platform" + std::to_string(chunk) + ".tmx");
+            // A folder per chunk: maps are cached by their path.
+            const bot::ChunkFairness result =
+                bot::measureChunk(assetsDir, map.string(), (work / std::to_string(chunk)).string());
+            std::printf("%s\n", bot::fairnessTable(result).c_str());
+            std::fflush(stdout);
+            if (!result.fair()) status = 1;
+        }
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+        std::fprintf(stderr, "kavaroo: --fairness: %s\n", e.what());
+        return 1;
     }
-    fs::remove_all(work);
+    std::error_code ec;
+    fs::remove_all(work, ec);
     std::printf("%s\n", status == 0 ? "every chunk is fair" : "UNFAIR: see the tables above");
     return status;
 }

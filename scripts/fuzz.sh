@@ -35,8 +35,12 @@ run_one() {
   for d in "$root"/fuzz/*/corpus/"$t"; do [ -d "$d" ] && extra+=("$d"); done
   for f in "$root"/fuzz/*/"$t".dict; do [ -f "$f" ] && extra=(-dict="$f" "${extra[@]}"); done
   # -rss_limit_mb: an input that makes a loader take more than this is a finding.
-  (cd "$found" && "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-     "$work" "${extra[@]}" >run.log 2>&1) || true
+  (cd "$found" && exec "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+     "$work" "${extra[@]}" >run.log 2>&1) &
+  local pid=$!
+  wait "$pid" || true
+  # The loaders' folder of the fuzzer (fuzz_files.h), also after a crash ended it abruptly.
+  rm -rf "/dev/shm/kavaroo-fuzz-$pid" "${TMPDIR:-/tmp}/kavaroo-fuzz-$pid"
 }
 
 pids=()

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,9 @@ namespace fuzzfiles {
 
 namespace fs = std::filesystem;
 
+// Removed when the fuzzer exits normally (its time is up); scripts/fuzz.sh removes it after a
+// crash, which ends the process without exit handlers. Made before anything that registers
+// exit handlers of its own, so those (the settings writer's wait) run before it goes.
 inline const fs::path& folder() {
     static const fs::path dir = [] {
         fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -30,6 +34,13 @@ inline const fs::path& folder() {
         fs::create_directories(d);
         return d;
     }();
+    static const bool removedAtExit = [] {
+        return std::atexit([] {
+                   std::error_code ec;
+                   fs::remove_all(folder(), ec);
+               }) == 0;
+    }();
+    (void)removedAtExit;
     return dir;
 }
 

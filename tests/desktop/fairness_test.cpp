@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "engine/assets.h"
 #include "program_runner.h"
 
 namespace {
@@ -74,4 +75,32 @@ TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
     EXPECT_FALSE(chunk.fair());
     EXPECT_NE(table.find("TOO NARROW"), std::string::npos) << table;
     EXPECT_NE(table.find("UNFAIR"), std::string::npos) << table;
+}
+
+// A map or folder that does not load ends the check with an error naming the player's file
+// (not the copy the runs read), and the work folder goes with it.
+TEST(Fairness, ABadMapOrFolderIsAnErrorNamingItAndLeavesNoWorkFolder) {
+    const desktoptest::TempDir dir("fairness-bad");
+    const std::string cut = dir / "cut.tmx";
+    const std::string whole = desktoptest::readFile(std::string(KAVAROO_ASSETS_DIR) + "/platform3.tmx");
+    desktoptest::writeFile(cut, whole.substr(0, whole.size() / 2));
+    struct Case {
+        std::string assets, map, named;
+    };
+    const Case cases[] = {
+        {KAVAROO_ASSETS_DIR, cut, cut},
+        {KAVAROO_ASSETS_DIR, dir / "none.tmx", dir / "none.tmx"},
+        {dir / "no-assets", cut, dir / "no-assets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        const std::string work = dir / "work";
+        try {
+            bot::measureChunk(c.assets, c.map, work);
+            ADD_FAILURE() << "no error";
+        } catch (const engine::AssetError& e) {
+            EXPECT_EQ(e.file(), c.named) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(work));
+    }
 }

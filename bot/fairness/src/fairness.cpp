@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Gameplay.h"
+#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/headless.h"
 #include "engine/scene.h"
@@ -80,6 +81,8 @@ ChunkFolders prepareChunkFolders(const std::string& assetsDir, const std::string
     const fs::path assets = fs::path(workDir) / "assets";
     const fs::path data = fs::path(workDir) / "data";
     fs::remove_all(workDir);
+    if (!fs::is_directory(assetsDir)) throw engine::AssetError(assetsDir, "no such folder");
+    if (!fs::is_regular_file(mapFile)) throw engine::AssetError(mapFile, "file not found");
     fs::create_directories(assets);
     fs::create_directories(data);
     for (const auto& entry : fs::directory_iterator(assetsDir)) {
@@ -107,11 +110,37 @@ bool getsThrough(const ChunkFolders& folder, uint64_t seed, const Action& action
 }
 }  // namespace
 
+namespace {
+// The work folder goes however measuring ends, a thrown error included.
+struct RemovedAtEnd {
+    const std::string& dir;
+    ~RemovedAtEnd() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+}  // namespace
+
 ChunkFairness measureChunk(const std::string& assetsDir, const std::string& mapFile, const std::string& workDir,
                            uint64_t seed) {
+    const RemovedAtEnd removed{workDir};
+    try {
+        return measureChunkIn(prepareChunkFolders(assetsDir, mapFile, workDir), mapFile, seed);
+    } catch (const engine::AssetError& e) {
+        // The run reads the map's copies in the work folder, the four chunks' names: the
+        // player's file is the one to name.
+        const fs::path copies = fs::path(workDir) / "assets";
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            const std::string name = "platform" + std::to_string(chunk) + ".tmx";
+            if (e.file() == name || e.file() == (copies / name).string()) throw engine::AssetError(mapFile, e.reason());
+        }
+        throw;
+    }
+}
+
+ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapFile, uint64_t seed) {
     ChunkFairness result;
     result.map = fs::path(mapFile).filename().string();
-    const ChunkFolders folder = prepareChunkFolders(assetsDir, mapFile, workDir);
 
     std::vector<Action> actions;
     float diedAt = -1;  // distance scrolled when the unshifted run ended, if it did
@@ -154,7 +183,6 @@ ChunkFairness measureChunk(const std::string& assetsDir, const std::string& mapF
         w.cappedLate = s == kMaxShift;
         result.obstacles.push_back(w);
     }
-    fs::remove_all(workDir);
     return result;
 }
 

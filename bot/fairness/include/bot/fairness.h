@@ -77,9 +77,13 @@ struct ChunkFairness {
 };
 
 // Plays the chunk map `mapFile` (a .tmx) as every chunk of a run: an assets folder of links
-// to `assetsDir` is made under `workDir` with the map in place of the four chunks.
+// to `assetsDir` is made under `workDir` with the map in place of the four chunks, and
+// removed at the end, also when an error is thrown. A missing folder or map, or an asset that
+// does not load, throws engine::AssetError naming the file (`mapFile` for the map's copies).
 ChunkFairness measureChunk(const std::string& assetsDir, const std::string& mapFile, const std::string& workDir,
                            uint64_t seed = 1);
+// The same in folders made by prepareChunkFolders, which stay.
+ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapFile, uint64_t seed = 1);
 
 // The table of one chunk: obstacle, kind, x, window in frames; and its verdict.
 std::string fairnessTable(const ChunkFairness& chunk);
