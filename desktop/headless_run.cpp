@@ -68,6 +68,7 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
         shots.report(announce);  // a shot that could not be written ends the run
     }
     shots.finish(announce);
+    feed.finishRecording();
     if (stats) std::printf("%s\n", stats->line(feed.bot()->runs(), feed.bot()->deathsSeen()).c_str());
     return ran;
 }

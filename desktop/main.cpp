@@ -105,11 +105,14 @@ int main(int argc, char** argv) {
         }
         if (!options.inputFile.empty()) script = engine::loadInputScript(options.inputFile);
         if (!options.injectFile.empty()) injected = desktop::loadInjection(options.injectFile);
-        if (!options.recordFile.empty() && !std::ofstream(options.recordFile, std::ios::app))
-            throw shell::UsageError("--record cannot write '" + options.recordFile + "'");
+        if (!options.recordFile.empty())
+            if (std::string why = desktop::writeProblem(options.recordFile); !why.empty())
+                throw shell::UsageError("--record cannot write '" + options.recordFile + "' (" + why + ")");
         for (const shell::Screenshot& s : options.screenshots)
             if (std::string why = desktop::writeProblem(s.file); !why.empty())
                 throw shell::UsageError("--screenshot cannot write '" + s.file + "' (" + why + ")");
+        if (!options.assetsDir.empty() && !fs::is_directory(options.assetsDir))
+            throw shell::UsageError("--assets needs a folder; there is none at '" + options.assetsDir + "'");
         // The totals of a run are kept there: a folder that cannot be written would lose them.
         if (!options.dataDir.empty())
             if (std::string why = desktop::dataDirProblem(options.dataDir); !why.empty())
@@ -128,15 +131,22 @@ int main(int argc, char** argv) {
     engine::Log::instance().setEcho(options.log);
     services::setAndroidLogEcho(options.log);
     engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
-    if (options.dataDir.empty()) {
-        const std::string dir = defaultDataDir();
-        if (std::string why = desktop::dataDirProblem(dir); !why.empty())
+    const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    if (options.dataDir.empty())
+        if (std::string why = desktop::dataDirProblem(dataDir); !why.empty())
             std::fprintf(stderr, "kavaroo: cannot write the data folder %s (%s); settings will not be kept\n",
-                         dir.c_str(), why.c_str());
-        engine::UserDefault::setDataDir(dir);
-    } else {
-        engine::UserDefault::setDataDir(options.dataDir);
+                         dataDir.c_str(), why.c_str());
+    // One program per data folder, or the two would each keep totals and the last writer win.
+    bool heldByAnother = false;
+    if (std::string why = desktop::lockDataDir(dataDir, heldByAnother); heldByAnother) {
+        std::fprintf(stderr, "kavaroo: %s\n", why.c_str());
+        // Launched from a desktop's menu there is no terminal: the player reads it here.
+        if (!options.headless && displayAvailable())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kavaroo", ("Kavaroo cannot start: " + why + ".").c_str(),
+                                     nullptr);
+        return 2;
     }
+    engine::UserDefault::setDataDir(dataDir);
     // A headless run is the same every time, down to when a failed write is told.
     engine::UserDefault::setFlushWaits(options.headless);
     if (!options.seedGiven) options.seed = seedFromClock();

@@ -1,6 +1,8 @@
 #include "startup_checks.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,14 +29,30 @@ std::string dataDirProblem(const std::string& dir) {
 }
 
 std::string writeProblem(const std::string& file) {
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) return "is a folder";
-    const bool existed = fs::exists(file, ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    struct stat st {};
+    const bool existed = ::stat(file.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) return "is a folder";
+    if (existed && !S_ISREG(st.st_mode)) return "not a file: a pipe or a device";
+    // O_NONBLOCK: should a pipe take the name meanwhile, the open fails rather than waits.
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return std::strerror(errno);
     ::close(fd);
     if (!existed) ::unlink(file.c_str());
     return {};
+}
+
+std::string lockDataDir(const std::string& dir, bool& heldByAnother) {
+    heldByAnother = false;
+    const std::string file = (fs::path(dir) / "kavaroo.lock").string();
+    // Never closed: the lock lasts as long as the process.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot lock the data folder " + dir + " (" + std::strerror(errno) + ")";
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
+    const int error = errno;
+    ::close(fd);
+    heldByAnother = error == EWOULDBLOCK;
+    if (heldByAnother) return "another kavaroo is playing with the data folder " + dir;
+    return "cannot lock the data folder " + dir + " (" + std::strerror(error) + ")";
 }
 
 }  // namespace desktop

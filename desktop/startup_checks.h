@@ -1,6 +1,7 @@
 #pragma once
 // What the command line names that can only be checked by trying it: the data folder and the
-// screenshot files must be writable, or the run would lose what it was asked to keep.
+// screenshot files must be writable, or the run would lose what it was asked to keep; and the
+// data folder must be this program's alone.
 
 #include <string>
 
@@ -10,7 +11,17 @@ namespace desktop {
 // missing); empty when it can.
 std::string dataDirProblem(const std::string& dir);
 
-// Why `file` cannot be written; empty when it can. Leaves no empty file behind.
+// Why `file` cannot be written; empty when it can. Leaves no empty file behind. Only a file
+// (or a name not there yet) can: a pipe would hang the run until something reads it, and a
+// device is not where a picture or a recording is kept.
 std::string writeProblem(const std::string& file);
+
+// Takes the data folder for this program: an advisory lock on DIR/kavaroo.lock, held until the
+// process ends (the system lets go of it however the process ends, kill -9 included). Two
+// programs on one folder would each keep their own totals and the last to write would win.
+// Returns an empty string, or why not: "another kavaroo is playing with the data folder DIR"
+// (and `heldByAnother` is set), or the reason the lock cannot be taken (a folder that cannot
+// be written, whose writes will fail and be told anyway).
+std::string lockDataDir(const std::string& dir, bool& heldByAnother);
 
 }  // namespace desktop

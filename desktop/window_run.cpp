@@ -226,6 +226,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
             if (wait >= 1.0) SDL_Delay(static_cast<Uint32>(wait));
         }
     }
+    feed.finishRecording();
     return ran;
 }
 

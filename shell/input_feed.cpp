@@ -24,6 +24,15 @@ InputFeed::~InputFeed() {
     if (record_) record_->flush();
 }
 
+void InputFeed::finishRecording() {
+    if (!record_) return;
+    record_->close();  // writes out the buffer
+    const bool failed = !*record_;
+    record_.reset();
+    loop_.setRecorder({});
+    if (failed) throw std::runtime_error("cannot write the recording '" + recordFile_ + "'");
+}
+
 void InputFeed::recordTo(const std::string& file) {
     auto out = std::make_unique<std::ofstream>(file, std::ios::trunc);
     if (!*out) throw std::runtime_error("cannot write the recording '" + file + "'");

@@ -26,6 +26,9 @@ public:
     // Writes every delivered event as an input-script line to `file`, from now on.
     // Throws std::runtime_error naming the file when it cannot be written.
     void recordTo(const std::string& file);
+    // Writes out what is recorded and closes the file; throws std::runtime_error naming the
+    // file when the last of it could not be written (a full disk). Call at the run's end.
+    void finishRecording();
 
     // The player bot plays from now on (its touches come before the live ones of a frame).
     void autoplay(bot::BotOptions options = {});

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "SceneTable.h"
+#include "engine/decode.h"
 #include "engine/number_reader.h"
 
 namespace shell {
@@ -14,24 +15,34 @@ namespace {
 // Counts beyond `max` are refused, never wrapped (--frames above 2^63 would read as "no limit").
 unsigned long long parseCount(const std::string& option, const std::string& value,
                               unsigned long long max = std::numeric_limits<unsigned long long>::max()) {
-    std::optional<uint64_t> n = engine::readUnsigned(value, max);
+    // Digits only: the number reader allows blanks around a number in files, a command line
+    // does not (' 5' is a slip, not five).
+    std::optional<uint64_t> n;
+    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+        n = engine::readUnsigned(value, max);
     if (!n) {
         throw UsageError(option + " needs a whole number from 0 to " + std::to_string(max) + ", not '" + value + "'");
     }
     return *n;
 }
 
-// "2400x1080": a screen of at least one pixel each way, at most 16384.
+// "2400x1080": a screen of at least one pixel each way, within the largest picture the engine
+// makes (a side and a count of pixels), since every frame is drawn into one.
 void parseScreen(const std::string& value, Options& o) {
     const size_t x = value.find('x');
     auto side = [&](const std::string& digits) {
-        const std::optional<uint64_t> n = engine::readUnsigned(digits, 16384);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+        const std::optional<uint64_t> n = engine::readUnsigned(digits, engine::decode::kMaxPictureSide);
         return n ? static_cast<int>(*n) : 0;
     };
     const int w = x == std::string::npos ? 0 : side(value.substr(0, x));
     const int h = x == std::string::npos ? 0 : side(value.substr(x + 1));
+    const std::string limits = "1 to " + std::to_string(engine::decode::kMaxPictureSide) + " each, at most " +
+                               std::to_string(engine::decode::kMaxPicturePixels >> 20) + " M pixels";
     if (w <= 0 || h <= 0)
-        throw UsageError("--screen takes WIDTHxHEIGHT in pixels (1 to 16384 each), not '" + value + "'");
+        throw UsageError("--screen takes WIDTHxHEIGHT in pixels (" + limits + "), not '" + value + "'");
+    if (int64_t{w} * h > engine::decode::kMaxPicturePixels)
+        throw UsageError("--screen " + value + " is larger than a picture can be (" + limits + ")");
     o.screenWidth = w;
     o.screenHeight = h;
 }
@@ -78,6 +89,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            // An empty value is a slip (a shell variable not set); --data-dir '' must not mean
+            // the player's own data folder.
+            if (args[i + 1].empty()) throw UsageError(a + " needs a value, not an empty one");
             return args[++i];
         };
         if (a == "--headless")

@@ -1,7 +1,13 @@
 // The kavaroo program run headless by path: options, wrong command lines, input scripts,
 // recordings, screenshots.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -73,6 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"ScreenZero", "--headless --screen 0x720", "", "--screen takes WIDTHxHEIGHT"},
         BadCommandLine{"ScreenNotNumbers", "--headless --screen axb", "", "not 'axb'"},
         BadCommandLine{"ScreenHuge", "--headless --screen 99999x720", "", "1 to 16384 each"},
+        BadCommandLine{"ScreenMorePixelsThanAPicture", "--headless --screen 16384x16384", "",
+                       "--screen 16384x16384 is larger than a picture can be (1 to 16384 each, at most 64 M pixels)"},
+        BadCommandLine{"FramesWithABlank", "--headless --frames ' 5'", "", "--frames needs a whole number"},
+        BadCommandLine{"ScreenWithABlank", "--headless --screen '640x 360'", "", "--screen takes WIDTHxHEIGHT"},
+        BadCommandLine{"EmptyDataDir", "--headless --frames 5 --data-dir ''", "",
+                       "--data-dir needs a value, not an empty one"},
+        BadCommandLine{"EmptyInput", "--headless --input ''", "", "--input needs a value, not an empty one"},
+        BadCommandLine{"EmptyRecord", "--headless --record ''", "", "--record needs a value, not an empty one"},
+        BadCommandLine{"EmptyAssets", "--headless --assets ''", "", "--assets needs a value, not an empty one"},
+        BadCommandLine{"MissingAssetsFolder", "--headless --frames 5 --assets nowhere", "",
+                       "--assets needs a folder; there is none at 'nowhere'"},
+        BadCommandLine{"RecordIntoADevice", "--headless --record /dev/full", "",
+                       "--record cannot write '/dev/full' (not a file: a pipe or a device)"},
+        BadCommandLine{"ScreenshotIntoADevice", "--headless --screenshot 5:/dev/full", "",
+                       "--screenshot cannot write '/dev/full' (not a file: a pipe or a device)"},
         BadCommandLine{"InjectionNeedsTheWindow", "--headless --inject-events bad.txt", "1 key down Escape\n",
                        "--inject-events needs the window"},
         BadCommandLine{"InjectionUnknownKey", "--inject-events bad.txt", "1 key down Escape\n2 key down Wobble\n",
@@ -150,6 +171,70 @@ TEST(Program, AFailedSaveIsShownLoggedOnceAndFailsTheRun) {
     EXPECT_FALSE(red(jungle));
 }
 
+// One program per data folder: while another holds the folder's lock a second program exits
+// 2 naming the folder and touches nothing; the lock goes with the process that held it, even
+// when that process is killed.
+TEST(Program, ASecondProgramOnTheSameDataFolderExitsTwoNamingIt) {
+    TempDir dir;
+    ASSERT_EQ(run(dir, "--headless --frames 5").exitCode, 0);  // makes the folder and its lock file
+    const std::string lockFile = dir / "data/kavaroo.lock";
+    {
+        const int held = ::open(lockFile.c_str(), O_RDWR);  // as a first program holds it
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        RunResult second = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
+        ::close(held);
+        EXPECT_EQ(second.exitCode, 2);
+        EXPECT_NE(second.err.find("another kavaroo is playing with the data folder " + (dir / "data")),
+                  std::string::npos)
+            << second.err;
+        EXPECT_EQ(summaryOf(second), "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "data/settings.txt")) << "the second wrote nothing";
+    }
+    // A first program killed while it plays: the next one starts.
+    const std::string command =
+        "exec '" + program() + "' --headless --data-dir '" + (dir / "data") + "' >/dev/null 2>&1";
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the system lists its lock (it plays without end meanwhile); looking never takes
+    // the lock, which would turn the first program away.
+    auto heldBy = [](pid_t pid) {
+        const std::regex lock("FLOCK +ADVISORY +WRITE +" + std::to_string(pid) + " ");
+        return std::regex_search(readFile("/proc/locks"), lock);
+    };
+    bool heldByFirst = false;
+    for (int i = 0; i < 1000 && !(heldByFirst = heldBy(first)); ++i) ::usleep(10 * 1000);
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    EXPECT_TRUE(heldByFirst) << "the first program took the lock";
+    EXPECT_EQ(run(dir, "--headless --frames 5").exitCode, 0);
+}
+
+// A pipe never hangs the run: as a screenshot or a recording it is refused at once (nothing
+// would read it before the run ends), as an input script it is read to its end (here it has
+// no writer: an empty script).
+TEST(Program, PipesAreRefusedForOutputAndReadForInputWithoutAHang) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    // `timeout`: a hang would show as its exit code 124, not stall the tests.
+    RunResult shot = run(dir, "--headless --frames 5 --screenshot 3:pipe.png", "timeout 20");
+    EXPECT_EQ(shot.exitCode, 2);
+    EXPECT_NE(shot.err.find("--screenshot cannot write 'pipe.png' (not a file: a pipe or a device)"), std::string::npos)
+        << shot.err;
+    RunResult record = run(dir, "--headless --frames 5 --record pipe", "timeout 20");
+    EXPECT_EQ(record.exitCode, 2);
+    EXPECT_NE(record.err.find("--record cannot write 'pipe' (not a file: a pipe or a device)"), std::string::npos)
+        << record.err;
+    RunResult input = run(dir, "--headless --frames 5 --summary --input pipe", "timeout 20");
+    EXPECT_EQ(input.exitCode, 0) << input.err;
+    EXPECT_EQ(summaryNumber(input, "frames"), 5);
+}
+
 TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {
     TempDir dir;
     writeFile(dir / "in.txt",
@@ -186,12 +271,6 @@ TEST(Program, ScreenshotsAreWrittenForTheirFrames) {
 // claims success, and no empty file is left where the picture should be.
 TEST(Program, ScreenshotsThatAreNotWrittenFailTheRun) {
     TempDir dir;
-    RunResult full = run(dir, "--headless --frames 10 --screenshot 5:/dev/full --summary");
-    EXPECT_EQ(full.exitCode, 1);
-    EXPECT_NE(full.err.find("/dev/full: write failed"), std::string::npos) << full.err;
-    EXPECT_EQ(full.out.find("screenshot: /dev/full"), std::string::npos) << full.out;
-    EXPECT_EQ(summaryOf(full), "");
-
     RunResult late = run(dir, "--headless --frames 30 --screenshot 20:early.png --screenshot 60:late.png --summary");
     EXPECT_EQ(late.exitCode, 1);
     EXPECT_NE(late.err.find("--screenshot 60:late.png was not taken: the run ended at frame 30"), std::string::npos)

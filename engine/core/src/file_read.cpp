@@ -18,12 +18,16 @@ FileRead readWholeFile(const std::string& path, size_t maxBytes) {
         return r;
     };
     if (path.empty()) return fail(FileReadStatus::Missing, "file not found (empty name)");
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a pipe nobody writes to opens at once (and reads as empty) instead of
+    // waiting for a writer forever; reads block again from here on, so a pipe with a writer
+    // is read to its end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int e = errno;
         return fail(e == ENOENT || e == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Failed,
                     e == ENOENT || e == ENOTDIR ? "file not found" : std::string("cannot open: ") + std::strerror(e));
     }
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
