@@ -2,30 +2,40 @@
 
 namespace desktop {
 
-std::optional<int> controlForKey(SDL_Keycode key, Uint16 modifiers) {
+shell::Key keyFromSdl(SDL_Keycode key) {
     switch (key) {
         case SDLK_RIGHT:
-            return 0;
+            return shell::Key::Right;
         case SDLK_SPACE:
+            return shell::Key::Space;
         case SDLK_UP:
-            return 1;
+            return shell::Key::Up;
         case SDLK_DOWN:
-            return 2;
+            return shell::Key::Down;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            if (modifiers & KMOD_ALT) return std::nullopt;
-            return 3;
+            return shell::Key::Enter;
         case SDLK_h:
-            return 4;
+            return shell::Key::H;
         case SDLK_r:
-            return 5;
+            return shell::Key::R;
+        case SDLK_ESCAPE:
+            return shell::Key::Escape;
+        case SDLK_BACKSPACE:
+            return shell::Key::Backspace;
+        case SDLK_AC_BACK:
+            return shell::Key::Back;
         default:
-            return std::nullopt;
+            return shell::Key::Other;
     }
 }
 
+std::optional<int> controlForKey(SDL_Keycode key, Uint16 modifiers) {
+    return shell::controlForKey(keyFromSdl(key), (modifiers & KMOD_ALT) != 0);
+}
+
 bool isBackKey(SDL_Keycode key) {
-    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+    return shell::isBackKey(keyFromSdl(key));
 }
 
 bool padHolds(const PadState& pad, int control) {
