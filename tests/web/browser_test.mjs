@@ -1,0 +1,281 @@
+// The page in a real browser: Debian's chromium, headless, driven by playwright-core, against
+// the page folder served on loopback by a plain static server (no special headers), beside the
+// native program for what both must agree on.
+//
+//   KAVAROO_PAGE_DIR   the page folder (build-web/page)
+//   KAVAROO_NATIVE     the native program (build/desktop/kavaroo)
+//   KAVAROO_CHROMIUM   the browser (default /usr/bin/chromium)
+//
+// Exits 77 (skipped, with the reason) when the page, the program, the browser or
+// playwright-core is missing.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const kSkip = 77;
+const pageDir = process.env.KAVAROO_PAGE_DIR || '';
+const native = process.env.KAVAROO_NATIVE || '';
+const chromiumPath = process.env.KAVAROO_CHROMIUM || '/usr/bin/chromium';
+
+function skip(why) {
+  console.log(`browser test skipped: ${why}`);
+  process.exit(kSkip);
+}
+if (!pageDir || !fs.existsSync(path.join(pageDir, 'index.html'))) skip(`no page folder at '${pageDir}' (build it with scripts/web-build.sh)`);
+if (!fs.existsSync(path.join(pageDir, 'kavaroo.wasm'))) skip(`the page folder '${pageDir}' has no kavaroo.wasm`);
+if (!native || !fs.existsSync(native)) skip(`no native program at '${native}'`);
+if (!fs.existsSync(chromiumPath)) skip(`no chromium at ${chromiumPath} (Debian package chromium)`);
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch (e) {
+  skip(`playwright-core is not installed (npm ci in tests/web): ${e.message}`);
+}
+
+// ---- helpers ------------------------------------------------------------------------------
+
+// A picture our PNG writer made: 8-bit RGB or RGBA, not interlaced; returns RGBA pixels.
+function readPng(file) {
+  const data = fs.readFileSync(file);
+  let pos = 8, width = 0, height = 0, colour = 0;
+  const idat = [];
+  while (pos < data.length) {
+    const length = data.readUInt32BE(pos);
+    const kind = data.toString('latin1', pos + 4, pos + 8);
+    const body = data.subarray(pos + 8, pos + 8 + length);
+    if (kind === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, 'bit depth');
+      colour = body[9];
+      assert.equal(body[12], 0, 'interlace');
+    } else if (kind === 'IDAT') idat.push(body);
+    pos += 12 + length;
+  }
+  const channels = colour === 6 ? 4 : colour === 2 ? 3 : assert.fail(`colour type ${colour}`);
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a;
+      else if (filter === 2) p = b;
+      else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) {
+        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba: out };
+}
+
+function runNative(args) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-native-'));
+  try {
+    const out = execFileSync(native, ['--headless', '--summary', '--data-dir', data, ...args], {
+      encoding: 'utf8',
+      env: { ...process.env, SDL_AUDIODRIVER: 'dummy' },
+    });
+    return out.trim().split('\n').filter((l) => l.startsWith('{')).pop();
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+let server, base, browser;
+
+async function startServer() {
+  // Port 0: the system picks a free one, and the server says which.
+  const proc = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const port = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error(`the static server did not start: ${text}`)), 10000);
+    proc.stdout.on('data', (d) => {
+      text += d;
+      const m = /port (\d+)/.exec(text);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    });
+    proc.on('exit', (code) => reject(new Error(`the static server exited (${code}): ${text}`)));
+  });
+  proc.stderr.resume();
+  return { proc, url: `http://127.0.0.1:${port}/` };
+}
+
+// A page of its own browser context: its own IndexedDB, as a phone that never saw the game.
+async function openPage(query, { viewport = { width: 1280, height: 720 }, scale = 1, touch = false, context } = {}) {
+  const ctx = context || (await browser.newContext({
+    viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch,
+    serviceWorkers: 'block',  // each test loads the files it was built with
+  }));
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+  return { ctx, page, errors };
+}
+
+const summary = async (page) => JSON.parse(await page.evaluate(() => window.kavaroo.summary()));
+
+async function waitForScene(page, scene, timeout = 30000) {
+  await page.waitForFunction((s) => JSON.parse(window.kavaroo.summary()).scene === s, scene, { timeout, polling: 50 });
+}
+async function waitForFrames(page, n) {
+  await page.waitForFunction((k) => window.kavaroo.frame() >= k, n, { timeout: 60000, polling: 20 });
+}
+
+// ---- the tests ----------------------------------------------------------------------------
+
+before(async () => {
+  ({ proc: server, url: base } = await startServer());
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+describe('the page', () => {
+  test('loads, fills the page at the device pixel ratio and shows the splash screen', async () => {
+    const { ctx, page, errors } = await openPage('', { viewport: { width: 915, height: 412 }, scale: 2.625, touch: true });
+    const shown = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return { w: c.width, h: c.height, cssW: r.width, cssH: r.height };
+    });
+    assert.deepEqual(shown, { w: Math.round(915 * 2.625), h: Math.round(412 * 2.625), cssW: 915, cssH: 412 });
+    assert.equal((await summary(page)).scene, 'Splash');
+    // Something is drawn: the canvas is not one flat colour.
+    const colours = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length && seen.size < 50; i += 4 * 997) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return seen.size;
+    });
+    assert.ok(colours > 10, `only ${colours} colours on the canvas`);
+    assert.deepEqual(errors, []);
+    await ctx.close();
+  });
+
+  test('a tap on play, the intro tap and a held pedal run; the run ends on the result screen', async () => {
+    const { ctx, page, errors } = await openPage('?seed=7', { viewport: { width: 915, height: 412 }, scale: 2, touch: true });
+    await waitForScene(page, 'Homepage');
+    const cdp = await ctx.newCDPSession(page);
+    const at = (x, y) => page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
+    const finger = async (type, points) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(([id, p]) => ({ id, x: p.x, y: p.y })),
+    });
+    const play = await at(640, 300);
+    await page.touchscreen.tap(play.x, play.y);
+    await waitForScene(page, 'Gameplay');
+    const intro = await at(640, 400);
+    await page.touchscreen.tap(intro.x, intro.y);
+    const start = await page.evaluate(() => window.kavaroo.frame());
+    await waitForFrames(page, start + 60);
+    assert.equal((await summary(page)).miles, 0, 'no distance before the pedal');
+
+    // Finger 1 holds the pedal; finger 2 taps beside it and lets go while the pedal stays held.
+    const pedal = await at(1100, 100);
+    const other = await at(640, 500);
+    await finger('touchStart', [[1, pedal]]);
+    await waitForFrames(page, start + 120);
+    await finger('touchStart', [[1, pedal], [2, other]]);
+    await finger('touchMove', [[1, pedal]]);  // finger 2 lifts, finger 1 stays
+    const first = (await summary(page)).miles;
+    assert.ok(first > 0, 'the held pedal runs');
+    await waitForFrames(page, start + 180);
+    const s = await summary(page);
+    if (s.scene === 'Gameplay') assert.ok(s.miles > first, `the pedal still held by finger 1: ${first} then ${s.miles}`);
+
+    // Held on, the hero runs into the first obstacle: the run ends on the result screen.
+    await waitForScene(page, 'resultscreen', 60000);
+    await finger('touchEnd', []);
+    assert.deepEqual(errors, []);
+    await ctx.close();
+  });
+
+  test('a killed tab and a reload keep the totals stored before', async () => {
+    const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+    const { page } = await openPage('?seed=7&start=runner&autoplay=1&frames=1500', { context: ctx });
+    await page.waitForFunction(() => window.kavaroo.finished(), null, { timeout: 60000, polling: 100 });
+    const played = await summary(page);
+    assert.ok(played.gifts > 0, `the bot took no coin in 1500 frames: ${JSON.stringify(played)}`);
+    await page.evaluate(() => window.kavaroo.stored());
+    // Killed: no pagehide, no last chance to write.
+    const cdp = await ctx.newCDPSession(page);
+    await cdp.send('Page.crash').catch(() => {});
+    await page.close().catch(() => {});
+
+    const totals = async (p) => {
+      await p.waitForFunction(() => window.kavaroo && window.kavaroo.finished(), null, { polling: 50 });
+      const s = await summary(p);
+      return [s.gifts, s.rabbits];
+    };
+    const { page: again } = await openPage('?start=runner&frames=2', { context: ctx });
+    assert.deepEqual(await totals(again), [played.gifts, played.rabbits], 'after the killed tab');
+    await again.reload();
+    assert.deepEqual(await totals(again), [played.gifts, played.rabbits], 'after a reload');
+    await ctx.close();
+  });
+
+  test('the scripted address gives the native program\'s summary', async () => {
+    const expected = runNative(['--seed', '7', '--start', 'runner', '--autoplay', '--frames', '600']);
+    const { ctx, page, errors } = await openPage('?seed=7&start=runner&autoplay=1&frames=600');
+    await page.waitForFunction(() => window.kavaroo.finished(), null, { timeout: 60000, polling: 100 });
+    assert.equal(await page.evaluate(() => window.kavaroo.summary()), expected);
+    assert.deepEqual(errors, []);
+    await ctx.close();
+  });
+
+  test('the canvas at a frame is the native screenshot of that frame, pixel for pixel', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-shot-'));
+    try {
+      const frame = 450;
+      const shot = path.join(dir, 'native.png');
+      runNative(['--seed', '7', '--start', 'runner', '--autoplay', '--frames', String(frame),
+        '--screen', '1280x720', '--screenshot', `${frame}:${shot}`]);
+      const want = readPng(shot);
+      const { ctx, page } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frame}`);
+      await page.waitForFunction(() => window.kavaroo.finished(), null, { timeout: 60000, polling: 100 });
+      const got = await page.evaluate(() => {
+        const c = document.getElementById('screen');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let s = '';
+        for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));
+        return { w: c.width, h: c.height, data: btoa(s) };
+      });
+      assert.deepEqual([got.w, got.h], [want.width, want.height]);
+      const pixels = Buffer.from(got.data, 'base64');
+      let differ = 0;
+      for (let i = 0; i < pixels.length; i += 4)
+        if (pixels[i] !== want.rgba[i] || pixels[i + 1] !== want.rgba[i + 1] || pixels[i + 2] !== want.rgba[i + 2]) differ++;
+      if (differ) fs.writeFileSync(path.join(os.tmpdir(), 'kavaroo-web-canvas.rgba'), pixels);
+      assert.equal(differ, 0, `${differ} pixels differ (the canvas is in ${os.tmpdir()}/kavaroo-web-canvas.rgba)`);
+      await ctx.close();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,144 @@
+// The game inside the page, driven the way the page's script drives it: the page's clock,
+// touches in the canvas's device pixels, keys of the key table, the tab hidden and shown.
+// Each test is a process of its own (the application launches once a process).
+
+#include "page_app.h"
+
+#include <gtest/gtest.h>
+
+#include "Gameplay.h"
+#include "SceneTable.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/view.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Kind = engine::InputEvent::Kind;
+
+struct Page {
+    explicit Page(std::vector<std::string> args, int width = 1280, int height = 720)
+        : app(withSeed(std::move(args)), KAVAROO_ASSETS_DIR, data.path().string(), {}) {
+        app.launch(width, height);
+    }
+    static std::vector<std::string> withSeed(std::vector<std::string> args) {
+        args.insert(args.end(), {"--seed", "7"});
+        return args;
+    }
+    std::string scene() const { return screenClassName(engine::Director::getInstance()->getRunningScene()); }
+    // A touch at a design point, as the page sends it: in the canvas's pixels.
+    void touch(Kind kind, int id, engine::Vec2 design) {
+        const engine::Vec2 p = engine::Director::getInstance()->getOpenGLView()->designToWindow(design);
+        app.touch(kind, id, p.x, p.y);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(app.step());
+    }
+    testsupport::TempDir data{"page"};
+    web::PageApp app;
+};
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+TEST(PageApp, StepsSixtyTimesASecondOfThePageClockAndLetsGoOfTimeItCannotCatchUp) {
+    Page page({"--start", "runner"});
+    struct Tick {
+        double atMs;
+        unsigned long long framesAfter;
+        bool drew;
+    };
+    const Tick ticks[] = {
+        {1000.0, 1, true},                    // the first frame runs at once
+        {1000.0, 1, false},                   // the same instant: nothing to step, nothing drawn
+        {1000.0 + kFrameMs * 0.5, 1, false},  // half a frame's time
+        {1000.0 + kFrameMs * 1.01, 2, true},
+        {1000.0 + kFrameMs * 4.02, 5, true},  // a slow display: three steps before one drawing
+        {3000.0, 10, true},                   // two seconds behind: five steps, the rest let go
+        {3000.0 + kFrameMs * 1.01, 11, true},
+        {2000.0, 11, false},  // a clock going back steps nothing
+    };
+    for (const Tick& t : ticks) {
+        EXPECT_EQ(page.app.tick(t.atMs), t.drew) << "at " << t.atMs << " ms";
+        EXPECT_EQ(page.app.framesRun(), t.framesAfter) << "at " << t.atMs << " ms";
+    }
+}
+
+TEST(PageApp, StopsSteppingAfterTheFramesOfTheAddressAndKeepsShowingTheLast) {
+    Page page({"--start", "runner", "--frames", "3"});
+    for (int i = 0; i < 20; ++i) page.app.tick(1000.0 + i * kFrameMs);
+    EXPECT_EQ(page.app.framesRun(), 3u);
+    EXPECT_TRUE(page.app.finished());
+    EXPECT_FALSE(page.app.step());
+    ASSERT_NE(page.app.pixels(), nullptr);
+    EXPECT_EQ(page.app.summary().rfind("{\"frames\":3,\"scene\":\"Gameplay\"", 0), 0u) << page.app.summary();
+}
+
+TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndDoesNotPlayTheHiddenTimeAfterwards) {
+    auto recording = std::make_unique<engine::RecordingAudio>();
+    engine::RecordingAudio* audio = recording.get();
+    engine::AudioEngine::getInstance()->setBackend(std::move(recording));
+    Page page({"--start", "runner"});
+    page.app.tick(0);
+    page.app.tick(kFrameMs * 1.01);
+    ASSERT_EQ(page.app.framesRun(), 2u);
+
+    page.app.setHidden(true);
+    EXPECT_EQ(audio->count("pauseAll"), 1);
+    for (int i = 2; i < 200; ++i) EXPECT_FALSE(page.app.tick(i * kFrameMs));
+    EXPECT_EQ(page.app.framesRun(), 2u);
+
+    page.app.setHidden(false);
+    EXPECT_EQ(audio->count("resumeAll"), 1);
+    EXPECT_TRUE(page.app.tick(600 * kFrameMs));
+    EXPECT_EQ(page.app.framesRun(), 3u) << "one frame, not the hidden seconds";
+}
+
+// A phone's screen of another shape than the design area: the page's touches are in its
+// pixels, and the view takes them to the game's buttons wherever the view puts them.
+TEST(PageApp, ATapInTheCanvasPixelsOfThePlayButtonStartsARunOnAPhonesScreen) {
+    Page page({"--start", "home"}, 2400, 1080);
+    page.frames(2);
+    ASSERT_EQ(page.scene(), "Homepage");
+    page.touch(Kind::Down, 1, {640, 300});
+    page.frames(1);
+    page.touch(Kind::Up, 1, {640, 300});
+    page.frames(40);  // the fade into the runner
+    EXPECT_EQ(page.scene(), "Gameplay");
+}
+
+TEST(PageApp, TheKeyTableHoldsThePedalAndEscapeIsTheBackKey) {
+    Page page({"--start", "runner"});
+    page.frames(2);
+    page.touch(Kind::Down, 1, {640, 400});  // the intro's tap
+    page.frames(1);
+    page.touch(Kind::Up, 1, {640, 400});
+    page.frames(60);
+    ASSERT_EQ(Gameplay::Miles, 0);
+
+    page.app.key(shell::Key::Right, true, false);
+    page.app.key(shell::Key::Right, true, false);  // a second press of a held key changes nothing
+    page.frames(120);
+    const int miles = Gameplay::Miles;
+    EXPECT_GT(miles, 0);
+    page.app.key(shell::Key::Right, false, false);
+    page.frames(120);
+    EXPECT_LT(Gameplay::Miles - miles, miles / 2) << "the pedal was let go at " << miles << " miles";
+
+    page.app.key(shell::Key::Escape, true, false);
+    page.frames(1);
+    EXPECT_EQ(page.scene(), "Gameplay") << "the back key counts when it is let go";
+    page.app.key(shell::Key::Escape, false, false);
+    page.frames(60);
+    EXPECT_EQ(page.scene(), "Homepage");
+}
+
+TEST(PageApp, OptionsThatNeedFilesOfTheirOwnAreRefused) {
+    testsupport::TempDir data{"page"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--input", "x.txt"}, {"--screenshot", "3:x.png"}, {"--frames", "x"}}) {
+        EXPECT_THROW(web::PageApp(args, KAVAROO_ASSETS_DIR, data.path().string(), {}), shell::UsageError) << args[0];
+    }
+}
+
+}  // namespace

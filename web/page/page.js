@@ -1,0 +1,463 @@
+// Kavaroo's page: loads the game (kavaroo.js, kavaroo.wasm, kavaroo.data), gives it the canvas,
+// the player's fingers, mouse and keys, sound, the tab's lifecycle and storage in IndexedDB,
+// and offers window.kavaroo to scripts (tests, the benchmark):
+//   kavaroo.ready       a promise, resolved once the first frame is on the canvas
+//   kavaroo.summary()   the --summary line of the native program, as a string
+//   kavaroo.frame()     the frames run so far
+//   kavaroo.finished()  whether the page stopped stepping (frames=N reached, or the game ended)
+//   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB
+//   kavaroo.step(n)     runs n frames at once (the benchmark)
+//   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
+//   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
+// The address takes the program's options by name: ?seed=7&start=runner&autoplay=1&frames=600
+// (also log, no-ads, screen=WxH); a flag is on with 1, true or no value.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const message = document.getElementById('message');
+  const ctx2d = canvas.getContext('2d', { alpha: false });
+
+  // The command line made from the address. Unknown names go through too, so that the game
+  // says what is wrong with them, as the program does.
+  const kFlags = ['autoplay', 'log', 'no-ads'];
+  function commandLine(search) {
+    const words = [];
+    for (const [name, value] of new URLSearchParams(search)) {
+      if (kFlags.includes(name)) {
+        if (value === '' || value === '1' || value === 'true') words.push('--' + name);
+        else if (value !== '0' && value !== 'false') words.push('--' + name, value);
+      } else {
+        words.push('--' + name, value);
+      }
+    }
+    return words;
+  }
+
+  function say(text) {
+    message.textContent = text;
+    message.hidden = false;
+  }
+
+  // The keys of the table (shell/controls.h, shell::Key), by the browser's names.
+  const kKeys = {
+    ArrowRight: 1, ' ': 2, Spacebar: 2, ArrowUp: 3, ArrowDown: 4, Enter: 5,
+    h: 6, H: 6, r: 7, R: 7, Escape: 8, Backspace: 9, GoBack: 10, BrowserBack: 10,
+  };
+  const kBackKey = 10;
+
+  // ---- sound: Web Audio, unlocked by the first touch or key ------------------------------
+  const audio = {
+    context: null,
+    unlocked: false,
+    paused: false,
+    buffers: new Map(),  // path -> Promise<AudioBuffer>
+    effects: new Map(),  // id -> source node
+    nextId: 1,
+    music: null,         // {path, loop, source}
+    musicGain: null,
+    volume: 1,
+    fs: null,
+
+    ensureContext() {
+      if (this.context) return this.context;
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return null;
+      this.context = new Context();
+      this.musicGain = this.context.createGain();
+      this.musicGain.gain.value = this.volume;
+      this.musicGain.connect(this.context.destination);
+      return this.context;
+    },
+    unlock() {
+      if (this.unlocked) return;
+      const c = this.ensureContext();
+      if (!c) return;
+      this.unlocked = true;
+      if (!this.paused) c.resume();
+      if (this.music && !this.music.source) this.startMusic();
+    },
+    buffer(path) {
+      let b = this.buffers.get(path);
+      if (!b) {
+        const bytes = this.fs.readFile(path);
+        b = this.context.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength));
+        this.buffers.set(path, b);
+      }
+      return b;
+    },
+    playEffect(path, loop, pitch, pan, gain) {
+      // Before the first touch the browser plays nothing; an effect then would sound late.
+      if (!this.unlocked || this.paused || this.context.state !== 'running') return 0;
+      const id = this.nextId++;
+      this.buffer(path).then((buffer) => {
+        const c = this.context;
+        const source = c.createBufferSource();
+        source.buffer = buffer;
+        source.loop = loop;
+        source.playbackRate.value = pitch;
+        const g = c.createGain();
+        g.gain.value = gain;
+        let node = source;
+        if (pan !== 0 && c.createStereoPanner) {
+          const p = c.createStereoPanner();
+          p.pan.value = pan;
+          node.connect(p);
+          node = p;
+        }
+        node.connect(g);
+        g.connect(c.destination);
+        this.effects.set(id, source);
+        source.onended = () => this.effects.delete(id);
+        source.start();
+      }).catch(() => {});
+      return id;
+    },
+    stopEffect(id) {
+      const s = this.effects.get(id);
+      if (s) { s.stop(); this.effects.delete(id); }
+    },
+    playMusic(path, loop) {
+      this.stopMusic(false);
+      this.music = { path, loop, source: null };
+      if (this.unlocked) this.startMusic();
+    },
+    startMusic() {
+      const m = this.music;
+      this.buffer(m.path).then((buffer) => {
+        if (this.music !== m || m.source) return;
+        const source = this.context.createBufferSource();
+        source.buffer = buffer;
+        source.loop = m.loop;
+        source.connect(this.musicGain);
+        source.start();
+        m.source = source;
+      }).catch(() => {});
+    },
+    stopMusic(release) {
+      if (this.music && this.music.source) this.music.source.stop();
+      if (release && this.music) this.buffers.delete(this.music.path);
+      this.music = null;
+    },
+    setMusicVolume(v) {
+      this.volume = v;
+      if (this.musicGain) this.musicGain.gain.value = v;
+    },
+    setPaused(p) {
+      this.paused = p;
+      if (!this.context || !this.unlocked) return;
+      if (p) this.context.suspend(); else this.context.resume();
+    },
+  };
+
+  // ---- share and rate: the Web Share API where the browser has it -----------------------
+  function share(title, text) {
+    if (!navigator.share) return false;
+    navigator.share({ title, text, url: location.origin + location.pathname }).catch(() => {});
+    return true;
+  }
+
+  // ---- storage: the data folder in IndexedDB ------------------------------------------------
+  // The game writes its settings and its Play Games file into /data (the browser's memory);
+  // each change seen after a frame is copied into IndexedDB, and stored() waits for that copy.
+  const storage = {
+    fs: null,
+    seen: '',        // the data folder's files as of the last look: name, size, time
+    changes: 0,      // changes seen so far
+    durable: 0,      // changes known to be in IndexedDB
+    syncing: false,
+    waiters: [],     // {upTo, resolve, reject}
+    failed: null,
+
+    signature() {
+      const parts = [];
+      const walk = (dir) => {
+        for (const name of this.fs.readdir(dir)) {
+          if (name === '.' || name === '..') continue;
+          const path = dir + '/' + name;
+          const st = this.fs.stat(path);
+          if (this.fs.isDir(st.mode)) walk(path);
+          else parts.push(path + ':' + st.size + ':' + st.mtime.getTime());
+        }
+      };
+      walk('/data');
+      return parts.join('|');
+    },
+    look() {
+      const now = this.signature();
+      if (now !== this.seen) {
+        this.seen = now;
+        this.changes++;
+        this.sync();
+      }
+    },
+    sync() {
+      if (this.syncing) return;
+      this.syncing = true;
+      const upTo = this.changes;
+      this.fs.syncfs(false, (err) => {
+        this.syncing = false;
+        if (err) {
+          this.failed = err;
+          for (const w of this.waiters.splice(0)) w.reject(new Error('IndexedDB write failed: ' + err));
+          return;
+        }
+        this.durable = upTo;
+        this.waiters = this.waiters.filter((w) => (w.upTo <= upTo ? (w.resolve(), false) : true));
+        if (this.changes > upTo) this.sync();
+      });
+    },
+    stored() {
+      this.look();
+      if (this.durable >= this.changes) return Promise.resolve();
+      return new Promise((resolve, reject) => this.waiters.push({ upTo: this.changes, resolve, reject }));
+    },
+  };
+
+  // ---- the game -------------------------------------------------------------------------
+  let game = null;      // the module
+  let api = null;       // its functions
+  let image = null;     // ImageData of the canvas's size
+  let running = false;
+  let stopped = false;  // a failure: no more frames
+  let firstFrameResolve;
+  const ready = new Promise((resolve) => { firstFrameResolve = resolve; });
+  const kavaroo = (window.kavaroo = {
+    ready,
+    firstFrameMs: null,
+    summary: () => (api ? game.UTF8ToString(api.summary()) : ''),
+    frame: () => (api ? api.frames() : 0),
+    finished: () => (api ? api.finished() === 1 : false),
+    stored: () => storage.stored(),
+    step: (n) => { const ran = api.step(n); present(); storage.look(); return ran; },
+    toPage: (x, y) => toPage(x, y),
+  });
+
+  // The canvas's backing store in device pixels: the page's size at the device's pixel ratio,
+  // so that one pixel of the game is one pixel of the screen.
+  function measure() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(window.innerWidth * dpr));
+    const h = Math.max(1, Math.round(window.innerHeight * dpr));
+    return { w, h };
+  }
+
+  function present() {
+    const w = api.width(), h = api.height();
+    const ptr = api.pixels();
+    if (!ptr) return;
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      image = null;
+    }
+    if (!image) image = new ImageData(w, h);
+    image.data.set(game.HEAPU8.subarray(ptr, ptr + w * h * 4));
+    ctx2d.putImageData(image, 0, 0);
+  }
+
+  // A point of the page (CSS pixels) to the canvas's device pixels.
+  function toCanvas(clientX, clientY) {
+    const r = canvas.getBoundingClientRect();
+    return [(clientX - r.left) * (canvas.width / r.width), (clientY - r.top) * (canvas.height / r.height)];
+  }
+  function toPage(x, y) {
+    const p = game.ccall('kavaroo_design_to_canvas', 'number', ['number', 'number', 'number'], [x, y, 0]);
+    const q = game.ccall('kavaroo_design_to_canvas', 'number', ['number', 'number', 'number'], [x, y, 1]);
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + p * (r.width / canvas.width), y: r.top + q * (r.height / canvas.height) };
+  }
+
+  function fail(text) {
+    stopped = true;
+    say('Kavaroo stopped: ' + text);
+  }
+  function check(result) {
+    if (result < 0) fail(game.UTF8ToString(api.error()));
+    return result;
+  }
+
+  function frame(now) {
+    if (stopped) return;
+    if (check(api.tick(now)) === 1) {
+      present();
+      storage.look();
+      if (kavaroo.firstFrameMs === null) {
+        kavaroo.firstFrameMs = performance.now();
+        firstFrameResolve();
+      }
+    }
+    if (api.finished()) {
+      running = false;
+      storage.look();
+      if (!new URLSearchParams(location.search).has('frames')) say('Kavaroo closed. Tap to play again.');
+      return;
+    }
+    requestAnimationFrame(frame);
+  }
+
+  // ---- input --------------------------------------------------------------------------------
+  // The mouse is touch 0 (its left button); each finger a touch of its own, the smallest id
+  // from 1 that no finger down now has, as on the desktop.
+  const fingers = new Map();  // pointerId -> touch id
+  function fingerId(pointerId) {
+    const used = new Set(fingers.values());
+    let id = 1;
+    while (used.has(id)) id++;
+    fingers.set(pointerId, id);
+    return id;
+  }
+  function pointer(kind, e) {
+    if (!api || stopped) return;
+    let id;
+    if (e.pointerType === 'mouse') {
+      if (kind === 0 && e.button !== 0) return;
+      if (kind !== 0 && !fingers.has(e.pointerId)) return;
+      id = 0;
+      if (kind === 0) fingers.set(e.pointerId, 0);
+    } else if (kind === 0) {
+      id = fingerId(e.pointerId);
+    } else {
+      if (!fingers.has(e.pointerId)) return;
+      id = fingers.get(e.pointerId);
+    }
+    if (kind >= 2) fingers.delete(e.pointerId);
+    const [x, y] = toCanvas(e.clientX, e.clientY);
+    api.touch(kind, id, x, y);
+    e.preventDefault();
+  }
+  canvas.addEventListener('pointerdown', (e) => {
+    userActivated();
+    if (e.pointerType === 'mouse') canvas.setPointerCapture(e.pointerId);
+    pointer(0, e);
+  });
+  canvas.addEventListener('pointermove', (e) => pointer(1, e));
+  canvas.addEventListener('pointerup', (e) => pointer(2, e));
+  canvas.addEventListener('pointercancel', (e) => pointer(3, e));
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    const el = document.documentElement;
+    if (!el.requestFullscreen) return;
+    el.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      // A phone plays in landscape; browsers allow the lock only in full screen.
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
+    }).catch(() => {});
+  }
+
+  function keyEvent(down, e) {
+    if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
+      if (down && !e.repeat) toggleFullScreen();
+      e.preventDefault();
+      return;
+    }
+    const key = kKeys[e.key];
+    if (key === undefined || !api || stopped) return;
+    e.preventDefault();  // no page scroll on Space, no navigation on Backspace
+    if (down && e.repeat) return;
+    if (down) userActivated();
+    api.key(key, down ? 1 : 0, e.altKey ? 1 : 0);
+  }
+  window.addEventListener('keydown', (e) => keyEvent(true, e));
+  window.addEventListener('keyup', (e) => keyEvent(false, e));
+
+  // A phone's back gesture: the page keeps one history entry of its own above the page, so the
+  // gesture comes back here as popstate; it is the back key, and the entry is put back.
+  // Browsers let a page add such an entry only after the player touched it.
+  let backTrap = false;
+  function userActivated() {
+    audio.unlock();
+    if (!backTrap && history.pushState) {
+      backTrap = true;
+      history.pushState({ kavarooBack: true }, '');
+    }
+  }
+  window.addEventListener('popstate', () => {
+    if (!backTrap || !api || stopped) return;
+    api.key(kBackKey, 1, 0);
+    api.key(kBackKey, 0, 0);
+    if (api.finished()) {
+      backTrap = false;
+      history.back();  // the game closed: the gesture leaves the page
+    } else {
+      history.pushState({ kavarooBack: true }, '');
+    }
+  });
+
+  // ---- lifecycle ------------------------------------------------------------------------------
+  // A hidden tab is the app in the background: no frames, no sound; and it may never come back,
+  // so what the game stored goes to IndexedDB now.
+  function keepStorage() {
+    if (!api) return;
+    api.flush();
+    storage.look();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (!api) return;
+    api.hidden(document.hidden ? 1 : 0);
+    if (document.hidden) keepStorage();
+  });
+  window.addEventListener('pagehide', keepStorage);
+
+  window.addEventListener('resize', () => {
+    if (!api) return;
+    const { w, h } = measure();
+    api.resize(w, h);
+    present();
+  });
+
+  // ---- start ------------------------------------------------------------------------------
+  message.addEventListener('click', () => { if (stopped || !running) location.reload(); });
+
+  async function start() {
+    game = await createKavaroo({
+      print: (t) => console.log(t),
+      printErr: (t) => console.warn(t),
+      kavarooAudio: audio,
+      kavarooShare: share,
+    });
+    const c = (name, ret, args) => game.cwrap(name, ret, args);
+    api = {
+      start: c('kavaroo_start', 'number', ['string', 'number', 'number']),
+      mount: c('kavaroo_mount_data', null, []),
+      error: c('kavaroo_error', 'number', []),
+      tick: c('kavaroo_tick', 'number', ['number']),
+      step: c('kavaroo_step', 'number', ['number']),
+      resize: c('kavaroo_resize', null, ['number', 'number']),
+      touch: c('kavaroo_touch', null, ['number', 'number', 'number', 'number']),
+      key: c('kavaroo_key', null, ['number', 'number', 'number']),
+      hidden: c('kavaroo_hidden', null, ['number']),
+      flush: c('kavaroo_flush', null, []),
+      frames: c('kavaroo_frames', 'number', []),
+      finished: c('kavaroo_finished', 'number', []),
+      summary: c('kavaroo_summary', 'number', []),
+      pixels: c('kavaroo_pixels', 'number', []),
+      width: c('kavaroo_width', 'number', []),
+      height: c('kavaroo_height', 'number', []),
+    };
+    audio.fs = game.FS;
+    storage.fs = game.FS;
+    // The data folder comes back from IndexedDB before the game reads its settings.
+    await new Promise((resolve, reject) => {
+      game.kavarooMounted = (err) => (err ? reject(new Error('IndexedDB cannot be read: ' + err)) : resolve());
+      api.mount();
+    });
+    storage.seen = storage.signature();
+    const { w, h } = measure();
+    if (check(api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
+    if (document.hidden) api.hidden(1);
+    running = true;
+    requestAnimationFrame(frame);
+  }
+
+  start().catch((e) => fail(e && e.message ? e.message : String(e)));
+
+  // Offline: the service worker keeps the page and the game's files.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+})();

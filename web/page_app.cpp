@@ -1,0 +1,182 @@
+#include "page_app.h"
+
+#include <chrono>
+
+#include "engine/assets.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/user_default.h"
+#include "engine/view.h"
+#include "firebase/admob/testing.h"
+#include "services/android_log.h"
+#include "services/overlays.h"
+#include "summary.h"
+
+namespace web {
+
+namespace {
+constexpr double kStep = engine::Director::kFrameTime;
+
+// A seed that differs from load to load, small enough to type back as seed=N.
+unsigned long long seedFromClock() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %
+           1000000000ULL;
+}
+
+shell::Options pageOptions(const std::vector<std::string>& args) {
+    shell::Options o = shell::parseOptions(args);
+    // What the page has no use for: it always has its canvas, and its files are its own.
+    if (!o.inputFile.empty() || !o.recordFile.empty() || !o.screenshots.empty() || o.soak || o.fairness)
+        throw shell::UsageError("the page takes seed, start, frames, autoplay, screen, log and no-ads");
+    return o;
+}
+}  // namespace
+
+PageApp::PageApp(const std::vector<std::string>& args, const std::string& assetsDir, const std::string& dataDir,
+                 shell::PlatformActions actions)
+    : options_(pageOptions(args)), activity_(options_, std::move(actions)) {
+    engine::Log::instance().setEcho(options_.log);
+    services::setAndroidLogEcho(options_.log);
+    engine::Assets::setRoot(assetsDir);
+    engine::UserDefault::setDataDir(dataDir);
+    if (!options_.seedGiven) options_.seed = seedFromClock();
+    engine::setRandomSeed(options_.seed);
+    engine::log("seed: %llu (seed=%llu in the address plays this run again)", options_.seed, options_.seed);
+    firebase::admob::testing::setPlaceholdersVisible(!options_.noAds);
+    if (options_.autoplay) feed_.autoplay();
+}
+
+PageApp::~PageApp() {
+    activity_.finish();
+    engine::UserDefault::getInstance()->waitForWrites();
+}
+
+void PageApp::launch(int width, int height) {
+    // screen=WxH fixes the screen's size whatever the canvas's (the canvas then shows it scaled).
+    const shell::ScreenSize screen = shell::screenSizeOr(options_, {width, height});
+    width_ = screen.width;
+    height_ = screen.height;
+    activity_.launch({static_cast<float>(width_), static_cast<float>(height_)});
+}
+
+void PageApp::resize(int width, int height) {
+    if (options_.screenWidth > 0 || width <= 0 || height <= 0) return;
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    engine::Director::getInstance()->getOpenGLView()->setFrameSize(static_cast<float>(width_),
+                                                                   static_cast<float>(height_));
+    draw();
+}
+
+bool PageApp::finished() const {
+    return engine::Director::getInstance()->isEnded() ||
+           (options_.frames >= 0 && static_cast<long long>(ran_) >= options_.frames);
+}
+
+bool PageApp::step() {
+    if (finished() || !feed_.runFrame()) return false;
+    ++ran_;
+    return true;
+}
+
+bool PageApp::tick(double nowMs) {
+    if (lastMs_ < 0) {
+        pending_ = kStep;  // the first frame runs at once
+    } else if (nowMs > lastMs_) {
+        pending_ += (nowMs - lastMs_) / 1000.0;
+    }
+    lastMs_ = nowMs;
+    int steps = 0;
+    bool stepped = false;
+    while (pending_ >= kStep && steps < kMaxStepsPerDraw && !finished()) {
+        pending_ -= kStep;
+        ++steps;
+        stepped = step() || stepped;
+    }
+    if (steps == kMaxStepsPerDraw && pending_ >= kStep) pending_ = 0;  // too far behind: let the time go
+    if (finished()) pending_ = 0;
+    if (stepped) draw();
+    return stepped;
+}
+
+void PageApp::draw() {
+    const engine::Director* director = engine::Director::getInstance();
+    const engine::GLView* view = director->getOpenGLView();
+    if (!view) return;
+    const engine::Vec2 origin = view->getVisibleOrigin();
+    const engine::Size visible = view->getVisibleSize();
+    picture_ = &camera_.shoot(*director, width_, height_, {origin.x, origin.y, visible.width, visible.height},
+                              services::drawServiceOverlays);
+}
+
+const unsigned char* PageApp::pixels() const {
+    return picture_ ? picture_->rgba.data() : nullptr;
+}
+
+void PageApp::touch(engine::InputEvent::Kind kind, int id, float x, float y) {
+    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    engine::InputEvent e;
+    e.kind = kind;
+    e.id = id;
+    e.position = view->windowToDesign({x, y});
+    feed_.live(e);
+}
+
+void PageApp::key(shell::Key key, bool down, bool altHeld) {
+    if (shell::isBackKey(key)) {
+        if (!down) {
+            engine::InputEvent e;
+            e.kind = engine::InputEvent::Kind::Key;
+            e.keyCode = static_cast<int>(engine::KeyCode::KEY_BACK);
+            feed_.live(e);
+        }
+        return;
+    }
+    const unsigned bit = 1u << static_cast<unsigned>(key);
+    if (const std::optional<int> c = shell::controlForKey(key, altHeld)) {
+        keysHeld_[*c] = down ? keysHeld_[*c] | bit : keysHeld_[*c] & ~bit;
+        updateControl(*c);
+    } else if (!down) {
+        // A key let go of with Alt held (Alt+Enter) still ends its hold.
+        for (int c = 0; c < shell::kControlCount; ++c) {
+            if (!(keysHeld_[c] & bit)) continue;
+            keysHeld_[c] &= ~bit;
+            updateControl(c);
+        }
+    }
+}
+
+void PageApp::updateControl(int control) {
+    const bool now = keysHeld_[control] != 0;
+    if (now == held_[control]) return;
+    held_[control] = now;
+    engine::InputEvent e;
+    e.kind = now ? engine::InputEvent::Kind::Down : engine::InputEvent::Kind::Up;
+    e.id = shell::kControls[control].touchId;
+    e.position = shell::kControls[control].point;
+    feed_.live(e);
+}
+
+void PageApp::setHidden(bool hidden) {
+    if (hidden) {
+        activity_.enterBackground();
+    } else {
+        activity_.enterForeground();
+        lastMs_ = -1;  // the hidden time is not played afterwards
+    }
+}
+
+void PageApp::flushStorage() {
+    engine::UserDefault::getInstance()->flush();
+    engine::UserDefault::getInstance()->waitForWrites();
+}
+
+std::string PageApp::summary() const {
+    return shell::summaryLine(ran_);
+}
+
+}  // namespace web

@@ -1,0 +1,87 @@
+#pragma once
+// The game inside the page: what the page's script (page/kavaroo.js) drives through the
+// functions of page_exports.cpp. One instance a page.
+//
+// Frames: the script calls tick() once per animation frame with the page's clock; the game
+// steps exactly 60 times a second of that clock, as the desktop window does (kStep, at most
+// kMaxStepsPerDraw steps between two drawings, time beyond that let go), and draws when it
+// stepped. With --frames N (the query's frames=N) the page stops stepping after frame N and
+// keeps showing it.
+//
+// Drawing: the engine's software renderer draws the screen (the canvas's backing store, in
+// device pixels) the way the native --screenshot does, so the page shows the same pixels.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "activity.h"
+#include "controls.h"
+#include "engine/events.h"
+#include "engine/headless.h"
+#include "input_feed.h"
+#include "options.h"
+
+namespace web {
+
+class PageApp {
+public:
+    // Steps of 1/60 s; at most this many between two drawings.
+    static constexpr int kMaxStepsPerDraw = 5;
+
+    // `args`: the command line's words made from the URL query. Throws shell::UsageError.
+    PageApp(const std::vector<std::string>& args, const std::string& assetsDir, const std::string& dataDir,
+            shell::PlatformActions actions);
+    ~PageApp();
+    PageApp(const PageApp&) = delete;
+    PageApp& operator=(const PageApp&) = delete;
+
+    // Launches the game on a screen of width x height device pixels.
+    void launch(int width, int height);
+    // The canvas's backing store changed size (a turn of the phone, full screen, a resize).
+    void resize(int width, int height);
+
+    // One animation frame at `nowMs` of the page's clock; true when a new frame was drawn.
+    bool tick(double nowMs);
+    // Runs the next frame at once, whatever the clock says (the scripted page, the benchmark);
+    // false when no frame ran (the end of --frames, the background, the game ended).
+    bool step();
+    // Draws the screen as it is now into pixels().
+    void draw();
+
+    // A touch at a point of the canvas in device pixels (origin top left).
+    void touch(engine::InputEvent::Kind kind, int id, float x, float y);
+    // A key of the table went down or up.
+    void key(shell::Key key, bool down, bool altHeld);
+
+    // The tab was hidden / shown again: the app goes to the background / comes back.
+    void setHidden(bool hidden);
+    // The page goes away: the stored settings are written now.
+    void flushStorage();
+
+    unsigned long long framesRun() const { return ran_; }
+    bool finished() const;
+    std::string summary() const;
+
+    // The last drawn picture, RGBA rows from the top, width() x height().
+    const unsigned char* pixels() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    void updateControl(int control);
+
+    shell::Options options_;
+    shell::Activity activity_;
+    shell::InputFeed feed_;
+    engine::ScreenshotCamera camera_;
+    const engine::Image* picture_ = nullptr;
+    int width_ = 1280, height_ = 720;
+    unsigned long long ran_ = 0;
+    double lastMs_ = -1;
+    double pending_ = 0;                            // seconds of the clock not yet stepped
+    unsigned keysHeld_[shell::kControlCount] = {};  // a bit for each shell::Key held
+    bool held_[shell::kControlCount] = {};
+};
+
+}  // namespace web

@@ -1,0 +1,174 @@
+// The functions the page's script (page/kavaroo.js) calls, one PageApp behind them. Every
+// call catches what the game throws and keeps its message for kavaroo_error(), so the page
+// can say what went wrong instead of running on with a broken game.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/view.h"
+#include "page_app.h"
+#include "services/overlays.h"
+#include "web_audio.h"
+
+// clang-format off
+// Hands a text to the browser's share sheet; false where the browser has none.
+EM_JS(int, kavaroo_js_share, (const char* title, const char* text), {
+    return Module.kavarooShare(UTF8ToString(title), UTF8ToString(text)) ? 1 : 0;
+});
+// The data folder lives in IndexedDB: mounted, and read back into memory before the game
+// starts; Module.kavarooMounted(error) hears when.
+EM_JS(void, kavaroo_js_mount_data, (), {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    FS.syncfs(true, function(err) { Module.kavarooMounted(err); });
+});
+// clang-format on
+
+namespace {
+std::unique_ptr<web::PageApp> app;
+std::string lastError;
+std::string text;  // the last string handed to the script; valid until the next call
+
+template <class F>
+int guarded(F&& f) {
+    try {
+        f();
+        return 1;
+    } catch (const std::exception& e) {
+        lastError = e.what();
+        std::fprintf(stderr, "kavaroo: %s\n", e.what());
+        return 0;
+    }
+}
+
+void share(const std::string& shareText) {
+    if (!kavaroo_js_share("Kavaroo", shareText.c_str())) services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
+}
+
+void rate() {
+    if (!kavaroo_js_share("Rate Kavaroo", "Kavaroo, the jungle runner: I rate it five stars!"))
+        services::showNotice("THANKS! RATE KAVAROO IN YOUR PHONE'S STORE");
+}
+
+engine::InputEvent::Kind touchKind(int kind) {
+    switch (kind) {
+        case 0:
+            return engine::InputEvent::Kind::Down;
+        case 1:
+            return engine::InputEvent::Kind::Move;
+        case 2:
+            return engine::InputEvent::Kind::Up;
+        default:
+            return engine::InputEvent::Kind::Cancel;
+    }
+}
+}  // namespace
+
+extern "C" {
+
+// Starts the game. `args`: the command line's words, one a line (made from the URL query);
+// the screen is width x height device pixels. 0 on a failure (see kavaroo_error).
+EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) {
+    return guarded([&] {
+        std::vector<std::string> words;
+        std::istringstream in(args);
+        for (std::string w; std::getline(in, w);)
+            if (!w.empty()) words.push_back(w);
+        engine::AudioEngine::getInstance()->setBackend(std::make_unique<web::WebAudio>());
+        app = std::make_unique<web::PageApp>(words, "/assets", "/data", shell::PlatformActions{share, rate});
+        app->launch(width, height);
+        app->draw();
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE void kavaroo_mount_data() {
+    kavaroo_js_mount_data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kavaroo_error() {
+    return lastError.c_str();
+}
+
+// 1 when a new frame was drawn, 0 when not, -1 on a failure.
+EMSCRIPTEN_KEEPALIVE int kavaroo_tick(double nowMs) {
+    if (!app) return -1;
+    bool drew = false;
+    if (!guarded([&] { drew = app->tick(nowMs); })) return -1;
+    return drew ? 1 : 0;
+}
+
+// Runs up to `count` frames at once and draws the last; the frames run, or -1 on a failure.
+EMSCRIPTEN_KEEPALIVE int kavaroo_step(int count) {
+    if (!app) return -1;
+    int ran = 0;
+    if (!guarded([&] {
+            while (ran < count && app->step()) ++ran;
+            if (ran > 0) app->draw();
+        }))
+        return -1;
+    return ran;
+}
+
+EMSCRIPTEN_KEEPALIVE void kavaroo_resize(int width, int height) {
+    if (app) guarded([&] { app->resize(width, height); });
+}
+
+// kind: 0 down, 1 move, 2 up, 3 cancel; x, y in device pixels of the canvas.
+EMSCRIPTEN_KEEPALIVE void kavaroo_touch(int kind, int id, float x, float y) {
+    if (app) guarded([&] { app->touch(touchKind(kind), id, x, y); });
+}
+
+// key: a shell::Key number.
+EMSCRIPTEN_KEEPALIVE void kavaroo_key(int key, int down, int alt) {
+    if (app) guarded([&] { app->key(static_cast<shell::Key>(key), down != 0, alt != 0); });
+}
+
+EMSCRIPTEN_KEEPALIVE void kavaroo_hidden(int hidden) {
+    if (app) guarded([&] { app->setHidden(hidden != 0); });
+}
+
+EMSCRIPTEN_KEEPALIVE void kavaroo_flush() {
+    if (app) guarded([&] { app->flushStorage(); });
+}
+
+// A point in design units to the canvas's device pixels: its x (axis 0) or y (axis 1).
+EMSCRIPTEN_KEEPALIVE double kavaroo_design_to_canvas(double x, double y, int axis) {
+    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return 0;
+    const engine::Vec2 p = view->designToWindow({static_cast<float>(x), static_cast<float>(y)});
+    return axis == 0 ? p.x : p.y;
+}
+
+EMSCRIPTEN_KEEPALIVE double kavaroo_frames() {
+    return app ? static_cast<double>(app->framesRun()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int kavaroo_finished() {
+    return app && app->finished() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kavaroo_summary() {
+    text = app ? app->summary() : "";
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const unsigned char* kavaroo_pixels() {
+    return app ? app->pixels() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int kavaroo_width() {
+    return app ? app->width() : 0;
+}
+EMSCRIPTEN_KEEPALIVE int kavaroo_height() {
+    return app ? app->height() : 0;
+}
+
+}  // extern "C"
