@@ -473,8 +473,8 @@ private:
     const char* escaped_string_body(const char* p);  // from the first backslash, into m_text
     const char* number(const char* p, Raw& out);
     const char* literal(const char* p, const char* word, std::size_t size);
-    // Reads an item or a member value one level deeper into the slot that push(value)
-    // puts on the stack.
+    // Reads an item or a member value one level deeper into the slot that push() puts on
+    // the stack.
     template <typename Push>
     const char* element(const char* p, int depth, Push push);
     const char* array_body(const char* p, int depth, Raw& out);
