@@ -21,8 +21,9 @@ int printFairness(const std::string& assetsDir) {
         for (int chunk = 1; chunk <= 4; ++chunk) {
             const fs::path map = fs::path(assetsDir) / ("platform" + std::to_string(chunk) + ".tmx");
             // A folder per chunk: maps are cached by their path.
-            const bot::ChunkFairness result =
+            bot::ChunkFairness result =
                 bot::measureChunk(assetsDir, map.string(), (work / std::to_string(chunk)).string());
+            result.opening = bot::opensARun(chunk);
             std::printf("%s\n", bot::fairnessTable(result).c_str());
             std::fflush(stdout);
             if (!result.fair()) status = 1;

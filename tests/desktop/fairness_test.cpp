@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/assets.h"
 #include "program_runner.h"
@@ -51,13 +53,51 @@ TEST_P(ChunkFairness, EveryObstacleLeavesAWindow) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
     const std::string map = std::string(KAVAROO_ASSETS_DIR) + "/platform" + std::to_string(GetParam()) + ".tmx";
     const desktoptest::TempDir work("fairness-chunk");
-    const bot::ChunkFairness chunk = bot::measureChunk(KAVAROO_ASSETS_DIR, map, work.str());
+    bot::ChunkFairness chunk = bot::measureChunk(KAVAROO_ASSETS_DIR, map, work.str());
+    chunk.opening = bot::opensARun(GetParam());
     EXPECT_TRUE(chunk.passed) << chunk.failure;
     EXPECT_GT(chunk.obstacles.size(), 10u);
     EXPECT_TRUE(chunk.fair()) << bot::fairnessTable(chunk);
+    // The chunks a run opens with give a new player time at their first obstacles.
+    if (chunk.opening) {
+        EXPECT_TRUE(chunk.gentleOpening()) << bot::fairnessTable(chunk);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, ChunkFairness, ::testing::Values(1, 2, 3, 4));
+
+// The opening's rule on measured windows: only the first three count, each needs 12 frames.
+TEST(Fairness, AnOpeningChunkNeedsTwelveFramesAtEachOfItsFirstThreeObstacles) {
+    struct Case {
+        std::vector<int> windows;
+        bool gentle;
+    };
+    const Case cases[] = {
+        {{30, 26, 12, 8}, true},    // a narrow fourth is a later obstacle's business
+        {{30, 26, 11, 30}, false},  // the third
+        {{8, 26, 30, 30}, false},   // the first
+        {{30, 26}, false},          // too short to have an opening
+    };
+    for (const Case& c : cases) {
+        bot::ChunkFairness chunk;
+        chunk.passed = true;
+        for (int w : c.windows) {
+            bot::ObstacleWindow o;
+            o.action.kind = bot::ObstacleKind::Rabbit;
+            o.earliest = -w / 2;
+            o.latest = o.earliest + w - 1;
+            chunk.obstacles.push_back(o);
+        }
+        const std::string table = bot::fairnessTable(chunk);
+        EXPECT_EQ(chunk.gentleOpening(), c.gentle) << table;
+        EXPECT_EQ(table.find("opening"), std::string::npos) << "a chunk inside a run has no opening line";
+        chunk.opening = true;
+        // Every window passes the general rule of 6 frames: the opening alone decides.
+        EXPECT_EQ(chunk.fair(), c.gentle) << table;
+        EXPECT_NE(bot::fairnessTable(chunk).find(c.gentle ? "; gentle" : "TOO HARSH"), std::string::npos)
+            << bot::fairnessTable(chunk);
+    }
+}
 
 TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";

@@ -85,6 +85,8 @@ MAP_FAULTS = [
     (1, lambda r: remove_ground_under(r, 10240), "no ground under the heart at 10240"),
     (1, lambda r: clear_tile(r, 5, 10), "tiles at column 5 do not show the ground top"),
     (2, lambda r: add_point(r, "firestick", 0, 0), "not beside a bridge gap"),
+    (2, lambda r: add_point(r, "fire", 3000, 128), "the opening has a fire at 3000"),
+    (3, lambda r: add_point(r, "rabbits", 3560, 192), "the opening's rabbit at 2910 and rabbit at 3410"),
 ]
 
 

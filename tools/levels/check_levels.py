@@ -34,6 +34,14 @@ BEFORE_GAP = 160
 RABBIT_WALK = 150       # a rabbit walks about this far towards the hero before they meet
 BIRD_FLIGHT = 190       # and a bird flies this far (it wakes at the right edge, flying at 3 units a frame)
 LEDGE_CLEAR = 320
+# The chunks a run opens with (1 to 3) are a new player's first minutes: their first three
+# obstacles are none of the kinds that leave only 7 to 9 frames to jump (fires, spikes: the
+# fairness table measures them), and stand far enough apart to land and run between them: a
+# jump covers about 400 units, so 640 leaves a second look before the next.
+OPENING_CHUNKS = (1, 2, 3)
+OPENING_OBSTACLES = 3
+OPENING_ROOM = 640
+OPENING_KINDS = ("rabbit", "bird", "gap")
 
 
 def png_size(path):
@@ -282,6 +290,20 @@ class Level:
                 if b <= x < b + AFTER_GAP or a - BEFORE_GAP < x <= a:
                     self.fail(f"{kind} at {x} too close to the gap {a}..{b}")
 
+    def check_opening(self):
+        if self.k not in OPENING_CHUNKS:
+            return
+        bridges = [o["x"] + o["width"] for o in self.objs("sticklayer")]
+        jumped = [(a, "gap") for a, b in self.gaps() if b < MAP_W and a not in bridges]
+        first = sorted(self.hazards() + jumped)[:OPENING_OBSTACLES]
+        for x, kind in first:
+            if kind not in OPENING_KINDS:
+                self.fail(f"the opening has a {kind} at {x}: its first {OPENING_OBSTACLES} obstacles are "
+                          f"{', '.join(OPENING_KINDS)}")
+        for (x1, k1), (x2, k2) in zip(first, first[1:]):
+            if x2 - x1 < OPENING_ROOM:
+                self.fail(f"the opening's {k1} at {x1} and {k2} at {x2} are closer than {OPENING_ROOM}")
+
     def check_ledges(self):
         birds = [(o["x"], o["y"]) for o in self.objs("birds")]
         for u in self.objs("upper"):
@@ -343,7 +365,8 @@ class Level:
         if self.problems:
             return
         for rule in (self.check_ground, self.check_gaps, self.check_start, self.check_heart,
-                     self.check_placement, self.check_spacing, self.check_ledges, self.check_tiles):
+                     self.check_placement, self.check_spacing, self.check_opening, self.check_ledges,
+                     self.check_tiles):
             rule()
 
 

@@ -1,5 +1,6 @@
 #include "bot/fairness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -67,6 +68,13 @@ bool ChunkFairness::fair() const {
     if (!passed) return false;
     for (const ObstacleWindow& o : obstacles)
         if (!o.fair()) return false;
+    return !opening || gentleOpening();
+}
+
+bool ChunkFairness::gentleOpening() const {
+    if (!passed || obstacles.size() < static_cast<size_t>(kOpeningObstacles)) return false;
+    for (int i = 0; i < kOpeningObstacles; ++i)
+        if (obstacles[i].window() < kOpeningWindow) return false;
     return true;
 }
 
@@ -199,6 +207,16 @@ std::string fairnessTable(const ChunkFairness& chunk) {
             o.action.mapX, o.window(), o.cappedEarly || o.cappedLate ? "+" : " ", o.cappedEarly ? "<=" : "", o.earliest,
             o.latest, o.cappedLate ? "+" : "",
             o.fair() ? (bridge ? "  (frames of holding)" : "") : (bridge ? "  TOO NARROW (holding)" : "  TOO NARROW"));
+        out += line;
+    }
+    if (chunk.opening && chunk.passed) {
+        const auto first = chunk.obstacles.begin();
+        const auto end = first + std::min<size_t>(chunk.obstacles.size(), kOpeningObstacles);
+        const auto small =
+            std::min_element(first, end, [](const auto& a, const auto& b) { return a.window() < b.window(); });
+        std::snprintf(line, sizeof line, "  opening: smallest of the first %d windows %d frames (want %d); %s\n",
+                      kOpeningObstacles, small == end ? 0 : small->window(), kOpeningWindow,
+                      chunk.gentleOpening() ? "gentle" : "TOO HARSH");
         out += line;
     }
     const ObstacleWindow* small = chunk.smallest();

@@ -20,6 +20,10 @@ namespace bot {
 inline constexpr int kMinWindow = 6;         // frames (100 ms)
 inline constexpr int kMinBridgeWindow = 20;  // frames of holding the bridge button
 inline constexpr int kMaxShift = 40;         // frames tried each way
+// A chunk that opens a run (1 to 3) is a new player's first minute: its first obstacles each
+// leave at least this much.
+inline constexpr int kOpeningObstacles = 3;
+inline constexpr int kOpeningWindow = 12;  // frames (200 ms)
 
 // Sets the engine up afresh (director, assets folder, stored settings' folder, seed) with a
 // new runner scene running before its first frame.
@@ -72,7 +76,12 @@ struct ChunkFairness {
     std::string failure;  // why not
     uint64_t frames = 0;  // of the unshifted run
     std::vector<ObstacleWindow> obstacles;
+    bool opening = false;  // a chunk a run opens with: kOpeningWindow for its first obstacles
+    // Every window is wide enough (and the opening's, when it is one).
     bool fair() const;
+    // The first kOpeningObstacles windows are kOpeningWindow or more (whether or not this is
+    // an opening chunk).
+    bool gentleOpening() const;
     const ObstacleWindow* smallest() const;
 };
 
@@ -84,8 +93,13 @@ ChunkFairness measureChunk(const std::string& assetsDir, const std::string& mapF
                            uint64_t seed = 1);
 // The same in folders made by prepareChunkFolders, which stay.
 ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapFile, uint64_t seed = 1);
+// Whether the chunk of this number (1 to 4) may open a run.
+inline bool opensARun(int chunk) {
+    return chunk >= 1 && chunk <= 3;
+}
 
-// The table of one chunk: obstacle, kind, x, window in frames; and its verdict.
+// The table of one chunk: obstacle, kind, x, window in frames; and its verdict (with the
+// opening's, for an opening chunk).
 std::string fairnessTable(const ChunkFairness& chunk);
 
 }  // namespace bot
