@@ -6,7 +6,10 @@ encoder's delay and padding taken off as its info header says):
 - its seam is no quieter than the quietest moment inside the tune, and the step from its last
   sample to its first is no larger than the largest step inside it (no click);
 - no burst: no 100 ms of the theme is more than 10 dB above its RMS level;
-- the theme's RMS level is 6 dB (within 1.5) under the effects' mean RMS level.
+- the sounds are a mix: every effect's RMS level is at or under the theme's (the death sound
+  and the berry ping, heard at every death and all along a run, by at least EFFECT_UNDER_DB),
+  and the effects' levels lie within EFFECT_SPREAD_DB of each other;
+- the death sound is soft: its energy above HARSH_HZ lies at least SOFT_DB under its whole.
 
 Exits 0 when all hold, 1 otherwise (naming what failed).
 Usage: check_sounds.py ASSETS_DIR
@@ -27,9 +30,13 @@ from check_report import report  # noqa: E402
 THEME = "Jungle_theme.mp3"
 EFFECTS = ["jumponrabbit.mp3", "berry_collect.mp3", "fall.mp3", "button_sound.mp3"]
 BAR_SECONDS = 2.0
-MUSIC_UNDER_EFFECTS_DB = 6.0
-TOLERANCE_DB = 1.5
 BURST_DB = 10.0
+UNDER_THE_MUSIC = ["fall.mp3", "berry_collect.mp3"]
+EFFECT_UNDER_DB = 1.0
+EFFECT_SPREAD_DB = 3.0
+SOFT = "fall.mp3"
+HARSH_HZ = 3000.0
+SOFT_DB = 25.0
 
 
 def decode(mp3, tmp):
@@ -52,6 +59,24 @@ def db(power):
 
 def rms_db(samples):
     return db(sum(s * s for s in samples) / max(len(samples), 1))
+
+
+def highpass(samples, rate, hz):
+    """The samples through a fourth-order high-pass at `hz` (two cookbook biquads, Q 0.707)."""
+    w = 2 * math.pi * hz / rate
+    alpha = math.sin(w) / (2 * 0.7071)
+    cos = math.cos(w)
+    b0, b1, b2 = (1 + cos) / 2, -(1 + cos), (1 + cos) / 2
+    a0, a1, a2 = 1 + alpha, -2 * cos, 1 - alpha
+    b0, b1, b2, a1, a2 = b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0
+    for _ in range(2):
+        out, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+        for x in samples:
+            y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+            out.append(y)
+            x2, x1, y2, y1 = x1, x, y1, y
+        samples = out
+    return samples
 
 
 def window_levels(samples, size):
@@ -85,14 +110,25 @@ def check(assets):
         if loudest > level + BURST_DB:
             problems.append(f"{THEME}: a burst: 100 ms at {loudest:.1f} dB against {level:.1f} dB for the tune")
 
-        effect_levels = [rms_db(decode(os.path.join(assets, "sound", e), tmp)[1]) for e in EFFECTS]
-        effects = sum(effect_levels) / len(effect_levels)
-        under = effects - level
-        if abs(under - MUSIC_UNDER_EFFECTS_DB) > TOLERANCE_DB:
-            problems.append(f"{THEME}: {level:.1f} dB is {under:.1f} dB under the effects' {effects:.1f} dB, "
-                            f"not {MUSIC_UNDER_EFFECTS_DB} dB")
+        decoded = {e: decode(os.path.join(assets, "sound", e), tmp) for e in EFFECTS}
+        effect_levels = {e: rms_db(samples) for e, (_, samples) in decoded.items()}
+        for e, v in effect_levels.items():
+            most = level - (EFFECT_UNDER_DB if e in UNDER_THE_MUSIC else 0)
+            if v > most:
+                problems.append(f"{e}: {v:.1f} dB stands out of the music: the theme is {level:.1f} dB, "
+                                f"an effect at most {most:.1f} dB")
+        spread = max(effect_levels.values()) - min(effect_levels.values())
+        if spread > EFFECT_SPREAD_DB:
+            problems.append(f"effects: their levels spread over {spread:.1f} dB, more than {EFFECT_SPREAD_DB} dB "
+                            f"({', '.join(f'{e} {v:.1f}' for e, v in effect_levels.items())})")
+        soft_rate, soft = decoded[SOFT]
+        high = rms_db(highpass(soft, soft_rate, HARSH_HZ)) - effect_levels[SOFT]
+        if high > -SOFT_DB:
+            problems.append(f"{SOFT}: harsh: its energy above {HARSH_HZ:.0f} Hz is only {-high:.1f} dB under its "
+                            f"whole, not {SOFT_DB} dB")
         print(f"theme {seconds:.3f} s, RMS {level:.2f} dB, loudest 100 ms {loudest:.2f} dB; "
-              f"effects {', '.join(f'{e} {v:.2f}' for e, v in zip(EFFECTS, effect_levels))} dB, mean {effects:.2f} dB")
+              f"effects {', '.join(f'{e} {v:.2f}' for e, v in effect_levels.items())} dB "
+              f"(spread {spread:.2f} dB); {SOFT} above {HARSH_HZ:.0f} Hz {high:.1f} dB")
     return problems
 
 

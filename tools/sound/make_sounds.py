@@ -10,8 +10,11 @@ no dither noise differences), lame writes no ID3 tags and no replay-gain data.
 The theme loops without a seam: the notes and the reverb that ring on past the last bar are
 folded back onto the first bars, so the end flows into the start as the middle flows on, and
 lame's info header gives the decoder the encoder's delay and padding, so the decoded file is
-exactly the loop's length. Its loudness is set from the effects: the theme's RMS level sits
-MUSIC_UNDER_EFFECTS_DB under the effects' mean RMS level (sox stats).
+exactly the loop's length.
+
+Levels are set as a mix: the theme's RMS level (sox stats) is THEME_RMS_DB, and every effect is
+brought to EFFECTS_UNDER_MUSIC_DB under it, so that no effect stands out of the music (the
+end of a run included) and the effects sit level with each other.
 
 Mixing always adds at unity (sox -m would otherwise scale every input by 1/n, and a group of
 one note would come out many times louder than the rest).
@@ -29,7 +32,9 @@ BPM = 120
 HALF = 60.0 / BPM / 2          # one melody step: half a beat
 RATE = "44100"
 TAIL = 2.0                     # seconds that notes and reverb ring past the last bar
-MUSIC_UNDER_EFFECTS_DB = 6.0
+THEME_RMS_DB = -17.0
+EFFECTS_UNDER_MUSIC_DB = 2.0
+PEAK_LIMIT_DB = -1.0
 FLOAT = ["-e", "floating-point", "-b", "32"]   # intermediate files: no clipping while mixing
 NOTES = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
 
@@ -144,7 +149,7 @@ BASS_STYLES = {
 }
 
 
-def theme(out_mp3, tmp, effects_rms):
+def theme(out_mp3, tmp):
     bars = read_theme()
     bar_len = 8 * HALF
     total = len(bars) * bar_len
@@ -176,13 +181,18 @@ def theme(out_mp3, tmp, effects_rms):
     # lets the theme reach its loudness with its peaks under -1 dBFS.
     even = os.path.join(tmp, "even.wav")
     sox(looped, *FLOAT, even, "norm", "-1", "compand", "0.001,0.15", "6:-90,-90,-20,-20,0,-10", "0", "-90", "0.002")
-    gain = effects_rms - MUSIC_UNDER_EFFECTS_DB - stat(even, "RMS lev dB")
-    peak = stat(even, "Pk lev dB") + gain
-    if peak > -1.0:
-        raise SystemExit(f"the theme would peak at {peak:.1f} dBFS: lower the voices in make_sounds.py")
     final = os.path.join(tmp, "theme.wav")
-    sox(even, "-b", "16", final, "gain", f"{gain:.2f}")
+    at_level(even, final, THEME_RMS_DB, "the theme")
     mp3(final, out_mp3)
+
+
+def at_level(wav, out, rms_db, what):
+    """`wav` brought to the RMS level `rms_db` (16-bit), its peaks kept under PEAK_LIMIT_DB."""
+    gain = rms_db - stat(wav, "RMS lev dB")
+    peak = stat(wav, "Pk lev dB") + gain
+    if peak > PEAK_LIMIT_DB:
+        raise SystemExit(f"{what} would peak at {peak:.1f} dBFS at {rms_db} dB RMS: change its recipe")
+    sox(wav, "-b", "16", out, "gain", f"{gain:.2f}")
 
 
 def mp3(wav, out):
@@ -195,19 +205,26 @@ EFFECTS = {
                          "gain", "-4"],
     # two bright chimes for a berry
     "berry_collect.mp3": None,
-    # a falling whistle and a bump for the end of a run
-    "fall.mp3": ["synth", "0.7", "square", "900-120", "lowpass", "2500", "fade", "0", "0.7", "0.25", "gain", "-10"],
+    # a soft falling whistle and a low bump for the end of a run: rounded waves under 1.5 kHz,
+    # heard at every death, so nothing shrill
+    "fall.mp3": None,
     # a short wooden click for buttons
     "button_sound.mp3": ["synth", "0.07", "pluck", "1200", "fade", "0", "0.07", "0.05", "gain", "-3"],
 }
 
 
 def effects(out_dir, tmp):
-    """Writes the effects; returns their mean RMS level in dB (sox stats)."""
-    levels = []
+    """Writes the effects, each at EFFECTS_UNDER_MUSIC_DB under the theme's level."""
     for name, recipe in EFFECTS.items():
         wav = os.path.join(tmp, name + ".wav")
-        if name == "berry_collect.mp3":
+        if name == "fall.mp3":
+            a, b = os.path.join(tmp, "f1.wav"), os.path.join(tmp, "f2.wav")
+            sox("-n", "-r", RATE, "-c", "1", *FLOAT, a, "synth", "0.62", "triangle", "760-150", "lowpass", "1500",
+                "fade", "0.01", "0.62", "0.25", "gain", "-6")
+            sox("-n", "-r", RATE, "-c", "1", *FLOAT, b, "synth", "0.2", "sine", "110-55", "fade", "0.005", "0.2", "0.15",
+                "gain", "-6", "pad", "0.55")
+            mix([a, b], wav, "norm", "-3")
+        elif name == "berry_collect.mp3":
             a, b = os.path.join(tmp, "b1.wav"), os.path.join(tmp, "b2.wav")
             sox("-n", "-r", RATE, "-c", "1", a, "synth", "0.12", "sine", "1568", "fade", "0", "0.12", "0.08", "gain", "-5")
             sox("-n", "-r", RATE, "-c", "1", b, "synth", "0.25", "sine", "2093", "fade", "0", "0.25", "0.2", "gain", "-5",
@@ -215,16 +232,16 @@ def effects(out_dir, tmp):
             sox("-m", a, b, wav, "norm", "-3")
         else:
             sox("-n", "-r", RATE, "-c", "1", wav, *recipe, "norm", "-3")
-        mp3(wav, os.path.join(out_dir, name))
-        levels.append(stat(wav, "RMS lev dB"))
-    return sum(levels) / len(levels)
+        level = os.path.join(tmp, name + ".level.wav")
+        at_level(wav, level, THEME_RMS_DB - EFFECTS_UNDER_MUSIC_DB, name)
+        mp3(level, os.path.join(out_dir, name))
 
 
 def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        level = effects(out_dir, tmp)
-        theme(os.path.join(out_dir, "Jungle_theme.mp3"), tmp, level)
+        effects(out_dir, tmp)
+        theme(os.path.join(out_dir, "Jungle_theme.mp3"), tmp)
 
 
 if __name__ == "__main__":
