@@ -410,7 +410,7 @@ class Writer {
 public:
     Writer() : m_buffer(thread_buffer()) {
         if (m_buffer.capacity < kFirstCapacity) {
-            m_buffer.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
+            m_buffer.bytes.reset(new char[kFirstCapacity]);  // left unset, as it is written before read
             m_buffer.capacity = kFirstCapacity;
         }
         m_begin = m_buffer.bytes.get();
@@ -455,7 +455,7 @@ private:
         const std::size_t used = static_cast<std::size_t>(m_p - m_begin);
         std::size_t capacity = m_buffer.capacity * 2;
         if (capacity < used + n) capacity = used + n;
-        auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
         std::memcpy(bytes.get(), m_begin, used);
         m_buffer.bytes = std::move(bytes);
         m_buffer.capacity = capacity;

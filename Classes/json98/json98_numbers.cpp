@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/number_text.h"
+
 namespace json98::numbers {
 
 namespace {
@@ -44,7 +46,7 @@ char* write_fixed6(float value, char* out) {
     // 2^53 the rounding to six decimals is plain integer arithmetic.
     const double scaled = std::fabs(static_cast<double>(value) * 1e6);
     if (!(scaled < 9007199254740992.0)) {
-        const auto res = std::to_chars(out, out + 60, static_cast<double>(value), std::chars_format::fixed, 6);
+        const auto res = engine::writeFixed(out, out + 60, static_cast<double>(value), 6);
         return res.ptr;
     }
     std::uint64_t units = static_cast<std::uint64_t>(scaled);

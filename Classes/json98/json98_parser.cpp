@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/number_text.h"
 #include "json98/json98.h"
 #include "json98/json98_arena.h"
 #include "json98/json98_numbers.h"
@@ -103,7 +104,7 @@ long long decimal_magnitude(const char* p, const char* end) {
 // saturation rules of the header.
 float general_real(const char* first, const char* last) {
     float value = 0.0f;
-    const auto res = std::from_chars(first, last, value);
+    const auto res = engine::readRealText(first, last, value);
     if (res.ec == std::errc::result_out_of_range) {
         // Beyond the float range either way: saturate, or go to zero of the same sign.
         const bool negative = *first == '-';

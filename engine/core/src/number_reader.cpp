@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+
+#include "engine/number_text.h"
 
 namespace engine {
 
@@ -29,7 +32,13 @@ template <typename T>
 std::optional<T> readWhole(std::string_view text) {
     std::string_view s = withoutPlus(trimmed(text));
     T value{};
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    std::from_chars_result read;
+    if constexpr (std::is_floating_point_v<T>) {
+        read = readRealText(s.data(), s.data() + s.size(), value);
+    } else {
+        read = std::from_chars(s.data(), s.data() + s.size(), value);
+    }
+    auto [end, ec] = read;
     if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
     return value;
 }
@@ -64,7 +73,7 @@ std::optional<double> readLeadingReal(std::string_view text, std::string_view& r
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     std::string_view s = withoutPlus(text);
     double value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    auto [end, ec] = readRealText(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     rest = s.substr(static_cast<size_t>(end - s.data()));
     return value;

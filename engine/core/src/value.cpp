@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/number_reader.h"
+#include "engine/number_text.h"
 
 namespace engine {
 
@@ -85,7 +86,7 @@ std::string Value::asString() const {
             return std::to_string(int_);
         case Type::Double: {
             char buf[64];
-            auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, double_);
+            auto [ptr, ec] = writeShortest(buf, buf + sizeof buf, double_);
             return ec == std::errc() ? std::string(buf, ptr) : std::string();
         }
         case Type::String:
