@@ -75,16 +75,12 @@ done
 [ "$bad" = 0 ] || exit 1
 
 # The modules whose public headers a module sees: itself, what it links, and what those pass
-# on through their PUBLIC links.
-declare -A passed_on visible
+# on through their PUBLIC links (the links are acyclic here, so the walk ends).
+declare -A visible
 passes_on() {
-  local m=$1 l out=" $1 "
-  [ -z "${passed_on[$m]+x}" ] || { echo "${passed_on[$m]}"; return; }
-  for l in ${public_links[$m]}; do
-    for x in $(passes_on "$l"); do [[ "$out" == *" $x "* ]] || out+="$x "; done
-  done
-  passed_on[$m]=$out
-  echo "$out"
+  local m=$1 l
+  echo "$m"
+  for l in ${public_links[$m]}; do passes_on "$l"; done
 }
 for m in "${modules[@]}"; do
   seen=" $m "
@@ -96,12 +92,12 @@ done
 
 # Which module a file belongs to: the deepest module folder holding it.
 module_of() {
-  local file=$1 best="" m
+  local file=$1 best="" found="" m f
   for m in "${modules[@]}"; do
-    local f=${folder_of[$m]}
+    f=${folder_of[$m]}
     if [[ "$file" == "$f"/* ]] && [ ${#f} -gt ${#best} ]; then best=$f found=$m; fi
   done
-  [ -n "$best" ] && echo "$found"
+  echo "$found"
 }
 declare -A header_module
 for m in "${modules[@]}"; do
@@ -112,7 +108,7 @@ done
 
 while IFS= read -r file; do
   file=${file#./}
-  m=$(module_of "$file") || true
+  m=$(module_of "$file")
   if [ -z "$m" ]; then
     echo "engine/$file lies in no module (no kavaroo_engine_module folder above it)"
     bad=1
