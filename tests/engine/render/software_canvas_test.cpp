@@ -564,6 +564,82 @@ TEST(SoftwareCanvas, ClearAndTakeImage) {
     EXPECT_EQ(canvas.height(), 3);
 }
 
+// A frame that records what the one before it drew is not drawn again, and only such a frame:
+// each case changes one thing between two frames (or nothing), and the picture must be the
+// one a fresh canvas draws for the second frame whether the canvas drew it or kept it.
+TEST(SoftwareCanvas, AFrameLikeTheOneBeforeIsKeptAndAnyChangeIsDrawn) {
+    struct Frame {
+        std::vector<const Texture*> textures;  // null: a plain fill
+        std::vector<Quad> quads;
+        std::vector<BlendFunc> blends;
+        Color4B clear = kBackground;
+        Rect area{0, 0, 160, 90};
+    };
+    struct World {
+        Texture quarters = quartersTexture();
+        Texture twin = quartersTexture();  // the same pixels, another texture
+        Frame frame;
+        World() {
+            frame.textures = {&quarters, nullptr, &quarters};
+            frame.quads = {rectQuad(Rect(10, 10, 64, 64)), rectQuad(Rect(40, 20, 30, 30), {0, 0, 255, 128}),
+                           rectQuad(Rect(90, 5, 64, 64), {255, 255, 255, 200})};
+            frame.blends = {BlendFunc::ALPHA, BlendFunc::ALPHA, BlendFunc::ADDITIVE};
+        }
+    };
+    auto draw = [](SoftwareCanvas& canvas, const Frame& f) {
+        canvas.setVisibleArea(f.area);
+        canvas.beginFrame(f.clear);
+        for (size_t i = 0; i < f.quads.size(); ++i) canvas.drawQuads(f.textures[i], &f.quads[i], 1, f.blends[i]);
+        canvas.endFrame();
+    };
+    struct Case {
+        const char* name;
+        bool changes;
+        std::function<void(World&, SoftwareCanvas&)> between;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", false, [](World&, SoftwareCanvas&) {}},
+        {"a corner moved a little", true, [](World& w, SoftwareCanvas&) { w.frame.quads[2].pos[3].x += 0.001f; }},
+        {"other texels", true, [](World& w, SoftwareCanvas&) { w.frame.quads[0].uv[0].y -= 8; }},
+        {"a tint", true, [](World& w, SoftwareCanvas&) { w.frame.quads[1].color.a = 129; }},
+        {"a blend", true, [](World& w, SoftwareCanvas&) { w.frame.blends[2] = BlendFunc::ALPHA; }},
+        {"the order", true,
+         [](World& w, SoftwareCanvas&) {
+             std::swap(w.frame.quads[0], w.frame.quads[1]);
+             std::swap(w.frame.textures[0], w.frame.textures[1]);
+         }},
+        {"a quad less", true, [](World& w, SoftwareCanvas&) { w.frame.quads.pop_back(); }},
+        {"the texture's pixels", true,
+         [](World& w, SoftwareCanvas&) { w.quarters.replaceImage(Image(64, 64, kGreen)); }},
+        {"another texture of the same pixels", true, [](World& w, SoftwareCanvas&) { w.frame.textures[0] = &w.twin; }},
+        {"the clear colour", true, [](World& w, SoftwareCanvas&) { w.frame.clear = kRed; }},
+        {"the area", true, [](World& w, SoftwareCanvas&) { w.frame.area.origin.x = 5; }},
+        {"a quad drawn outside a frame", true,
+         [](World&, SoftwareCanvas& c) {
+             const Quad q = rectQuad(Rect(0, 0, 20, 20), kRed);
+             c.drawQuads(nullptr, &q, 1, BlendFunc::ALPHA);
+         }},
+        {"a clear outside a frame", true, [](World&, SoftwareCanvas& c) { c.clear(kWhite); }},
+        {"alpha forced", true, [](World&, SoftwareCanvas& c) { c.forceOpaque(); }},
+        {"the picture taken", true, [](World&, SoftwareCanvas& c) { (void)c.takeImage(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        SoftwareCanvas canvas(160, 90, w.frame.area);
+        draw(canvas, w.frame);
+        EXPECT_TRUE(canvas.lastFrameChanged()) << "the first frame";
+        c.between(w, canvas);
+        draw(canvas, w.frame);
+        EXPECT_EQ(canvas.lastFrameChanged(), c.changes);
+        SoftwareCanvas fresh(160, 90, w.frame.area);
+        draw(fresh, w.frame);
+        EXPECT_EQ(changedPixels(fresh.image(), canvas.image()), 0);
+        draw(canvas, w.frame);
+        EXPECT_FALSE(canvas.lastFrameChanged()) << "the same frame once more";
+    }
+}
+
 class ScreenshotTest : public enginetest::EngineTest {};
 
 TEST_F(ScreenshotTest, ShowsTheRunningSceneOpaque) {

@@ -32,6 +32,12 @@ public:
     void beginFrame(Color4B clearColor);
     void endFrame();
     bool inFrame() const { return framing_; }
+    // Whether the last endFrame changed the picture. It draws nothing, and this is false, when
+    // the frame recorded the very quads of the frame before it (the same textures by id and
+    // version, corners, texels, tints and blends, in the same order) with the same clear
+    // colour onto the same area, and nothing else touched the picture in between: the picture
+    // is already that frame's. A window then need not show it again.
+    bool lastFrameChanged() const { return lastFrameChanged_; }
 
     // Corners are mapped to pixels, then each quad is filled as the two triangles
     // (pos[0], pos[1], pos[2]) and (pos[1], pos[3], pos[2]) (one pass when the quad is a
@@ -63,10 +69,11 @@ private:
     Image image_;
     Rect area_;
     bool framing_ = false;
+    bool lastFrameChanged_ = false;
     Color4B frameClear_{0, 0, 0, 255};
-    // The frame's quads, the scratch kept between frames and, per texture, each row split into
-    // runs of transparent, opaque and partly transparent texels, so that drawing skips and
-    // copies whole runs.
+    // The frame's quads, the last frame's as drawn (to tell an unchanged frame), the scratch
+    // kept between frames and, per texture, each row split into runs of transparent, opaque
+    // and partly transparent texels, so that drawing skips and copies whole runs.
     std::unique_ptr<Scratch> scratch_;
 };
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "engine/software_canvas.h"
 #include "software/coverage.h"
@@ -19,6 +20,23 @@ struct SoftwareCanvas::Scratch {
         BlendFunc blend;
     };
     std::vector<Item> items;
+    // What the last frame drew, by value: its textures may be gone by the next frame, and one
+    // made at the same address is another texture (another id).
+    struct Drawn {
+        uint64_t textureId;  // 0: a plain fill
+        uint64_t version;
+        Quad quad;
+        BlendFunc blend;
+        bool operator==(const Drawn& o) const {
+            // Corners and texels bit for bit: equal bits give equal pixels.
+            return textureId == o.textureId && version == o.version && blend == o.blend &&
+                   std::memcmp(&quad, &o.quad, sizeof quad) == 0;
+        }
+    };
+    std::vector<Drawn> drawn, recorded;
+    bool drawnValid = false;  // the picture is exactly `drawn` on drawnClear over drawnArea
+    Color4B drawnClear{0, 0, 0, 0};
+    Rect drawnArea;
     std::vector<Setup> setups;
     std::vector<Span> spans;      // the frame's spans, last quad's first
     std::vector<Span> quadSpans;  // one quad's, drawn at once
@@ -45,6 +63,7 @@ void SoftwareCanvas::clear(Color4B color) {
         frameClear_ = color;
         return;
     }
+    scratch_->drawnValid = false;
     raster::fillPixels(image_.rgba.data(), image_.rgba.size() / 4, color);
 }
 
@@ -57,12 +76,15 @@ Image SoftwareCanvas::takeImage() {
     if (framing_) endFrame();
     Image out = std::move(image_);
     image_ = Image(out.width, out.height, Color4B{0, 0, 0, 255});
+    scratch_->drawnValid = false;
     return out;
 }
 
 void SoftwareCanvas::forceOpaque() {
     if (framing_) endFrame();
     image_.forceOpaque();
+    // The next frame's own pixels may not be opaque: one like the last is drawn again.
+    scratch_->drawnValid = false;
 }
 
 void SoftwareCanvas::beginFrame(Color4B clearColor) {
@@ -79,8 +101,23 @@ void SoftwareCanvas::endFrame() {
     const int W = image_.width, H = image_.height;
     if (W <= 0 || H <= 0) {
         s.items.clear();
+        lastFrameChanged_ = false;
         return;
     }
+    s.recorded.clear();
+    for (const Scratch::Item& item : s.items)
+        s.recorded.push_back(
+            {item.texture ? item.texture->id() : 0, item.texture ? item.texture->version() : 0, item.quad, item.blend});
+    const bool same = s.drawnValid && s.recorded == s.drawn && s.drawnClear == frameClear_ && s.drawnArea == area_;
+    lastFrameChanged_ = !same;
+    if (same) {
+        s.items.clear();
+        return;
+    }
+    std::swap(s.recorded, s.drawn);
+    s.drawnClear = frameClear_;
+    s.drawnArea = area_;
+    s.drawnValid = true;
     const raster::Target target{W, H, area_};
     s.setups.clear();
     s.spans.clear();
@@ -116,6 +153,7 @@ void SoftwareCanvas::drawQuads(const Texture* texture, const Quad* quads, size_t
         for (size_t i = 0; i < count; ++i) scratch_->items.push_back({texture, quads[i], blend});
         return;
     }
+    scratch_->drawnValid = false;
     const raster::Target target{image_.width, image_.height, area_};
     uint8_t* const pixels = image_.rgba.data();
     const size_t stride = static_cast<size_t>(image_.width) * 4;
