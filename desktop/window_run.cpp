@@ -1,21 +1,27 @@
 // The window: 1280 x 720 to start, resizable, full screen with F11 or Alt+Enter. It shows the
 // phone's screen letterboxed (screen_area.h): the view's frame size is the screen's size in
-// output pixels, the game covers it and crops as on a phone, and the bars stay black.
+// output pixels, the game covers it and crops as on a phone, and the bars stay black. What
+// draws it is the window output (window_output.h, --renderer).
 // P, a gamepad's Start or a lost focus pauses (pause.h).
 // The game steps exactly 60 times a second of real time whatever the display's refresh rate:
 // real time accumulates and is spent in steps of 1/60 s; when the machine falls behind, frames
 // are not drawn (the steps still run), up to kMaxStepsPerDraw steps between two drawings, and
-// time beyond that is let go.
+// time beyond that is let go. Between steps the loop sleeps: it waits for the window's events
+// until shortly before the next step is due, then sleeps to the step's time. A frame that
+// shows what the last one showed is not shown again, and while paused or minimised no frames
+// run and nothing is drawn (the paused frame is drawn once, under its notice, and again only
+// when the window needs it).
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/director.h"
 #include "engine/log.h"
-#include "engine/sdl_canvas.h"
 #include "injection.h"
 #include "input_feed.h"
 #include "live_input.h"
@@ -23,30 +29,31 @@
 #include "run.h"
 #include "screen_area.h"
 #include "services/overlays.h"
+#include "window_output.h"
 
 namespace desktop {
 
 namespace {
 constexpr double kStep = engine::Director::kFrameTime;
 constexpr int kMaxStepsPerDraw = 5;
+// While paused or minimised the loop only waits for events, waking this often at most.
+constexpr double kIdleWait = 0.5;
 
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    bool vsync = false;
+    std::unique_ptr<WindowOutput> output;
     ~Window() {
-        if (renderer) SDL_DestroyRenderer(renderer);
+        output.reset();
         if (window) SDL_DestroyWindow(window);
     }
-    int outW = 1280, outH = 720;  // the renderer's output in pixels
+    int outW = 1280, outH = 720;  // the output in pixels
     PixelRect screen{0, 0, 1280, 720};
     int aspectW = 16, aspectH = 9;
     // Works out the screen in the window's output after a change of size.
     void measure() {
-        if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) outW = 1280, outH = 720;
+        output->outputSize(outW, outH);
         screen = screenArea(outW, outH, aspectW, aspectH);
     }
-    SDL_Rect viewport() const { return {screen.x, screen.y, screen.w, screen.h}; }
     int windowedWidth = 1280, windowedHeight = 720;
     void toggleFullScreen() {
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -57,26 +64,27 @@ struct Window {
     }
 };
 
-// Draws the screen into a picture of width x height pixels with the window's renderer (a
-// target texture, so the picture has the screen's own size whatever the window's) and writes
-// it as a PNG. drawScreen draws with the view set to that size.
-void saveScreenPicture(SDL_Renderer* renderer, int width, int height, const std::function<void()>& drawScreen,
-                       const std::string& file) {
-    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
-        if (target) SDL_DestroyTexture(target);
-        throw std::runtime_error(std::string("cannot draw the screenshot '") + file + "': " + SDL_GetError());
+// Real time in seconds (SDL's performance counter).
+class Clock {
+public:
+    double now() const { return static_cast<double>(SDL_GetPerformanceCounter() - start_) / freq_; }
+
+    // Waits until `deadline` (seconds of now()) or an event comes, whichever is first: SDL's
+    // wait on the window's events until a millisecond or two before, then a sleep to the
+    // deadline itself (a millisecond wait can wake almost a millisecond late).
+    void waitUntil(double deadline) const {
+        double left = deadline - now();
+        if (left > 0.002) {
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>((left - 0.0015) * 1000.0)) == 1) return;
+            left = deadline - now();
+        }
+        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
-    drawScreen();
-    engine::Image image(width, height);
-    const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width * 4);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_DestroyTexture(target);
-    if (read != 0) throw std::runtime_error(std::string("cannot read the screen's pixels: ") + SDL_GetError());
-    image.forceOpaque();
-    image.savePng(file);
-    std::printf("screenshot: %s\n", file.c_str());
-}
+
+private:
+    Uint64 start_ = SDL_GetPerformanceCounter();
+    double freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+};
 }  // namespace
 
 unsigned long long runWindowed(const shell::Options& options, shell::Activity& activity,
@@ -91,16 +99,10 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     w.window = SDL_CreateWindow("Kavaroo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.w, start.h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
-    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (!w.renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(w.renderer, &info);
-    w.vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
+    w.output = options.renderer == "sdl" ? openRendererOutput(w.window) : openSoftwareOutput(w.window);
     w.measure();
-    engine::log("renderer: %s%s, output %d x %d pixels, screen %d x %d", info.name ? info.name : "unknown",
-                w.vsync ? " with vsync" : "", w.outW, w.outH, w.screen.w, w.screen.h);
+    engine::log("renderer: %s, output %d x %d pixels, screen %d x %d", w.output->describe().c_str(), w.outW, w.outH,
+                w.screen.w, w.screen.h);
 
     engine::Director* director = engine::Director::getInstance();
     activity.launch({static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)});
@@ -118,6 +120,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
         const engine::Vec2 f = screenToWindowFraction(view->designToWindow(design), w.outW, w.outH, w.screen);
         return SDL_FPoint{f.x, f.y};
     };
+    bool mustShow = true;  // the window needs a frame shown though none ran (first, resized, exposed, paused)
     auto windowSizeChanged = [&] {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(w.window, &ww, &wh);
@@ -129,41 +132,31 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
         if (!(before == w.screen) || beforeW != w.outW || beforeH != w.outH)
             engine::log("window: output %d x %d pixels, screen %d x %d at (%d, %d)", w.outW, w.outH, w.screen.w,
                         w.screen.h, w.screen.x, w.screen.y);
+        w.output->invalidate();
+        mustShow = true;
     };
     windowSizeChanged();
 
-    engine::SdlCanvas canvas(w.renderer);
-    auto drawScreen = [&] {
-        canvas.setView(*view);
+    auto drawScreen = [&](engine::Canvas& canvas) {
         director->drawScene(canvas);
         services::drawServiceOverlays(canvas);
         if (pause.showsNotice()) drawPauseNotice(canvas);
-        canvas.endFrame();
-    };
-    auto draw = [&] {
-        canvas.beginFrame({0, 0, 0, 255});  // the whole window: the bars stay black
-        const SDL_Rect screen = w.viewport();
-        SDL_RenderSetViewport(w.renderer, &screen);
-        drawScreen();
     };
     auto screenshot = [&](const std::string& file) {
         const auto [width, height] = shell::screenSizeOr(options, {w.screen.w, w.screen.h});
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-        saveScreenPicture(
-            w.renderer, width, height,
-            [&] {
-                canvas.beginFrame({0, 0, 0, 255});
-                drawScreen();
-            },
-            file);
+        engine::Image image = w.output->picture(*view, width, height, drawScreen);
         view->setFrameSize(static_cast<float>(w.screen.w), static_cast<float>(w.screen.h));
+        image.savePng(file);
+        std::printf("screenshot: %s\n", file.c_str());
     };
 
-    unsigned long long ran = 0;
+    unsigned long long ran = 0, shown = 0, drawn = 0;
     uint64_t ticks = 0;  // steps of 1/60 s taken, the ones the background skips included
     size_t nextInjected = 0;
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    const Clock clock;
+    double last = clock.now();
+    const double began = last;
     double pending = kStep;  // the first frame runs at once
     auto done = [&] {
         return director->isEnded() || (options.frames >= 0 && static_cast<long long>(ran) >= options.frames);
@@ -183,50 +176,59 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
                          (ev.key.keysym.mod & KMOD_ALT)))) {
                 w.toggleFullScreen();
             } else if (pause.handle(ev)) {
-                // paused, resumed, minimised or restored
+                mustShow = true;  // paused, resumed, minimised or restored: the notice comes or goes
             } else if (ev.type == SDL_WINDOWEVENT) {
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) windowSizeChanged();
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    w.output->invalidate();
+                    mustShow = true;
+                }
             } else {
                 input.handle(ev);
             }
         }
 
-        const Uint64 now = SDL_GetPerformanceCounter();
-        pending += static_cast<double>(now - last) / freq;
+        const double now = clock.now();
+        pending += now - last;
         last = now;
-        int steps = 0;
-        while (pending >= kStep && steps < kMaxStepsPerDraw && !done()) {
+        const bool running = !activity.inBackground();
+        int steps = 0, framesNow = 0;
+        // In the background the steps are only counted, all of them: no frame runs.
+        while (pending >= kStep && (steps < kMaxStepsPerDraw || !running) && !done()) {
             pending -= kStep;
             ++steps;
             ++ticks;
             if (!feed.runFrame()) continue;
             ++ran;
+            ++framesNow;
             for (const shell::Screenshot& s : options.screenshots)
                 if (s.frame == director->getTotalFrames()) screenshot(s.file);
         }
         if (steps == kMaxStepsPerDraw && pending >= kStep) pending = 0;  // too far behind: let real time go
 
-        if (pause.showsNotice()) {
-            draw();  // the last frame under the notice, kept up through resizes
-            SDL_RenderPresent(w.renderer);
-            SDL_Delay(30);
-            continue;
+        const bool visible = running || pause.showsNotice();
+        if (visible && (framesNow > 0 || mustShow)) {
+            ++drawn;
+            if (w.output->show(*view, w.screen, drawScreen)) ++shown;
+            mustShow = false;
         }
-        if (activity.inBackground()) {
-            SDL_Delay(10);  // nothing to show; keep reading events
-            continue;
-        }
-        if (steps > 0) {
-            draw();
-            SDL_RenderPresent(w.renderer);  // waits for the display when vsync is on
-        }
-        if (!w.vsync || steps == 0) {
-            // Sleep until the next step is due, less a millisecond for the scheduler.
-            const double wait = (kStep - pending) * 1000.0 - 1.0;
-            if (wait >= 1.0) SDL_Delay(static_cast<Uint32>(wait));
+        if (done()) break;
+        if (!running) {
+            // Nothing runs: wait for an event, or for the step of the next injected one.
+            double wait = kIdleWait;
+            if (nextInjected < injected.size())
+                wait = std::min(wait, static_cast<double>(injected[nextInjected].tick - 1 - ticks) * kStep - pending);
+            clock.waitUntil(clock.now() + std::max(wait, 0.0));
+        } else if (!w.output->vsync() || framesNow == 0) {
+            clock.waitUntil(last + (kStep - pending));  // the next step's time
         }
     }
     feed.finishRecording();
+    const double took = clock.now() - began;
+    engine::log(
+        "window: %llu frames in %.1f s (%.1f a second), %llu drawn, %llu shown; the other %llu showed what "
+        "the window already showed",
+        ran, took, took > 0 ? static_cast<double>(ran) / took : 0.0, drawn, shown, drawn - shown);
     return ran;
 }
 

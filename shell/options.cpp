@@ -76,6 +76,8 @@ const char* usageText() {
            "  --soak                  headless autoplay with deaths and replays; with --frames N, prints\n"
            "                          resident memory at 10/50/100 % and the step's p50/p99/max\n"
 
+           "  --renderer software|sdl what draws the window: the game's own software renderer\n"
+           "                          (default) or an SDL renderer on the GPU where there is one\n"
            "  --screen WxH            the screen's size in pixels, e.g. 2400x1080 (default: the\n"
            "                          window's 16:9 area, 1280 x 720 headless)\n"
            "keys in the window: P or a gamepad's Start pauses (any key or tap resumes),\n"
@@ -135,7 +137,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.noAds = true;
         else if (a == "--screen")
             parseScreen(value(), o);
-        else if (a == "--autoplay")
+        else if (a == "--renderer") {
+            o.renderer = value();
+            if (o.renderer != "software" && o.renderer != "sdl")
+                throw UsageError("--renderer takes software or sdl, not '" + o.renderer + "'");
+        } else if (a == "--autoplay")
             o.autoplay = true;
         else if (a == "--fairness")
             o.fairness = true;

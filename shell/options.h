@@ -27,6 +27,10 @@ struct Options {
     // --screen WxH: the phone screen's size in pixels; 0 x 0: the window's 16:9 area
     // (1280 x 720 headless).
     int screenWidth = 0, screenHeight = 0;
+    // What draws the window: "software" (the engine's own renderer, its frame shown through
+    // the window's surface; no GPU needed, nothing shown again while the screen stands still)
+    // or "sdl" (an SDL renderer, a GPU where the machine has one).
+    std::string renderer = "software";
     bool log = false;
     bool summary = false;
     bool noAds = false;

@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "--record cannot write '/dev/full' (not a file: a pipe or a device)"},
         BadCommandLine{"ScreenshotIntoADevice", "--headless --screenshot 5:/dev/full", "",
                        "--screenshot cannot write '/dev/full' (not a file: a pipe or a device)"},
+        BadCommandLine{"RendererUnknown", "--headless --renderer gl", "", "--renderer takes software or sdl, not 'gl'"},
         BadCommandLine{"InjectionNeedsTheWindow", "--headless --inject-events bad.txt", "1 key down Escape\n",
                        "--inject-events needs the window"},
         BadCommandLine{"InjectionUnknownKey", "--inject-events bad.txt", "1 key down Escape\n2 key down Wobble\n",
@@ -104,8 +105,9 @@ TEST(Program, HelpListsTheOptionsAndExitsZero) {
     TempDir dir;
     RunResult r = run(dir, "--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* option : {"--headless", "--frames", "--start", "--input", "--record", "--screenshot", "--data-dir",
-                               "--assets", "--seed", "--log", "--summary", "--no-ads", "--screen", "pauses"})
+    for (const char* option :
+         {"--headless", "--frames", "--start", "--input", "--record", "--screenshot", "--data-dir", "--assets",
+          "--seed", "--log", "--summary", "--no-ads", "--screen", "--renderer", "pauses"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

@@ -197,6 +197,44 @@ TEST_F(WindowTest, ResultScreenKeysPressItsButtons) {
     }
 }
 
+// The window draws a frame only after a frame ran (or when it must show one again) and shows
+// it only when it differs from what the window shows: the home menu standing still is shown
+// a few times, a run nearly every frame, and a paused run is drawn once under its notice and
+// not again while it stays paused; the same with either renderer, which --log names.
+TEST_F(WindowTest, ShowsAFrameOnlyWhenTheScreenChanged) {
+    struct Case {
+        const char* name;
+        std::string args, events;
+        const char* renderer;  // in the --log line
+        int minShown, maxShown;
+        // Drawings with no frame run before them: the window's own events (shown, exposed), the
+        // notice of a pause and its end; a loop drawing while paused makes dozens.
+        int maxDrawnBeyondFrames;
+    };
+    const std::string pause = "30 key down P\n31 key up P\n150 key down Space\n151 key up Space\n";
+    const std::vector<Case> cases = {
+        {"home menu", "--start home --frames 240", "", "renderer: software", 1, 10, 3},
+        {"home menu, sdl renderer", "--start home --frames 240 --renderer sdl", "", "renderer: sdl, the ", 1, 10, 3},
+        {"a run", "--start runner --autoplay --frames 240 --seed 4", "", "renderer: software", 150, 240, 3},
+        {"a run paused and resumed", "--start runner --autoplay --frames 120 --seed 4", pause, "renderer: software", 60,
+         122, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir / "events.txt", c.events);
+        RunResult r = windowed(c.args + " --log --inject-events events.txt");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find(c.renderer), std::string::npos) << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(window: (\d+) frames in .*, (\d+) drawn, (\d+) shown)")))
+            << r.err;
+        const int frames = std::stoi(m[1]), drawn = std::stoi(m[2]), shown = std::stoi(m[3]);
+        EXPECT_GE(shown, c.minShown) << r.err;
+        EXPECT_LE(shown, c.maxShown) << r.err;
+        EXPECT_LE(drawn, frames + c.maxDrawnBeyondFrames) << r.err;
+    }
+}
+
 TEST_F(WindowTest, NoSoundDeviceSaysSoOnceAndPlaysSilently) {
     RunResult r = windowed("--frames 10 --summary", "SDL_AUDIODRIVER=no-such-driver");
     ASSERT_EQ(r.exitCode, 0) << r.err;
