@@ -6,11 +6,11 @@
 #include <cstring>
 #include <future>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/file_write.h"
+#include "engine/worker_threads.h"
 
 namespace engine {
 
@@ -73,6 +73,10 @@ Band compressBand(const Image& image, size_t rowBytes, int y0, int y1, bool last
 
 }  // namespace
 
+int pngBands(int height) {
+    return std::clamp(height / 64, 1, std::clamp(usableCores(), 1, 8));
+}
+
 void writePng(const Image& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0) throw AssetError(path, "cannot write a picture without pixels");
     const size_t rowBytes = static_cast<size_t>(image.width) * 4;
@@ -89,8 +93,7 @@ void writePng(const Image& image, const std::string& path) {
 
     // The rows in bands compressed side by side, each a run of deflate blocks ending on a byte
     // boundary (the last one closes the stream): joined, they make one zlib stream.
-    const int bands =
-        std::clamp(image.height / 64, 1, std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+    const int bands = pngBands(image.height);
     std::vector<std::future<Band>> work;
     for (int b = 0; b < bands; ++b) {
         const int y0 = image.height * b / bands, y1 = image.height * (b + 1) / bands;

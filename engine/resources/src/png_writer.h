@@ -12,4 +12,8 @@ namespace engine {
 // Writes `image` as an 8-bit RGBA PNG; throws AssetError naming `path` on failure.
 void writePng(const Image& image, const std::string& path);
 
+// The bands (one a thread) a picture of `height` rows is written in: one per 64 rows, at most
+// one per core the program may use, and at most 8.
+int pngBands(int height);
+
 }  // namespace engine

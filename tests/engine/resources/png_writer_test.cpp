@@ -1,13 +1,17 @@
 // Pictures written as PNG read back pixel for pixel (alpha included), and a file that cannot
 // be written is a clear error.
 
+#include "png_writer.h"
+
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <random>
 
 #include "engine/assets.h"
 #include "engine/texture.h"
+#include "engine/worker_threads.h"
 #include "temp_dir.h"
 
 namespace {
@@ -34,6 +38,34 @@ TEST(PngWriter, PicturesReadBackUnchanged) {
         ASSERT_EQ(back.width, c.w);
         ASSERT_EQ(back.height, c.h);
         EXPECT_EQ(back.rgba, img.rgba);
+    }
+}
+
+// A program allowed fewer cores than the machine has (taskset, a container's share) writes
+// in as many bands, one a thread, as it may run at once, and the picture is the same.
+TEST(PngWriter, BandsFollowTheCoresTheProgramMayUse) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) cpus.push_back(c);
+    const testsupport::TempDir dir("png-bands");
+    std::mt19937 rng(5);
+    Image img(200, 720);
+    for (auto& b : img.rgba) b = static_cast<uint8_t>(rng());
+    for (size_t allowed : {size_t{1}, size_t{2}, cpus.size()}) {
+        if (allowed > cpus.size()) continue;
+        SCOPED_TRACE(std::to_string(allowed) + " cores");
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < allowed; ++i) CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);  // this thread; what it starts inherits it
+        EXPECT_EQ(engine::usableCores(), static_cast<int>(allowed));
+        EXPECT_EQ(engine::pngBands(720), std::min<int>(static_cast<int>(allowed), 8));
+        EXPECT_EQ(engine::pngBands(100), 1) << "one band per 64 rows";
+        img.savePng(dir / "shot.png");
+        EXPECT_EQ(Image::loadFile(dir / "shot.png").rgba, img.rgba);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     }
 }
 
