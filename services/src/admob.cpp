@@ -15,7 +15,11 @@ namespace {
 
 struct State {
     std::mutex mutex;
+    // The newest calls, a ring of testing::kKeptCalls: the result screen makes two a frame for
+    // as long as it shows, which must not cost memory without end.
     std::vector<testing::Call> calls;
+    size_t oldest = 0;  // where the oldest kept call is, once the ring is full
+    std::map<std::pair<std::string, std::string>, size_t> counts;  // every call by object and method
     std::map<std::string, int> instances;
     testing::Behaviour behaviour;
     bool placeholdersVisible = true;
@@ -43,7 +47,14 @@ void runAfterFrames(int frames, std::function<void()> task) {
 void record(const char* object, int instance, const char* method, std::string args, std::vector<const void*> handles) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.calls.push_back({object, instance, method, std::move(args), std::move(handles)});
+    ++s.counts[{object, method}];
+    testing::Call call{object, instance, method, std::move(args), std::move(handles)};
+    if (s.calls.size() < testing::kKeptCalls) {
+        s.calls.push_back(std::move(call));
+    } else {
+        s.calls[s.oldest] = std::move(call);
+        s.oldest = (s.oldest + 1) % testing::kKeptCalls;
+    }
 }
 
 int nextInstance(const char* object) {
@@ -90,21 +101,24 @@ namespace testing {
 std::vector<Call> calls() {
     detail::State& s = detail::state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    return s.calls;
+    std::vector<Call> inOrder(s.calls.begin() + static_cast<std::ptrdiff_t>(s.oldest), s.calls.end());
+    inOrder.insert(inOrder.end(), s.calls.begin(), s.calls.begin() + static_cast<std::ptrdiff_t>(s.oldest));
+    return inOrder;
 }
 
 size_t count(const std::string& object, const std::string& method) {
     detail::State& s = detail::state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    size_t n = 0;
-    for (const Call& c : s.calls) n += (c.object == object && c.method == method) ? 1 : 0;
-    return n;
+    auto it = s.counts.find({object, method});
+    return it == s.counts.end() ? 0 : it->second;
 }
 
 void clearCalls() {
     detail::State& s = detail::state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.clear();
+    s.oldest = 0;
+    s.counts.clear();
 }
 
 void setBehaviour(const Behaviour& behaviour) {
@@ -135,6 +149,8 @@ void reset() {
     detail::State& s = detail::state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.clear();
+    s.oldest = 0;
+    s.counts.clear();
     s.instances.clear();
     s.behaviour = Behaviour{};
     s.placeholdersVisible = true;

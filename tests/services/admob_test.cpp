@@ -188,6 +188,30 @@ TEST_F(AdmobTest, BannerCallsAreRecordedInOrderWithTheirArguments) {
     EXPECT_EQ(admob::testing::calls().back().instance, 2);
 }
 
+// The result screen shows and loads its interstitial every frame: the record keeps only the
+// newest calls, in order, while the counts stay exact.
+TEST_F(AdmobTest, TheCallRecordKeepsTheNewestCallsAndExactCounts) {
+    admob::InterstitialAd ad;
+    ad.Initialize(services::JniHelper::getActivity(), INTERSTITIAL_AD_UNIT);
+    constexpr size_t kFrames = 3 * admob::testing::kKeptCalls;
+    for (size_t i = 0; i < kFrames; ++i) {
+        ad.Show();
+        ad.LoadAd(admob::AdRequest());
+    }
+    const auto calls = admob::testing::calls();
+    ASSERT_EQ(calls.size(), admob::testing::kKeptCalls);
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].method, i % 2 == 0 ? "Show" : "LoadAd") << i;
+    EXPECT_EQ(admob::testing::count("InterstitialAd", "Initialize"), 1u);
+    EXPECT_EQ(admob::testing::count("InterstitialAd", "Show"), kFrames);
+    EXPECT_EQ(admob::testing::count("InterstitialAd", "LoadAd"), kFrames);
+    ad.Show();  // the newest is last, after the ring has wrapped
+    EXPECT_EQ(admob::testing::calls().back().method, "Show");
+    EXPECT_EQ(admob::testing::calls().front().method, "LoadAd");
+    admob::testing::clearCalls();
+    EXPECT_TRUE(admob::testing::calls().empty());
+    EXPECT_EQ(admob::testing::count("InterstitialAd", "Show"), 0u);
+}
+
 TEST_F(AdmobTest, LoadWhileLoadingHandsOutTheRunningLoad) {
     setFrames(3);
     admob::BannerView banner;

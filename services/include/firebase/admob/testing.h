@@ -24,8 +24,12 @@ struct Call {
     std::vector<const void*> handles;
 };
 
+// The newest calls kept, oldest first: at most kKeptCalls, older ones are dropped (a
+// screen that calls every frame would otherwise grow the record without end).
+inline constexpr size_t kKeptCalls = 1024;
 std::vector<Call> calls();
-// Calls of `method` on `object` (every instance).
+// Calls of `method` on `object` (every instance), all of them since the last clear, kept
+// or dropped.
 size_t count(const std::string& object, const std::string& method);
 void clearCalls();
 
