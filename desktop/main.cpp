@@ -22,6 +22,7 @@
 #include "engine/sdl_audio.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
+#include "gpg/backend.h"
 #include "injection.h"
 #include "options.h"
 #include "run.h"
@@ -147,8 +148,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::UserDefault::setDataDir(dataDir);
-    // A headless run is the same every time, down to when a failed write is told.
+    // A headless run is the same every time, down to when a failed write is told and when
+    // Play Games answers.
     engine::UserDefault::setFlushWaits(options.headless);
+    gpg::setAnswersAtFrames(options.headless);
     if (!options.seedGiven) options.seed = seedFromClock();
     engine::setRandomSeed(options.seed);
     engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);

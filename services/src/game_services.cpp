@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "android/log.h"
+#include "engine/director.h"
+#include "engine/scheduler.h"
 #include "engine/user_default.h"
 
 namespace gpg {
@@ -18,6 +20,7 @@ namespace {
 
 std::mutex gBackendMutex;
 std::shared_ptr<ServiceBackend> gBackend;
+std::atomic<bool> gAnswersAtFrames{false};
 
 int androidPriority(LogLevel level) {
     switch (level) {
@@ -45,6 +48,10 @@ std::shared_ptr<ServiceBackend> serviceBackend() {
     return gBackend;
 }
 
+void setAnswersAtFrames(bool atFrames) {
+    gAnswersAtFrames = atFrames;
+}
+
 struct ServiceCore : std::enable_shared_from_this<ServiceCore> {
     std::shared_ptr<ServiceBackend> backend;
     GameServices::AuthActionStartedCallback onStarted;
@@ -56,12 +63,40 @@ struct ServiceCore : std::enable_shared_from_this<ServiceCore> {
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable drained;  // at frames: the queue ran empty while the main thread waits
     std::deque<std::function<void()>> queue;
     bool stopping = false;
+    // At frames (setAnswersAtFrames): the thread runs its queue only while `draining`, which
+    // the main thread sets once a frame and waits out.
+    bool atFrames = false;
+    bool draining = false;
+    bool running = false;  // a task runs now
     std::thread thread;
 
     void start() {
         thread = std::thread([this] { run(); });
+        if (atFrames) drainEachFrame(weak_from_this());
+    }
+
+    // In step 4 of every frame from the next one on, for as long as the service lives.
+    static void drainEachFrame(std::weak_ptr<ServiceCore> weak) {
+        engine::Director::getInstance()->getScheduler()->runOnMainThread([weak] {
+            if (auto core = weak.lock()) {
+                core->drain();
+                drainEachFrame(weak);
+            }
+        });
+    }
+
+    // Main thread: lets the service thread run every request and answer waiting, and those
+    // they lead to, and waits until it has.
+    void drain() {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (queue.empty() || stopping) return;
+        draining = true;
+        wake.notify_all();
+        drained.wait(lock, [this] { return stopping || (queue.empty() && !running); });
+        draining = false;
     }
 
     // Joins the thread unless called on it (a handler that drops the last reference).
@@ -72,6 +107,7 @@ struct ServiceCore : std::enable_shared_from_this<ServiceCore> {
             queue.clear();
         }
         wake.notify_all();
+        drained.notify_all();
         if (!thread.joinable()) return;
         if (thread.get_id() == std::this_thread::get_id()) {
             thread.detach();
@@ -85,10 +121,13 @@ struct ServiceCore : std::enable_shared_from_this<ServiceCore> {
             std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                running = false;
+                if (queue.empty()) drained.notify_all();
+                wake.wait(lock, [this] { return stopping || (!queue.empty() && (!atFrames || draining)); });
                 if (stopping) return;
                 task = std::move(queue.front());
                 queue.pop_front();
+                running = true;
             }
             task();
         }
@@ -247,6 +286,7 @@ std::unique_ptr<GameServices> GameServices::Builder::Create(const PlatformConfig
     core->onStarted = started_;
     core->onFinished = finished_;
     core->logLevel = logLevel_;
+    core->atFrames = gAnswersAtFrames;
     core->start();
     core->log(LogLevel::INFO, "service created");
     return std::unique_ptr<GameServices>(new GameServices(std::move(core)));

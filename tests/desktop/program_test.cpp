@@ -237,6 +237,36 @@ TEST(Program, PipesAreRefusedForOutputAndReadForInputWithoutAHang) {
     EXPECT_EQ(summaryNumber(input, "frames"), 5);
 }
 
+// Play Games answers at defined frames headless: a sign-in/sign-out script played twice logs
+// the same lines, and each tap of the panel's button takes effect in the frame of its click.
+TEST(Program, SigningInAndOutHeadlessIsTheSameEveryRunToTheFrame) {
+    TempDir first, second;
+    // The panel's button at the top right: out (the home menu signed in at its set-up), in, out.
+    const std::string taps =
+        "60 down 0 1180 670\n61 up 0 1180 670\n120 down 0 1180 670\n121 up 0 1180 670\n"
+        "180 down 0 1180 670\n181 up 0 1180 670\n";
+    writeFile(first / "taps.txt", taps);
+    writeFile(second / "taps.txt", taps);
+    const std::string args = "--headless --start home --input taps.txt --log --summary --seed 3 --frames ";
+    RunResult a = run(first, args + "240"), b = run(second, args + "240");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(a.err, b.err);
+    EXPECT_EQ(summaryOf(a), summaryOf(b));
+    size_t finished = 0;
+    for (size_t at = 0; (at = a.err.find("Sign in finished with a result of", at)) != std::string::npos; ++at)
+        ++finished;
+    EXPECT_EQ(finished, 4u) << a.err;
+    const std::pair<int, bool> signedInAfter[] = {{2, true},   {60, true},  {61, false}, {120, false},
+                                                  {121, true}, {180, true}, {181, false}};
+    for (const auto& [frames, signedIn] : signedInAfter) {
+        TempDir dir;
+        writeFile(dir / "taps.txt", taps);
+        const std::string line = summaryOf(run(dir, args + std::to_string(frames)));
+        EXPECT_NE(line.find(signedIn ? "\"signed_in\":true" : "\"signed_in\":false"), std::string::npos)
+            << frames << ": " << line;
+    }
+}
+
 TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {
     TempDir dir;
     writeFile(dir / "in.txt",

@@ -47,6 +47,15 @@ public:
 void setServiceBackend(std::shared_ptr<ServiceBackend> backend);
 std::shared_ptr<ServiceBackend> serviceBackend();
 
+// For runs that must be the same every time (headless): services created from now on answer
+// at defined frames. Their thread still runs every request and handler, but only in step 4 of
+// each frame (the scheduler's main-thread tasks), while the main thread waits for it to run
+// out of work: a request made in frame k is answered, with its handlers and the requests they
+// make, in step 4 of frame k (or of k + 1 when asked after that step), and what the handlers
+// hand to the main thread runs in step 4 of the next frame. Off by default: the service thread
+// then answers as soon as it can.
+void setAnswersAtFrames(bool atFrames);
+
 class LocalBackend : public ServiceBackend {
 public:
     static constexpr const char* kFileName = "playgames.txt";

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/director.h"
+#include "engine/scheduler.h"
 #include "engine/user_default.h"
 #include "gpg/gpg.h"
 #include "services/deployment.h"
@@ -269,3 +271,52 @@ TEST_F(GameServicesTest, LocalBackendKeepsUnlocksAndScoresAcrossARestart) {
 }
 
 }  // namespace
+
+// Answers at frames: nothing is answered between frames however long one waits, and step 4 of
+// the frame answers a request with everything it leads to (here the finished handler's
+// player fetch), still on the service thread; a request made after that step waits for the
+// next frame. The main thread's work handed over by a handler runs in the frame after.
+TEST_F(GameServicesTest, AtFramesEveryAnswerComesInStepFourOfTheFrame) {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    gpg::setAnswersAtFrames(true);
+    gpg::AndroidPlatformConfiguration configuration;
+    configuration.SetActivity(services::JniHelper::getActivity());
+    std::vector<std::string> seen;  // written on the service thread only while the main thread waits
+    std::thread::id handlerThread;
+    std::unique_ptr<gpg::GameServices>* self = &services;
+    services = gpg::GameServices::Builder()
+                   .SetOnAuthActionFinished([&, self](AuthOperation op, AuthStatus status) {
+                       handlerThread = std::this_thread::get_id();
+                       seen.push_back(std::string("finished ") + gpg::DebugString(op) + " " + gpg::DebugString(status));
+                       (*self)->Players().FetchSelf([&](const gpg::PlayerManager::FetchSelfResponse& r) {
+                           seen.push_back("player " + r.data.Name());
+                           director->getScheduler()->runOnMainThread([&] { seen.push_back("main thread"); });
+                       });
+                   })
+                   .Create(configuration);
+    gpg::setAnswersAtFrames(false);  // for services made later
+    ASSERT_NE(services, nullptr);
+
+    services->StartAuthorizationUI();
+    EXPECT_FALSE(backend->waitForRequests(1, 200ms)) << "no answer between frames";
+    EXPECT_TRUE(seen.empty());
+    director->mainLoop();
+    EXPECT_TRUE(services->IsAuthorized());
+    EXPECT_EQ(seen, (std::vector<std::string>{"finished SIGN_IN VALID", "player Scripted Player"}));
+    EXPECT_NE(handlerThread, std::this_thread::get_id());
+    director->mainLoop();
+    EXPECT_EQ(seen.back(), "main thread");
+
+    // Asked from a task of step 4 that runs after the frame's turn of the service: next frame.
+    director->getScheduler()->runOnMainThread(
+        [&] { director->getScheduler()->runOnMainThread([&] { services->SignOut(); }); });
+    director->mainLoop();  // queues the inner task
+    director->mainLoop();  // the service's turn comes first in step 4, then the sign-out is asked
+    EXPECT_TRUE(services->IsAuthorized());
+    director->mainLoop();
+    EXPECT_FALSE(services->IsAuthorized());
+    EXPECT_EQ(backend->requests(), (std::vector<std::string>{"signIn", "fetchSelf", "signOut"}));
+    services.reset();
+    director->reset();
+}
