@@ -227,7 +227,9 @@ void Gameplay::on_duck_touch(Button::TouchEventType type) {
     }
 }
 
+// The banner belongs to this scene: the fresh runner shows a banner of its own.
 void Gameplay::restart_button() {
+    banner->Hide();
     Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
 }
 

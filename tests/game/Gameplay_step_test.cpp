@@ -1,6 +1,8 @@
 // The per-frame step's own steps: scrolling, distance, enemies waking, the water and the
 // chunk cycle, and the banner.
 
+#include <map>
+
 #include "engine/actions.h"
 #include "runner_fixture.h"
 
@@ -148,4 +150,50 @@ TEST_F(RunnerTest, BannerLoadsOnceInTheFirstFrameAfterItsInitialisation) {
     frames(120);
     EXPECT_EQ(firebase::admob::testing::count("BannerView", "LoadAd"), 1u);
     EXPECT_EQ(logCount("Loading a banner."), 1);
+}
+
+TEST_F(RunnerTest, TheBannerLeavesWithItsRunnerByEveryWay) {
+    // Each way out of a runner whose banner shows, then what the next scene shows on top.
+    enum class Way { BackKey, Replay, ReplayThenBackKey, Death };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {{"back key", Way::BackKey},
+                          {"replay", Way::Replay},
+                          {"replay, then the new run's back key", Way::ReplayThenBackKey},
+                          {"death", Way::Death}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        startRun();
+        frames(3);  // the banner loads and shows
+        ASSERT_EQ(firebase::admob::testing::count("BannerView", "Show"), 1u);
+        auto leave = [&](Way way) {
+            if (way == Way::BackKey) driver().keyReleased(6);
+            if (way == Way::Replay) session->tapReplay();
+            if (way == Way::Death) game->hero->setPositionY(-200);  // out of the world
+            driver().runUntil([] { return engine::Director::getInstance()->isFading(); }, 200);
+            driver().runUntil([] { return !engine::Director::getInstance()->isFading(); }, 200);
+        };
+        if (c.way == Way::ReplayThenBackKey) {
+            leave(Way::Replay);
+            game = session->attach();
+            ASSERT_NE(game, nullptr);
+            session->startRun();
+            frames(3);  // the new runner's own banner shows
+            leave(Way::BackKey);
+        } else {
+            leave(c.way);
+        }
+        frames(5);
+        // Banners live for the process: each of this case's runners must have hidden its own.
+        std::map<int, bool> shows;  // by banner: shown by its last Show or Hide
+        for (const auto& call : firebase::admob::testing::calls()) {
+            if (call.object == "BannerView" && (call.method == "Show" || call.method == "Hide"))
+                shows[call.instance] = call.method == "Show";
+        }
+        EXPECT_EQ(shows.size(), c.way == Way::ReplayThenBackKey ? 2u : 1u);
+        for (const auto& [banner, shown] : shows) EXPECT_FALSE(shown) << "banner " << banner << " still shows";
+    }
 }
