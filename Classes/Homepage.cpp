@@ -125,6 +125,10 @@ void Homepage::help_button() {
 
 void Homepage::cross_button() {
     play_click();
+    close_help();
+}
+
+void Homepage::close_help() {
     help_popup->removeFromParentAndCleanup(true);
     help_popup = nullptr;
     for (Button* b : {play_btn, achievement_btn, leaderboard_btn, sound_btn, share_btn, help_btn}) b->setEnabled(true);
@@ -133,6 +137,12 @@ void Homepage::cross_button() {
 void Homepage::onKeyReleased(KeyCode code, Event*) {
     log("heregsfhbrsjhgmenthgkjtlhkj");
     if (code != KeyCode::KEY_BACK) return;
+    // As on a phone, the back key closes what is on top first: the help picture (silently;
+    // the back key never clicks), and only the bare menu closes the app.
+    if (help_popup) {
+        close_help();
+        return;
+    }
     log("inneeeerrrrr");
     Director::getInstance()->end();
 }

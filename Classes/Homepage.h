@@ -52,4 +52,6 @@ private:
     engine::Button* add_button(const char* picture, engine::Vec2 position, void (Homepage::*handler)());
     // Reads the stored "sound" into sound_state and the flag.
     void read_sound_setting();
+    // Removes the help picture and enables the buttons again (the close button and the back key).
+    void close_help();
 };

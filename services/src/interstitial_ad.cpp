@@ -49,6 +49,12 @@ struct InterstitialAd::Impl : services::detail::Overlay, detail::AdObject {
         drawTextCentred(canvas, "X", {x.getMidX(), x.getMidY()}, 8, {255, 255, 255, 255});
     }
 
+    bool back() override {
+        if (!onScreen()) return false;
+        showing = false;
+        return true;
+    }
+
     // While it shows the ad takes every touch; only its close button closes it.
     bool touch(engine::Vec2 point, const engine::Rect& v) override {
         if (!onScreen()) return false;

@@ -222,11 +222,23 @@ struct LocalBackend::Screen : services::detail::Overlay {
     }
 
     bool touch(engine::Vec2 point, const engine::Rect& v) override {
-        UIDone done;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (open == Kind::None) return false;
             if (!closeBox(v).containsPoint(point)) return true;
+        }
+        return close();
+    }
+
+    // The back key closes the screen as its close button does.
+    bool back() override { return close(); }
+
+    // Closes the open screen; its handler hears it was closed. False when none is open.
+    bool close() {
+        UIDone done;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (open == Kind::None) return false;
             open = Kind::None;
             done = std::move(onClose);
             onClose = nullptr;

@@ -28,6 +28,8 @@ public:
     // True when the overlay took the touch.
     virtual bool touch(engine::Vec2 point, const engine::Rect& visible) = 0;
     virtual bool coversScreen() const { return false; }
+    // The back key while it shows: true when the overlay took it (and closed itself).
+    virtual bool back() { return false; }
 };
 
 void addOverlay(const std::shared_ptr<Overlay>& overlay);

@@ -60,6 +60,8 @@ void removeOverlay(const Overlay* overlay) {
 // be made on a service's thread, and the director reads its filter on the main thread.
 const bool kOverlaysFilterTouches = [] {
     engine::Director::getInstance()->setTouchFilter(&services::handleServiceOverlayTouch);
+    engine::Director::getInstance()->setKeyFilter(
+        [](engine::KeyCode code) { return services::handleServiceOverlayKey(static_cast<int>(code)); });
     return true;
 }();
 
@@ -87,6 +89,15 @@ bool handleServiceOverlayTouch(engine::Vec2 designPoint) {
     // The overlay drawn last is asked first.
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if ((*it)->touch(designPoint, visible)) return true;
+    }
+    return false;
+}
+
+bool handleServiceOverlayKey(int keyCode) {
+    if (keyCode != static_cast<int>(engine::KeyCode::KEY_BACK)) return false;
+    auto list = detail::snapshot();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if ((*it)->back()) return true;
     }
     return false;
 }

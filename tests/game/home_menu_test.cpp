@@ -206,13 +206,14 @@ TEST_F(MenuTest, HelpDisablesTheSixButtonsUntilItsCloseButton) {
     EXPECT_NE(home->help_popup, popup);
 }
 
-TEST_F(MenuTest, BackKeyEndsTheAppEvenWithHelpOpenOtherKeysOnlyLog) {
+TEST_F(MenuTest, BackKeyClosesTheHelpFirstAndOnTheBareMenuEndsTheApp) {
     for (bool helpOpen : {false, true}) {
         SCOPED_TRACE(helpOpen ? "help open" : "help closed");
         Director::getInstance()->reset();
         Log::instance().clear();
         showHome();
         if (helpOpen) tapAt({960, 140});
+        audio->clear();
         driver().keyReleased(59);
         frames(1);
         EXPECT_EQ(logCount("heregsfhbrsjhgmenthgkjtlhkj"), 1);
@@ -221,6 +222,19 @@ TEST_F(MenuTest, BackKeyEndsTheAppEvenWithHelpOpenOtherKeysOnlyLog) {
         driver().keyReleased(6);
         frames(1);
         EXPECT_EQ(logCount("heregsfhbrsjhgmenthgkjtlhkj"), 2);
+        if (helpOpen) {
+            // The help closes, without a click, and the menu works again.
+            EXPECT_FALSE(Director::getInstance()->isEnded());
+            EXPECT_EQ(logCount("inneeeerrrrr"), 0);
+            EXPECT_EQ(home->help_popup, nullptr);
+            EXPECT_TRUE(findSpritesByPicture(home, "Help_popup.png").empty());
+            for (Button* b : {home->play_btn, home->sound_btn, home->leaderboard_btn, home->achievement_btn,
+                              home->share_btn, home->help_btn})
+                EXPECT_TRUE(b->isEnabled());
+            EXPECT_EQ(audio->count("playEffect"), 0);
+            driver().keyReleased(6);
+            frames(1);
+        }
         EXPECT_EQ(logCount("inneeeerrrrr"), 1);
         EXPECT_TRUE(Director::getInstance()->isEnded());
     }

@@ -341,6 +341,31 @@ TEST_F(AdmobTest, ScriptedTouchesMeetTheInterstitialBeforeTheGame) {
     EXPECT_EQ(gameTouches, 2);
 }
 
+TEST_F(AdmobTest, TheBackKeyClosesTheShowingInterstitialBeforeTheGameHearsIt) {
+    engine::Scene* game = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(game);
+    std::vector<int> gameKeys;
+    auto keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](engine::KeyCode code, engine::Event*) { gameKeys.push_back(static_cast<int>(code)); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, game);
+    admob::BannerView banner;  // a banner takes no key: it covers nothing
+    bringUp(banner);
+    admob::InterstitialAd ad;
+    bringUp(ad);
+    ASSERT_EQ(ad.Show().error(), 0);
+
+    engine::HeadlessDriver driver;
+    driver.keyReleased(59);  // other keys pass to the game
+    driver.keyReleased(6);
+    driver.runFrames(1);
+    EXPECT_EQ(ad.presentation_state(), admob::InterstitialAd::kPresentationStateHidden);
+    EXPECT_FALSE(services::serviceOverlayCoversScreen());
+    EXPECT_EQ(gameKeys, std::vector<int>{59});
+    driver.keyReleased(6);  // nothing on top any more
+    driver.runFrames(1);
+    EXPECT_EQ(gameKeys, (std::vector<int>{59, 6}));
+}
+
 TEST_F(AdmobTest, HiddenPlaceholdersDrawNothingAndTakeNoTouch) {
     admob::BannerView banner;
     admob::InterstitialAd ad;

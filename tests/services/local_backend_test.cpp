@@ -192,6 +192,26 @@ TEST(LocalBackendTest, ScreensCoverTheGameUntilTheirCloseButtonIsTapped) {
     }
 }
 
+TEST(LocalBackendTest, TheBackKeyClosesAScreenAsItsCloseButtonDoes) {
+    for (bool leaderboard : {false, true}) {
+        SCOPED_TRACE(leaderboard ? "leaderboard" : "achievements");
+        TempDir dir;
+        LocalBackend backend(dir.str());
+        std::vector<gpg::UIStatus> closed;
+        auto done = [&](gpg::UIStatus s) { closed.push_back(s); };
+        if (leaderboard)
+            backend.showLeaderboard(LEADERBOARD_MILES, done);
+        else
+            backend.showAchievements(done);
+        EXPECT_FALSE(services::handleServiceOverlayKey(59));  // only the back key
+        EXPECT_TRUE(closed.empty());
+        EXPECT_TRUE(services::handleServiceOverlayKey(6));
+        EXPECT_EQ(closed, std::vector<gpg::UIStatus>{gpg::UIStatus::VALID});
+        EXPECT_FALSE(services::serviceOverlayCoversScreen());
+        EXPECT_FALSE(services::handleServiceOverlayKey(6));  // the next one is the game's
+    }
+}
+
 TEST(LocalBackendTest, ASecondScreenReplacesTheFirst) {
     TempDir dir;
     std::vector<gpg::UIStatus> first, second;  // outlive the backend, which cancels the open screen

@@ -103,7 +103,7 @@ void Director::queueInput(const InputEvent& event) {
 }
 
 bool Director::filterTakes(const InputEvent& e) {
-    if (!e.isTouch()) return false;
+    if (!e.isTouch()) return keyFilter_ && keyFilter_(static_cast<KeyCode>(e.keyCode));
     if (e.kind == InputEvent::Kind::Down) {
         takenByFilter_.erase(e.id);
         if (!touchFilter_ || !touchFilter_(e.position)) return false;

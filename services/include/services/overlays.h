@@ -22,6 +22,11 @@ void drawServiceOverlays(engine::Canvas& canvas);
 // overlay, or a tap on a banner.
 bool handleServiceOverlayTouch(engine::Vec2 designPoint);
 
+// A released key (engine key code). The back key closes the overlay on top that covers the
+// screen (an interstitial, a Play Games screen) and returns true: the scene must not get it,
+// as a phone's back key closes what lies over the game first. Other keys: false.
+bool handleServiceOverlayKey(int keyCode);
+
 // Whether any overlay covers the whole screen now (an interstitial or a Play Games screen).
 bool serviceOverlayCoversScreen();
 

@@ -47,6 +47,7 @@ protected:
     }
     void TearDown() override {
         Director::getInstance()->setTouchFilter(nullptr);
+        Director::getInstance()->setKeyFilter(nullptr);
         EngineTest::TearDown();
     }
     std::vector<std::string> seen;
@@ -110,4 +111,32 @@ TEST_F(FrameLoopTest, TheFilterSeesTouchesDuringAFadeWhenNoSceneDoes) {
     frames(2);
     EXPECT_EQ(offered, 1);
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FrameLoopTest, KeysTheFilterTakesNeverReachTheScene) {
+    std::vector<int> heard;
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](KeyCode code, Event*) { heard.push_back(static_cast<int>(code)); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    // Something above the game takes the first back key only, and sees keys during a fade too.
+    std::vector<int> offered;
+    bool covering = true;
+    Director::getInstance()->setKeyFilter([&](KeyCode code) {
+        offered.push_back(static_cast<int>(code));
+        const bool takes = covering && code == KeyCode::KEY_BACK;
+        if (takes) covering = false;
+        return takes;
+    });
+    driver.keyReleased(6);
+    frames(1);
+    driver.keyReleased(59);
+    driver.keyReleased(6);
+    frames(1);
+    EXPECT_EQ(heard, (std::vector<int>{59, 6}));
+    Director::getInstance()->replaceScene(Scene::create(), 1.0);
+    frames(1);
+    driver.keyReleased(6);
+    frames(1);
+    EXPECT_EQ(offered, (std::vector<int>{6, 59, 6, 6}));
+    EXPECT_EQ(heard.size(), 2u);
 }

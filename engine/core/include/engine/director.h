@@ -69,6 +69,10 @@ public:
     // every touch-down is offered to `filter` first, fades or not; one it takes (true) never
     // reaches a scene, nor do that touch's moves and end. Stays across reset(); null: none.
     void setTouchFilter(std::function<bool(Vec2 designPoint)> filter) { touchFilter_ = std::move(filter); }
+    // The same for keys: in step 1 every key release is offered to `filter` first, fades or
+    // not; one it takes (true) reaches no scene (a phone's back key closes what covers the
+    // game before the game hears it). Stays across reset(); null: none.
+    void setKeyFilter(std::function<bool(KeyCode code)> filter) { keyFilter_ = std::move(filter); }
     // Runs one frame of kFrameTime (nothing while stopped or ended); returns whether it ran.
     bool mainLoop();
     // Frames run so far; the first frame is frame 1.
@@ -112,6 +116,7 @@ private:
     bool animating_ = true;
     std::vector<InputEvent> input_;
     std::function<bool(Vec2)> touchFilter_;
+    std::function<bool(KeyCode)> keyFilter_;
     std::set<int> takenByFilter_;  // touch ids whose down the filter took
     std::function<void()> renderer_;
 };

@@ -1,0 +1,55 @@
+// The back key in the program, headless, as a phone's: it closes what lies on top (the
+// interstitial, the help picture) and stops there; only on the bare home menu does it end the
+// program. (The Play Games screens open when the service answers, on its own thread: their
+// back key is tested with the service, tests/services.)
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "program_runner.h"
+
+namespace {
+
+using desktoptest::run;
+using desktoptest::RunResult;
+using desktoptest::summaryNumber;
+using desktoptest::summaryOf;
+using desktoptest::TempDir;
+using desktoptest::writeFile;
+
+std::string sceneOf(const RunResult& r) {
+    std::smatch m;
+    const std::string line = summaryOf(r);
+    return std::regex_search(line, m, std::regex(R"re("scene":"([^"]*)")re")) ? m[1].str() : "";
+}
+
+TEST(BackKeyProgram, ClosesWhatIsOnTopAndStopsThere) {
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* input;
+        const char* scene;  // where the run is after 90 frames
+        bool ended;         // the program ended before them
+    };
+    // The ad shows within a few frames of the result screen.
+    const Case cases[] = {
+        {"interstitial: the ad closes, the result stays", "result", "30 key 6\n", "resultscreen", false},
+        {"interstitial closed, then play again", "result", "30 key 6\n40 key 6\n", "Gameplay", false},
+        {"help", "home", "20 down 0 960 140\n21 up 0 960 140\n30 key 6\n", "Homepage", false},
+        {"help closed, then the bare menu", "home", "20 down 0 960 140\n21 up 0 960 140\n30 key 6\n40 key 6\n",
+         "Homepage", true},
+        {"bare menu", "home", "30 key 6\n", "Homepage", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir / "in.txt", c.input);
+        RunResult r = run(dir, std::string("--headless --start ") + c.start + " --frames 90 --input in.txt --summary");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(sceneOf(r), c.scene) << summaryOf(r);
+        EXPECT_EQ(summaryNumber(r, "frames") < 90, c.ended) << summaryOf(r);
+    }
+}
+
+}  // namespace
