@@ -11,6 +11,31 @@ GLContextAttrs& contextAttrs() {
 }
 }  // namespace
 
+ViewFit fitView(Size design, Size frame, ResolutionPolicy policy) {
+    // NOTE: written so that NaN sizes land here too.
+    if (!(design.width > 0) || !(design.height > 0) || !(frame.width > 0) || !(frame.height > 0))
+        return {1, {}, {0, 0, std::max(design.width, 0.0f), std::max(design.height, 0.0f)}};
+    const float sx = frame.width / design.width, sy = frame.height / design.height;
+    ViewFit fit;
+    fit.scale = policy == ResolutionPolicy::NO_BORDER ? std::max(sx, sy) : std::min(sx, sy);
+    fit.offset = {(frame.width - design.width * fit.scale) / 2, (frame.height - design.height * fit.scale) / 2};
+    // The screen in design units, centred on the design area's centre.
+    const Size screen{frame.width / fit.scale, frame.height / fit.scale};
+    Size shown = screen;
+    switch (policy) {
+        case ResolutionPolicy::NO_BORDER:
+            shown = {std::min(design.width, screen.width), std::min(design.height, screen.height)};
+            break;
+        case ResolutionPolicy::SHOW_ALL:
+            shown = design;
+            break;
+        case ResolutionPolicy::FIT_AND_EXTEND:
+            break;
+    }
+    fit.visible = {(design.width - shown.width) / 2, (design.height - shown.height) / 2, shown.width, shown.height};
+    return fit;
+}
+
 GLView* GLView::create(const std::string& title) {
     return new GLView(title);
 }
@@ -34,32 +59,15 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 }
 
 void GLView::recompute() {
-    if (design_.width <= 0 || design_.height <= 0 || frame_.width <= 0 || frame_.height <= 0) {
-        scale_ = 1;
-        offset_ = {};
-        return;
-    }
-    float sx = frame_.width / design_.width, sy = frame_.height / design_.height;
-    scale_ = policy_ == ResolutionPolicy::NO_BORDER ? std::max(sx, sy) : std::min(sx, sy);
-    offset_ = {(frame_.width - design_.width * scale_) / 2, (frame_.height - design_.height * scale_) / 2};
-}
-
-Size GLView::getVisibleSize() const {
-    if (policy_ != ResolutionPolicy::NO_BORDER) return design_;
-    return {std::min(design_.width, frame_.width / scale_), std::min(design_.height, frame_.height / scale_)};
-}
-
-Vec2 GLView::getVisibleOrigin() const {
-    Size v = getVisibleSize();
-    return {(design_.width - v.width) / 2, (design_.height - v.height) / 2};
+    fit_ = fitView(design_, frame_, policy_);
 }
 
 Vec2 GLView::windowToDesign(Vec2 pixel) const {
-    return {(pixel.x - offset_.x) / scale_, design_.height - (pixel.y - offset_.y) / scale_};
+    return {(pixel.x - fit_.offset.x) / fit_.scale, design_.height - (pixel.y - fit_.offset.y) / fit_.scale};
 }
 
 Vec2 GLView::designToWindow(Vec2 design) const {
-    return {offset_.x + design.x * scale_, offset_.y + (design_.height - design.y) * scale_};
+    return {fit_.offset.x + design.x * fit_.scale, fit_.offset.y + (design_.height - design.y) * fit_.scale};
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -166,6 +167,11 @@ const tmx::TileLook* TMXLayer::look(uint32_t gid) const {
     return local < looks.size() && looks[local].texture ? &looks[local] : nullptr;
 }
 
+void TMXLayer::setEdgeReach(float left, float below) {
+    reachLeft_ = std::isfinite(left) ? std::max(0.0f, left) : 0.0f;
+    reachBelow_ = std::isfinite(below) ? std::max(0.0f, below) : 0.0f;
+}
+
 void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
     lastDrawn_ = 0;
     const float tw = static_cast<float>(doc_->tileWidth), th = static_cast<float>(doc_->tileHeight);
@@ -186,13 +192,55 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
     int rowMax = index(std::ceil(static_cast<float>(h) - (view.getMinY() - overY) / th), h) - 1;
     colMin = std::max(colMin, 0), rowMin = std::max(rowMin, 0);
     colMax = std::min(colMax, w - 1), rowMax = std::min(rowMax, h - 1);
-    if (colMin > colMax || rowMin > rowMax) return;
+    const bool cellsInView = colMin <= colMax && rowMin <= rowMax;
+    // Past the left and bottom edges: the first column's and the last row's tiles, stretched.
+    const bool leftInView = reachLeft_ > 0 && view.getMinX() < 0 && view.getMaxX() > -reachLeft_ && rowMin <= rowMax;
+    const bool belowInView = reachBelow_ > 0 && view.getMinY() < 0 && view.getMaxY() > -reachBelow_ && colMin <= colMax;
+    if (!cellsInView && !leftInView && !belowInView) return;
 
     Color3B c = getColor();
     Color4B color{c.r, c.g, c.b, getOpacity()};
     scratch_.clear();
     const Texture* current = nullptr;
-    for (int row = rowMin; row <= rowMax; ++row) {
+    // Which part of a tile a quad shows: all of it, its outermost line of texels on the left
+    // or at the bottom (as it is shown, flips applied) or its bottom-left texel, stretched
+    // over the quad.
+    enum class Part { Whole, LeftLine, BottomLine, Corner };
+    auto addTile = [&](uint32_t gid, const tmx::TileLook& l, Rect box, Part part) {
+        if (l.texture != current && !scratch_.empty()) {
+            canvas.drawQuads(current, scratch_.data(), scratch_.size(), BlendFunc::ALPHA);
+            scratch_.clear();
+        }
+        current = l.texture;
+        bool flipD = gid & tmx::kFlipDiagonal, flipH = gid & tmx::kFlipHorizontal, flipV = gid & tmx::kFlipVertical;
+        float qw = flipD ? l.uv.size.height : l.uv.size.width;
+        float qh = flipD ? l.uv.size.width : l.uv.size.height;
+        Quad q;
+        q.color = color;
+        const float x0 = box.getMinX(), x1 = box.getMaxX(), y0 = box.getMinY(), y1 = box.getMaxY();
+        const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+        // Each corner's place in the tile (s right, t down), then undo the flips to find
+        // the texture point it shows: vertical, horizontal, then the diagonal (applied first).
+        // A line part samples the middle of that outermost texel line.
+        const float st[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+        for (int k = 0; k < 4; ++k) {
+            float s = st[k][0], t = st[k][1];
+            if (part == Part::LeftLine || part == Part::Corner) s = 0.5f / std::max(qw, 1.0f);
+            if (part == Part::BottomLine || part == Part::Corner) t = 1 - 0.5f / std::max(qh, 1.0f);
+            if (flipV) t = 1 - t;
+            if (flipH) s = 1 - s;
+            if (flipD) std::swap(s, t);
+            q.pos[k] = toWorld.apply(corners[k]);
+            q.uv[k] = {l.uv.origin.x + s * l.uv.size.width, l.uv.origin.y + t * l.uv.size.height};
+        }
+        scratch_.push_back(q);
+        ++lastDrawn_;
+    };
+    auto shownSize = [](uint32_t gid, const tmx::TileLook& l) {
+        return gid & tmx::kFlipDiagonal ? Size(l.uv.size.height, l.uv.size.width) : l.uv.size;
+    };
+
+    for (int row = rowMin; cellsInView && row <= rowMax; ++row) {
         const uint32_t* cells = &layer_->gids[static_cast<size_t>(row) * static_cast<size_t>(w)];
         float y0 = static_cast<float>(h - 1 - row) * th;
         for (int col = colMin; col <= colMax; ++col) {
@@ -200,35 +248,45 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
             if ((gid & ~tmx::kFlagMask) == 0) continue;
             const tmx::TileLook* l = look(gid);
             if (!l) continue;
-            if (l->texture != current && !scratch_.empty()) {
-                canvas.drawQuads(current, scratch_.data(), scratch_.size(), BlendFunc::ALPHA);
-                scratch_.clear();
-            }
-            current = l->texture;
-            bool flipD = gid & tmx::kFlipDiagonal, flipH = gid & tmx::kFlipHorizontal, flipV = gid & tmx::kFlipVertical;
-            float qw = flipD ? l->uv.size.height : l->uv.size.width;
-            float qh = flipD ? l->uv.size.width : l->uv.size.height;
+            const Size q = shownSize(gid, *l);
             float x0 = static_cast<float>(col) * tw + l->offset.x, yb = y0 + l->offset.y;
             // Only tiles that overhang their cells may be out of view here.
-            if (x0 >= view.getMaxX() || x0 + qw <= view.getMinX() || yb >= view.getMaxY() || yb + qh <= view.getMinY())
+            if (x0 >= view.getMaxX() || x0 + q.width <= view.getMinX() || yb >= view.getMaxY() ||
+                yb + q.height <= view.getMinY())
                 continue;
-            Quad q;
-            q.color = color;
-            const Vec2 corners[4] = {{x0, yb}, {x0 + qw, yb}, {x0, yb + qh}, {x0 + qw, yb + qh}};
-            // Each corner's place in the tile (s right, t down), then undo the flips to find
-            // the texture point it shows: vertical, horizontal, then the diagonal (applied first).
-            const float st[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-            for (int k = 0; k < 4; ++k) {
-                float s = st[k][0], t = st[k][1];
-                if (flipV) t = 1 - t;
-                if (flipH) s = 1 - s;
-                if (flipD) std::swap(s, t);
-                q.pos[k] = toWorld.apply(corners[k]);
-                q.uv[k] = {l->uv.origin.x + s * l->uv.size.width, l->uv.origin.y + t * l->uv.size.height};
-            }
-            scratch_.push_back(q);
-            ++lastDrawn_;
+            addTile(gid, *l, {x0, yb, q.width, q.height}, Part::Whole);
         }
+    }
+    auto tileAt = [&](int col, int row) -> std::pair<uint32_t, const tmx::TileLook*> {
+        uint32_t gid = layer_->gids[static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)];
+        if ((gid & ~tmx::kFlagMask) == 0) return {gid, nullptr};
+        return {gid, look(gid)};
+    };
+    if (leftInView) {
+        for (int row = rowMin; row <= rowMax; ++row) {
+            auto [gid, l] = tileAt(0, row);
+            if (!l) continue;
+            const Size q = shownSize(gid, *l);
+            const float x0 = l->offset.x, yb = static_cast<float>(h - 1 - row) * th + l->offset.y;
+            if (yb >= view.getMaxY() || yb + q.height <= view.getMinY()) continue;
+            addTile(gid, *l, {x0 - reachLeft_, yb, reachLeft_, q.height}, Part::LeftLine);
+        }
+    }
+    if (belowInView) {
+        for (int col = colMin; col <= colMax; ++col) {
+            auto [gid, l] = tileAt(col, h - 1);
+            if (!l) continue;
+            const Size q = shownSize(gid, *l);
+            const float x0 = static_cast<float>(col) * tw + l->offset.x, yb = l->offset.y;
+            if (x0 >= view.getMaxX() || x0 + q.width <= view.getMinX()) continue;
+            addTile(gid, *l, {x0, yb - reachBelow_, q.width, reachBelow_}, Part::BottomLine);
+        }
+    }
+    if (leftInView && belowInView && view.getMinY() < 0) {
+        auto [gid, l] = tileAt(0, h - 1);
+        if (l)
+            addTile(gid, *l, {l->offset.x - reachLeft_, l->offset.y - reachBelow_, reachLeft_, reachBelow_},
+                    Part::Corner);
     }
     if (!scratch_.empty()) canvas.drawQuads(current, scratch_.data(), scratch_.size(), BlendFunc::ALPHA);
 }

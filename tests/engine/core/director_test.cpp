@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/actions.h"
 #include "engine/view.h"
 #include "engine_fixture.h"
@@ -162,5 +164,79 @@ TEST(ViewTest, CoverAndCropScalesByTheLargerRatio) {
         Vec2 back = view.designToWindow(topLeft);
         EXPECT_NEAR(back.x, 0, 1e-2);
         EXPECT_NEAR(back.y, 0, 1e-2);
+    }
+}
+
+// Every screen shape shows the whole design area, scaled by the smaller ratio and centred; the
+// margins belong to the visible area. Visible rects in design units, as (x, y, w, h).
+TEST(ViewTest, FitAndExtendShowsTheWholeDesignAreaAndReportsTheMargins) {
+    struct Case {
+        float w, h;
+        float scale;
+        Rect visible;
+    };
+    const Case cases[] = {
+        {1280, 720, 1.0f, {0, 0, 1280, 720}},
+        {1920, 1080, 1.5f, {0, 0, 1280, 720}},
+        {2400, 1080, 1.5f, {-160, 0, 1600, 720}},  // 20:9: margins left and right
+        {2340, 1080, 1.5f, {-140, 0, 1560, 720}},
+        {1600, 720, 1.0f, {-160, 0, 1600, 720}},
+        {2048, 1536, 1.6f, {0, -120, 1280, 960}},                    // 4:3: margins above and below
+        {800, 480, 0.625f, {0, -24, 1280, 768}},                     // 5:3
+        {1080, 2400, 0.84375f, {0, -1062.2222f, 1280, 2844.4444f}},  // held upright
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        GLView view("test");
+        view.setFrameSize(c.w, c.h);
+        view.setDesignResolutionSize(1280, 720, ResolutionPolicy::FIT_AND_EXTEND);
+        EXPECT_NEAR(view.getScale(), c.scale, 1e-5);
+        const Rect v = view.getVisibleRect();
+        EXPECT_NEAR(v.getMinX(), c.visible.getMinX(), 0.01);
+        EXPECT_NEAR(v.getMinY(), c.visible.getMinY(), 0.01);
+        EXPECT_NEAR(v.size.width, c.visible.size.width, 0.01);
+        EXPECT_NEAR(v.size.height, c.visible.size.height, 0.01);
+        EXPECT_EQ(view.getVisibleOrigin(), v.origin);
+        EXPECT_EQ(view.getVisibleSize(), v.size);
+        // The screen's corners are the visible area's corners...
+        const Vec2 topLeft = view.windowToDesign({0, 0}), bottomRight = view.windowToDesign({c.w, c.h});
+        EXPECT_NEAR(topLeft.x, v.getMinX(), 0.01);
+        EXPECT_NEAR(topLeft.y, v.getMaxY(), 0.01);
+        EXPECT_NEAR(bottomRight.x, v.getMaxX(), 0.01);
+        EXPECT_NEAR(bottomRight.y, v.getMinY(), 0.01);
+        // ...and the design area's corners are on the screen, one of its sides on an edge.
+        const Vec2 designTopLeft = view.designToWindow({0, 720}), designBottomRight = view.designToWindow({1280, 0});
+        EXPECT_GE(designTopLeft.x, -0.01f);
+        EXPECT_GE(designTopLeft.y, -0.01f);
+        EXPECT_LE(designBottomRight.x, c.w + 0.01f);
+        EXPECT_LE(designBottomRight.y, c.h + 0.01f);
+        EXPECT_TRUE(std::abs(designTopLeft.x) < 0.01f || std::abs(designTopLeft.y) < 0.01f);
+        // A point in the middle of the screen's left edge is the middle of the visible left edge.
+        const Vec2 left = view.windowToDesign({0, c.h / 2});
+        EXPECT_NEAR(left.x, v.getMinX(), 0.01);
+        EXPECT_NEAR(left.y, 360, 0.01);
+        const Vec2 round = view.designToWindow(view.windowToDesign({c.w * 0.3f, c.h * 0.8f}));
+        EXPECT_NEAR(round.x, c.w * 0.3f, 0.01);
+        EXPECT_NEAR(round.y, c.h * 0.8f, 0.01);
+    }
+}
+
+// The one function behind every view: the policies differ only in scale and visible part.
+TEST(ViewTest, FitViewGivesEachPolicyItsScaleAndVisiblePart) {
+    const Size design{1280, 720}, wide{2400, 1080};
+    const ViewFit cover = fitView(design, wide, ResolutionPolicy::NO_BORDER);
+    EXPECT_FLOAT_EQ(cover.scale, 1.875f);
+    EXPECT_EQ(cover.visible, Rect(0, 72, 1280, 576));
+    const ViewFit bands = fitView(design, wide, ResolutionPolicy::SHOW_ALL);
+    EXPECT_FLOAT_EQ(bands.scale, 1.5f);
+    EXPECT_EQ(bands.visible, Rect(0, 0, 1280, 720));
+    EXPECT_EQ(bands.offset, Vec2(240, 0));
+    const ViewFit extend = fitView(design, wide, ResolutionPolicy::FIT_AND_EXTEND);
+    EXPECT_EQ(extend.offset, bands.offset);
+    EXPECT_EQ(extend.visible, Rect(-160, 0, 1600, 720));
+    for (Size degenerate : {Size(0, 720), Size(2400, 0), Size(-5, 5), Size(NAN, 720)}) {
+        const ViewFit f = fitView(design, degenerate, ResolutionPolicy::FIT_AND_EXTEND);
+        EXPECT_EQ(f.scale, 1.0f);
+        EXPECT_EQ(f.visible, Rect(0, 0, 1280, 720));
     }
 }

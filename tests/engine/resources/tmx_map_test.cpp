@@ -205,6 +205,63 @@ TEST_F(TmxTest, LayersDrawOnlyTheTilesInView) {
     EXPECT_EQ(canvas.image().pixel(0, 7), (Color4B{200, 100, 50, 255}));
 }
 
+// A layer's reach past its edges: the first column's tiles go on to the left and the bottom
+// row's go on below, each its outermost texel line stretched (flips applied), the corner its
+// corner texel; empty cells leave gaps; nothing is drawn past the edges without a reach.
+TEST_F(TmxTest, ALayerReachesPastItsLeftAndBottomEdgesWithItsOutermostTexels) {
+    TMXTiledMap* map = TMXTiledMap::create("small.tmx");
+    TMXLayer* layer = map->getLayer("ground");
+    // One pixel a unit over x -16..48, y -16..24: image column x + 16, image row 24 - y - 1.
+    auto draw = [&] {
+        SoftwareCanvas canvas(64, 40, Rect(-16, -16, 64, 40));
+        map->visit(canvas, Affine());
+        return canvas.image();
+    };
+    auto at = [](const Image& img, int x, int y) { return img.pixel(x + 16, 24 - y - 1); };
+    const Color4B black{0, 0, 0, 255}, big{200, 100, 50, 255};
+
+    const Image plain = draw();
+    EXPECT_EQ(layer->lastDrawnTiles(), 11u);
+    EXPECT_EQ(at(plain, -1, 20), black);
+    EXPECT_EQ(at(plain, 28, -1), black);
+
+    layer->setEdgeReach(16, 16);
+    const Image reached = draw();
+    // 11 cells, 2 first-column tiles to the left, 4 bottom-row tiles below, the corner.
+    EXPECT_EQ(layer->lastDrawnTiles(), 18u);
+    for (int x = -16; x < 0; ++x) {
+        for (int t = 0; t < 8; ++t) {
+            ASSERT_EQ(at(reached, x, 23 - t), texel(1, 0, t)) << "left of row 0, " << x << "," << t;
+            ASSERT_EQ(at(reached, x, 15 - t), black) << "left of the empty cell of row 1";
+        }
+        // Row 2's first tile is flipped every way: its shown left column is texel column 7,
+        // rows reversed and turned: texel (7 - t, 7).
+        for (int t = 0; t < 8; ++t) ASSERT_EQ(at(reached, x, 7 - t), texel(4, 7 - t, 7)) << x << "," << t;
+    }
+    for (int y = -16; y < 0; ++y) {
+        for (int s = 0; s < 8; ++s) {
+            ASSERT_EQ(at(reached, 24 + s, y), texel(1, s, 7)) << "under column 3";
+            ASSERT_EQ(at(reached, 8 + s, y), black) << "under the empty cell of column 1: a gap stays a gap";
+            ASSERT_EQ(at(reached, s, y), texel(4, 0, 7 - s)) << "under the flipped tile of column 0";
+            ASSERT_EQ(at(reached, -16 + s, y), texel(4, 0, 7)) << "the corner";
+        }
+        for (int x = 32; x < 48; ++x) ASSERT_EQ(at(reached, x, y), big) << "under the wide tile";
+    }
+    // The cells themselves are drawn as before.
+    for (int x = 0; x < 48; ++x)
+        for (int y = 0; y < 24; ++y) ASSERT_EQ(at(reached, x, y), at(plain, x, y)) << x << "," << y;
+
+    // Out of view past the reach, nothing more is drawn; a view wholly below the layer still
+    // shows the floor.
+    SoftwareCanvas far(8, 8, Rect(-40, 0, 8, 8));
+    map->visit(far, Affine());
+    EXPECT_EQ(layer->lastDrawnTiles(), 0u);
+    SoftwareCanvas under(8, 8, Rect(24, -12, 8, 8));
+    map->visit(under, Affine());
+    EXPECT_EQ(layer->lastDrawnTiles(), 1u);
+    EXPECT_EQ(under.image().pixel(3, 3), texel(1, 3, 7));
+}
+
 TEST_F(TmxTest, HugeButAllowedSizesBuildWithoutOverflow) {
     // 65536 cells of 65536 pixels: the layer is 2^32 pixels wide, more than an int holds.
     const std::string xml =
