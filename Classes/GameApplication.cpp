@@ -67,7 +67,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60);
-    view->setDesignResolutionSize(kDesignResolution.width, kDesignResolution.height, ResolutionPolicy::NO_BORDER);
+    // The whole design area on every screen shape, the world drawn on into the margins: a
+    // cover-and-crop view would cut the controls off the top and bottom of a 20:9 phone.
+    view->setDesignResolutionSize(kDesignResolution.width, kDesignResolution.height, ResolutionPolicy::FIT_AND_EXTEND);
 
     Size frame = view->getFrameSize();
     float scale;

@@ -5,6 +5,7 @@
 #include "AdSupport.h"
 #include "Homepage.h"
 #include "SceneFactory.h"
+#include "WorldMargins.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -41,7 +42,8 @@ void Gameplay::prefetch_pictures() {
          "jump.png",   "down.png",       "replay.png", "forward.png",       "tiles_river.png", "water.png",
          "base.png",   "obs.png",        "coin.png",   "heart1.png",        "heart2.png",      "heart3.png",
          "heart4.png", "rabbit.png",     "fires.png",  "bird.png",          "spikes.png"});
-    TextureCache::instance().prefetch({"bg7.png", "bg8.png", "walk.png", "1.png"}, 1, TextureCache::Need::Later);
+    TextureCache::instance().prefetch({"bg7.png", "bg8.png", "walk.png", "1.png", "canopy.png"}, 1,
+                                      TextureCache::Need::Later);
 }
 
 void Gameplay::prefetch_later_pictures() {
@@ -112,6 +114,7 @@ bool Gameplay::init() {
     start_overlay = Sprite::create("blacklayer.png");
     start_overlay->setPosition(640, 360);
     addChild(start_overlay, 5);
+    margins::stretch_edges(start_overlay, margins::kAllEdges);  // the whole screen waits for the tap
     Sprite* tapHint = Sprite::create("touch.png");
     tapHint->setPosition(640, 360);
     start_overlay->addChild(tapHint, 5);
@@ -150,6 +153,7 @@ void Gameplay::make_water_segment(float x) {
     water_segment->setAnchorPoint({0, 0});
     water_segment->setPosition(x, 0);
     addChild(water_segment, 0);
+    margins::stretch_edges(water_segment, margins::kBottom | margins::kNoCorners);  // deep water below
 
     water_floor = Sprite::create("base.png");
     water_floor->setAnchorPoint({0, 1});

@@ -91,6 +91,10 @@ public:
     engine::Sprite* hero_glow = nullptr;
     engine::Sprite* bg_tiles[6][3] = {};
     engine::Sprite* front_tiles[3] = {};
+    // Each tile's copy of the row's previous tile, just left of it (its child): shown only
+    // while its tile leads the row, so the row goes on into a wide screen's left margin.
+    engine::Sprite* bg_before[6][3] = {};
+    engine::Sprite* front_before[3] = {};
     engine::TMXTiledMap* chunk_map = nullptr;
     bool is_falling = false;
     bool is_jumping = false;
@@ -164,6 +168,7 @@ private:
     void step_idle_pose();
     void step_running();
     void scroll_background();
+    void show_row_lead_ins();
     void wake_enemies(std::vector<engine::Sprite*>& enemies, std::vector<int32_t>& awake, float boxLeft, float boxWidth,
                       float boxHeight, double walkSeconds);
     void step_water_slide();

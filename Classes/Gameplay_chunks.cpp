@@ -3,6 +3,7 @@
 
 #include "ChunkLayout.h"
 #include "Gameplay.h"
+#include "WorldMargins.h"
 #include "engine/actions.h"
 #include "engine/animate.h"
 #include "engine/assets.h"
@@ -101,6 +102,10 @@ void Gameplay::draw_images() {
     chunk_map = TMXTiledMap::create(mapFile);
     chunk_map->setPosition(next_chunk_x, 0);
     addChild(chunk_map, 2);
+    // The ground goes on down into a taller screen's margin; the run's first chunk, with no
+    // water before it, also on to the left into a wider screen's.
+    if (TMXLayer* ground = chunk_map->getLayer("ground"))
+        ground->setEdgeReach(next_chunk_x == 0 ? margins::kReach : 0, margins::kReach);
     make_heart();
 
     // Each group's objects are named "1" to "n"; a missing one reads as all zeros.

@@ -3,6 +3,7 @@
 #include "Gameplay.h"
 #include "SceneFactory.h"
 #include "StateManager.h"
+#include "WorldMargins.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -18,6 +19,8 @@ namespace {
 // The sound button stands one unit further left once it has been toggled.
 constexpr Vec2 kSoundButtonAtSetUp{320, 140};
 constexpr Vec2 kSoundButtonAfterToggle{319, 140};
+// The strip of grass and soil along the bottom of the menu's picture, in units.
+constexpr float kBackdropGround = 126;
 
 void play_click() {
     if (Homepage::sound_flag == 0)
@@ -59,6 +62,9 @@ bool Homepage::init() {
     Sprite* background = Sprite::create("homebg.png");
     background->setPosition(640, 360);
     addChild(background, 0);
+    // The jungle the picture is drawn from goes on into a wider or taller screen's margins.
+    static constexpr const char* kRows[] = {"bg1.png", "bg2.png", "bg3.png", "bg4.png", "bg5.png", "bg6.png"};
+    margins::extend_backdrop(background, {kRows, 6, "bg8.png", "bg7.png", kBackdropGround, "canopy.png"});
 
     play_btn = add_button("play.png", {640, 300}, &Homepage::play_button);
     leaderboard_btn = add_button("Leaderboard_Button.png", {480, 140}, &Homepage::rate_button);

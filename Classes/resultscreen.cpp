@@ -7,6 +7,7 @@
 #include "Homepage.h"
 #include "SceneFactory.h"
 #include "StateManager.h"
+#include "WorldMargins.h"
 #include "engine/audio.h"
 #include "engine/button.h"
 #include "engine/director.h"
@@ -24,6 +25,10 @@ constexpr float kFontSize = 60;
 constexpr Color4B kTextColour{224, 179, 73, 255};
 constexpr double kFadeSeconds = 0.3;
 constexpr const char* kMilesCaption = "MILES";
+// The strip of grass and soil along the bottom of the picture, in units, and the opacity that
+// makes the veil picture (62 % dark) as dark as the picture's own veil (35 %).
+constexpr float kBackdropGround = 126;
+constexpr uint8_t kMarginVeilOpacity = 144;
 
 void play_click_sound() {
     if (Homepage::sound_flag == 0)
@@ -51,8 +56,9 @@ Scene* resultscreen::createScene() {
 }
 
 void resultscreen::prefetch_pictures() {
-    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"}, 1,
-                                      TextureCache::Need::Later);
+    TextureCache::instance().prefetch(
+        {"resultbg.png", "refresh.png", "home.png", "rate.png", "blacklayer.png", "canopy.png"}, 1,
+        TextureCache::Need::Later);
 }
 
 void resultscreen::preload_font() {
@@ -70,6 +76,11 @@ bool resultscreen::init() {
     Sprite* background = Sprite::create("resultbg.png");
     background->setPosition(640, 360);
     addChild(background, 0);
+    // The darkened jungle the picture is drawn from goes on into a wider or taller screen's
+    // margins, under a veil as dark as the picture's own.
+    static constexpr const char* kRows[] = {"bg1.png", "bg2.png", "bg3.png", "bg4.png", "bg5.png", "bg7.png"};
+    margins::extend_backdrop(background, {kRows, 6, "bg6.png", "bg8.png", kBackdropGround, "canopy.png",
+                                          "blacklayer.png", kMarginVeilOpacity});
     make_button("refresh.png", kPlayAgainButtonPosition, &resultscreen::restart_button);
     make_button("home.png", kHomeButtonPosition, &resultscreen::Home_button);
     make_button("rate.png", kRateButtonPosition, &resultscreen::rate_button);

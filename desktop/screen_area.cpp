@@ -11,10 +11,10 @@ PixelRect screenArea(int outW, int outH, int aspectW, int aspectH) {
     PixelRect r;
     // Integer cross-multiplication keeps an exact 16:9 output exactly whole.
     const long long wideBy = static_cast<long long>(outW) * aspectH, tallBy = static_cast<long long>(outH) * aspectW;
-    if (wideBy >= tallBy) {  // wider than the screen: bars left and right
+    if (wideBy >= tallBy) {  // the output is wider than the shape: full height
         r.h = outH;
         r.w = static_cast<int>(std::lround(static_cast<double>(outH) * aspectW / aspectH));
-    } else {  // taller: bars above and below
+    } else {  // taller: full width
         r.w = outW;
         r.h = static_cast<int>(std::lround(static_cast<double>(outW) * aspectH / aspectW));
     }

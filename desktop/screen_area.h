@@ -1,8 +1,8 @@
 #pragma once
-// The phone's screen inside the window. The game's view covers its screen and crops the
-// overflow, as on a phone; on the desktop that screen is the largest centred part of the
-// window with the screen's shape (16:9 unless --screen names another), and the rest of the
-// window is black bars. Touches are mapped into the screen.
+// Pixel rectangles of the desktop window: the shape the window opens with (16:9 unless
+// --screen names another) and the mapping between window fractions and the screen's pixels.
+// The whole window is the screen: the view fits the design area into it and the game draws
+// its world into the margins.
 
 #include "engine/types.h"
 

@@ -6,8 +6,9 @@
 //   before is neither drawn nor shown again, so a still screen costs next to nothing.
 // - sdl: an SDL renderer draws the quads (SdlCanvas), on the GPU where the machine has one,
 //   with vsync where the driver offers it. It too shows nothing new for an unchanged frame.
-// Either way the screen lies at a rectangle of the window's pixels (screen_area.h) and the
-// rest of the window is black.
+// Either way the screen lies at a rectangle of the window's pixels and the rest of the window
+// is black; the window run makes that rectangle the whole window, whose margins the game
+// fills with its world.
 
 #include <SDL.h>
 

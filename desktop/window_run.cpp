@@ -1,7 +1,8 @@
-// The window: 1280 x 720 to start, resizable, full screen with F11 or Alt+Enter. It shows the
-// phone's screen letterboxed (screen_area.h): the view's frame size is the screen's size in
-// output pixels, the game covers it and crops as on a phone, and the bars stay black. What
-// draws it is the window output (window_output.h, --renderer).
+// The window: 1280 x 720 to start (or the --screen shape within it), resizable, full screen
+// with F11 or Alt+Enter. The whole window is the phone's screen, whatever its shape: the view
+// fits the design area into it and the game draws its world on into the margins, so there are
+// no bars; touches map through the view as on a phone. What draws it is the window output
+// (window_output.h, --renderer).
 // P, a gamepad's Start or a lost focus pauses (pause.h).
 // The game steps exactly 60 times a second of real time whatever the display's refresh rate:
 // real time accumulates and is spent in steps of 1/60 s; when the machine falls behind, frames
@@ -14,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -46,13 +48,13 @@ struct Window {
         output.reset();
         if (window) SDL_DestroyWindow(window);
     }
-    int outW = 1280, outH = 720;  // the output in pixels
-    PixelRect screen{0, 0, 1280, 720};
-    int aspectW = 16, aspectH = 9;
+    int outW = 1280, outH = 720;        // the output in pixels
+    PixelRect screen{0, 0, 1280, 720};  // all of the output
+    int aspectW = 16, aspectH = 9;      // the shape the window opens with
     // Works out the screen in the window's output after a change of size.
     void measure() {
         output->outputSize(outW, outH);
-        screen = screenArea(outW, outH, aspectW, aspectH);
+        screen = {0, 0, std::max(outW, 1), std::max(outH, 1)};
     }
     int windowedWidth = 1280, windowedHeight = 720;
     void toggleFullScreen() {

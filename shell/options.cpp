@@ -79,7 +79,8 @@ const char* usageText() {
            "  --renderer software|sdl what draws the window: the game's own software renderer\n"
            "                          (default) or an SDL renderer on the GPU where there is one\n"
            "  --screen WxH            the screen's size in pixels, e.g. 2400x1080 (default: the\n"
-           "                          window's 16:9 area, 1280 x 720 headless)\n"
+           "                          window's size, 1280 x 720 headless); the whole design area\n"
+           "                          fits in, the world fills the margins\n"
            "keys in the window: P or a gamepad's Start pauses (any key or tap resumes),\n"
            "F11 or Alt+Enter full screen, Escape or Backspace back; on the result screen H home\n"
            "and R rate\n";

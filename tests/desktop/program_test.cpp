@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
 #include "engine/texture.h"
+#include "margin_look.h"
 #include "program_runner.h"
 
 using namespace desktoptest;
@@ -375,24 +377,115 @@ TEST(Program, LogNamesTheRendererTheSoundAndEveryChunkMap) {
     EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(map: platform[1-4]\.tmx loaded, 600 x 12 tiles)"))) << r.err;
 }
 
-TEST(Program, AHeadlessScreenOfAnotherShapeIsCroppedAsOnAPhone) {
-    TempDir dir;
-    ASSERT_EQ(run(dir, "--headless --frames 30 --start runner --seed 2 --screenshot 30:wide.png").exitCode, 0);
-    RunResult r =
-        run(dir, "--headless --frames 30 --start runner --seed 2 --screen 2400x1080 --screenshot 30:phone.png");
+// On a 20:9 phone the whole design area shows, 1.5 pixels a unit between margins of 240
+// pixels: every control is wholly on the picture, drawn as on a 16:9 screen, and the margins
+// show the world going on (the jungle, the ground), not a band. At frame 150 of the demo run
+// the tap screen's veil lies over everything; at frame 330 the hero runs.
+TEST(Program, AHeadlessScreenOfAnotherShapeShowsEveryControlAndTheWorldInItsMargins) {
+    TempDir wideDir, dir;  // each with stored totals of its own: the counters start alike
+    const std::string shots = " --screenshot 150:veiled.png --screenshot 330:running.png";
+    const std::string args = "--headless --frames 330 --start runner --seed 2 --input '" + kDemo + "'";
+    ASSERT_EQ(run(wideDir, args + shots).exitCode, 0);
+    RunResult r = run(dir, args + " --screen 2400x1080" + shots);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    engine::Image wide = engine::Image::loadFile(dir / "wide.png");
-    engine::Image phone = engine::Image::loadFile(dir / "phone.png");
-    ASSERT_EQ(phone.width, 2400);
-    ASSERT_EQ(phone.height, 1080);
-    // Scale max(2400 / 1280, 1080 / 720) = 1.875: the screen shows 576 of the 720 design units
-    // of height, y 72..648, and the whole width.
-    const auto at = [&](int x, int y) {
-        return phone.pixel(static_cast<int>(x * 1.875), 1080 - static_cast<int>((y - 72) * 1.875));
+    struct Control {
+        const char* name;
+        float left, bottom, width, height;  // design units
     };
-    for (const auto& p : {std::pair{640, 300}, std::pair{200, 400}, std::pair{1000, 500}}) {
-        const engine::Color4B a = at(p.first, p.second), b = wide.pixel(p.first, 720 - p.second);
-        EXPECT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 40) << p.first << "," << p.second;
+    const Control controls[] = {
+        {"jump button", 40, 8, 120, 120},       {"duck button", 210, 8, 120, 120},
+        {"pedal", 1100, 3, 130, 130},           {"berry counter", 10, 618, 220, 64},
+        {"distance counter", 10, 518, 220, 64}, {"replay button", 1100, 590, 100, 100},
+    };
+    for (const char* name : {"veiled.png", "running.png"}) {
+        SCOPED_TRACE(name);
+        engine::Image wide = engine::Image::loadFile(wideDir / name);
+        engine::Image phone = engine::Image::loadFile(dir / name);
+        ASSERT_EQ(phone.width, 2400);
+        ASSERT_EQ(phone.height, 1080);
+        for (const Control& c : controls) {
+            // A grid over the control, its edges included: each point on the picture, as on 16:9.
+            int far = 0;
+            for (int i = 0; i <= 8; ++i) {
+                for (int j = 0; j <= 8; ++j) {
+                    const float x = c.left + c.width * static_cast<float>(i) / 8.5f + 1;
+                    const float y = c.bottom + c.height * static_cast<float>(j) / 8.5f + 1;
+                    const int px = static_cast<int>(240 + x * 1.5f), py = static_cast<int>((720 - y) * 1.5f);
+                    ASSERT_TRUE(px >= 0 && px < 2400 && py >= 0 && py < 1080) << c.name << " is cut off";
+                    const engine::Color4B a = phone.pixel(px, py),
+                                          b = wide.pixel(static_cast<int>(x), 719 - static_cast<int>(y));
+                    far += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+                }
+            }
+            // A few points on outlines and glyph edges land on other texels at 1.5 pixels a unit.
+            EXPECT_LE(far, 12) << c.name << ": of 81 points, these differ from the 16:9 picture";
+        }
+        // Lines down the middle of each margin: the world's many colours, no black band.
+        for (int x : {120, 2280}) {
+            const LineLook look = lookAlong(phone, x, 0, 0, 1, 1080);
+            EXPECT_LT(look.black, 20) << "margin at pixel column " << x;
+            EXPECT_GE(look.colours, 20u) << "margin at pixel column " << x;
+        }
+        // The ground goes on into the margins at the height it has beside them.
+        for (int x : {120, 2280}) {
+            const engine::Color4B margin = phone.pixel(x, 1080 - 30),
+                                  inside = phone.pixel(x < 1200 ? 260 : 2140, 1080 - 30);
+            EXPECT_LE(std::abs(margin.r - inside.r) + std::abs(margin.g - inside.g) + std::abs(margin.b - inside.b), 90)
+                << "ground at pixel column " << x;
+        }
+    }
+}
+
+// Every screen on every shape: no black in the margins, and the ground goes on past the
+// design area's edges as it ends at them (the pixel just outside like the one just inside).
+TEST(Program, EveryScreenFillsTheMarginsOfEveryShapeWithItsWorld) {
+    struct Screen {
+        const char* name;
+        const char* args;
+    };
+    const Screen screens[] = {
+        {"splash", "--start splash"},
+        {"home", "--start home"},
+        {"runner", "--start runner"},
+        {"result", "--start result --no-ads"},
+    };
+    struct Shape {
+        int w, h;
+    };
+    for (const Shape shape : {Shape{2400, 1080}, Shape{2048, 1536}, Shape{1080, 2400}}) {
+        const float scale = std::min(shape.w / 1280.0f, shape.h / 720.0f);
+        const int offX = static_cast<int>((shape.w - 1280 * scale) / 2),
+                  offY = static_cast<int>((shape.h - 720 * scale) / 2);
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(testing::Message() << screen.name << " at " << shape.w << "x" << shape.h);
+            TempDir dir;
+            const std::string size = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+            RunResult r = run(dir, std::string("--headless --frames 30 --seed 3 ") + screen.args + " --screen " + size +
+                                       " --screenshot 30:shot.png");
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            engine::Image shot = engine::Image::loadFile(dir / "shot.png");
+            ASSERT_EQ(shot.width, shape.w);
+            ASSERT_EQ(shot.height, shape.h);
+            auto near = [](engine::Color4B a, engine::Color4B b) {
+                return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= 60;
+            };
+            if (offY > 0) {
+                EXPECT_LT(lookAlong(shot, 0, offY / 2, 1, 0, shape.w).black, shape.w / 50) << "above";
+                EXPECT_LT(lookAlong(shot, 0, shape.h - offY / 2, 1, 0, shape.w).black, shape.w / 50) << "below";
+                for (int x = 8; x < shape.w; x += shape.w / 16) {
+                    const int bottomRow = shape.h - offY - 1;
+                    EXPECT_TRUE(near(shot.pixel(x, bottomRow + 2), shot.pixel(x, bottomRow - 1))) << "soil at " << x;
+                }
+            }
+            if (offX > 0) {
+                EXPECT_LT(lookAlong(shot, offX / 2, 0, 0, 1, shape.h).black, shape.h / 50) << "left";
+                EXPECT_LT(lookAlong(shot, shape.w - offX / 2, 0, 0, 1, shape.h).black, shape.h / 50) << "right";
+                const int groundRow = shape.h - offY - static_cast<int>(30 * scale);
+                EXPECT_TRUE(near(shot.pixel(offX - 2, groundRow), shot.pixel(offX + 1, groundRow))) << "ground, left";
+                EXPECT_TRUE(near(shot.pixel(shape.w - offX + 1, groundRow), shot.pixel(shape.w - offX - 2, groundRow)))
+                    << "ground, right";
+            }
+        }
     }
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "engine/texture.h"
+#include "margin_look.h"
 #include "program_runner.h"
 
 using namespace desktoptest;
@@ -122,29 +124,53 @@ INSTANTIATE_TEST_SUITE_P(
         PauseCase{"PadStartThenPadA", "pad down start", "31 pad up start\n150 pad down a\n152 pad up a\n", " 102 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowTest, AWindowOfAnotherShapeLetterboxesTheScreenAndKeepsEveryControl) {
-    // 4:3 and square windows: the screen is the 16:9 band across the window's width.
+// A window of another shape is the screen: the whole design area is fitted in, every control
+// where the 16:9 picture has it, and the margins show the world, not black bars.
+TEST_F(WindowTest, AWindowOfAnotherShapeFitsTheDesignAreaAndFillsTheMargins) {
     struct Case {
         int width, height;
+        bool marginsAboveAndBelow;
     };
     ASSERT_EQ(run(dir, "--headless --frames 40 --start runner --seed 2 --screenshot 40:full.png").exitCode, 0);
     engine::Image full = engine::Image::loadFile(dir / "full.png");
-    for (const Case c : {Case{640, 480}, Case{600, 600}}) {
+    for (const Case c : {Case{640, 480, true}, Case{600, 600, true}, Case{960, 360, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         writeFile(dir / "events.txt", "3 resize " + std::to_string(c.width) + " " + std::to_string(c.height) + "\n");
         RunResult r =
             windowed("--frames 40 --start runner --seed 2 --inject-events events.txt --screenshot 40:small.png");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         engine::Image small = engine::Image::loadFile(dir / "small.png");
-        const int height = (c.width * 9 + 8) / 16;  // rounded
-        ASSERT_EQ(small.width, c.width);
-        ASSERT_EQ(small.height, height) << "the screenshot is the screen, not the bars";
-        const float scale = static_cast<float>(c.width) / 1280;
+        ASSERT_EQ(small.width, c.width) << "the screenshot is the whole window";
+        ASSERT_EQ(small.height, c.height);
+        const float scale = std::min(c.width / 1280.0f, c.height / 720.0f);
+        const float offX = (c.width - 1280 * scale) / 2, offY = (c.height - 720 * scale) / 2;
         // The middle of the jump, duck and pedal buttons and of the two counters.
         const int points[][2] = {{100, 68}, {270, 68}, {1100, 100}, {130, 630}, {130, 540}};
         for (const auto& p : points) {
-            const int sx = static_cast<int>(p[0] * scale), sy = static_cast<int>((720 - p[1]) * scale);
+            const int sx = static_cast<int>(offX + p[0] * scale), sy = static_cast<int>(offY + (720 - p[1]) * scale);
             EXPECT_LE(distance(small.pixel(sx, sy), full.pixel(p[0], 720 - p[1])), 60)
-                << c.width << "x" << c.height << " at design " << p[0] << "," << p[1];
+                << "at design " << p[0] << "," << p[1];
+        }
+        // A line through the middle of each margin: hardly any black; the sky, the canopy and
+        // the jungle rows in many colours; the soil below going on as the design area's
+        // bottom row leaves off.
+        auto colours = [&](int x0, int y0, int dx, int dy, int n) {
+            const LineLook look = lookAlong(small, x0, y0, dx, dy, n);
+            EXPECT_LT(look.black, n / 10);
+            return look.colours;
+        };
+        const int margin = static_cast<int>(c.marginsAboveAndBelow ? offY : offX);
+        ASSERT_GE(margin, 8);
+        if (c.marginsAboveAndBelow) {
+            EXPECT_GE(colours(0, margin / 2, 1, 0, c.width), 4u) << "above";
+            colours(0, c.height - margin / 2, 1, 0, c.width);
+            const int bottomRow = c.height - margin - 1;
+            for (int x = 4; x < c.width; x += c.width / 12)
+                EXPECT_LE(distance(small.pixel(x, c.height - margin / 2), small.pixel(x, bottomRow - 1)), 60)
+                    << "below, at " << x;
+        } else {
+            EXPECT_GE(colours(margin / 2, 0, 0, 1, c.height), 4u) << "left";
+            EXPECT_GE(colours(c.width - margin / 2, 0, 0, 1, c.height), 4u) << "right";
         }
     }
 }
@@ -166,8 +192,8 @@ TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
     engine::Image full = engine::Image::loadFile(dir / "full.png");
     engine::Image back = engine::Image::loadFile(dir / "back.png");
     EXPECT_EQ(full.width, 1280);
-    EXPECT_EQ(full.height, 720) << "the 16:9 screen letterboxed in the 1280 x 1024 display";
-    EXPECT_NE(r.err.find("output 1280 x 1024 pixels, screen 1280 x 720 at (0, 152)"), std::string::npos) << r.err;
+    EXPECT_EQ(full.height, 1024) << "the whole 1280 x 1024 display is the screen";
+    EXPECT_NE(r.err.find("output 1280 x 1024 pixels, screen 1280 x 1024 at (0, 0)"), std::string::npos) << r.err;
     EXPECT_EQ(back.width, 1280);
     EXPECT_EQ(back.height, 720);
     EXPECT_EQ(readFile(dir / "rec.txt").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";

@@ -4,6 +4,8 @@
 
 #include <android/log.h>
 
+#include <cmath>
+
 #include "AppActivityBridge.h"
 #include "Splash.h"
 #include "engine/view.h"
@@ -21,7 +23,7 @@ protected:
 };
 
 TEST_F(LaunchTest, EveryScreenSizeGetsTheFullDesignAreaAtScaleOne) {
-    for (Size frame : {Size(1920, 1080), Size(1280, 720), Size(800, 480)}) {
+    for (Size frame : {Size(1920, 1080), Size(1280, 720), Size(800, 480), Size(2400, 1080), Size(1080, 2400)}) {
         Director::getInstance()->reset();
         GLView* view = GLView::create("window");
         view->setFrameSize(frame.width, frame.height);
@@ -31,10 +33,15 @@ TEST_F(LaunchTest, EveryScreenSizeGetsTheFullDesignAreaAtScaleOne) {
         EXPECT_EQ(d->getOpenGLView(), view);  // the view that exists is kept
         EXPECT_EQ(d->getContentScaleFactor(), 1.0f);
         EXPECT_EQ(view->getDesignResolutionSize(), Size(1280, 720));
-        EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::NO_BORDER);
-        // Cover and crop: no bands, the design area fills the screen.
-        EXPECT_GE(view->getScale() * 1280, frame.width - 0.01f);
-        EXPECT_GE(view->getScale() * 720, frame.height - 0.01f);
+        EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::FIT_AND_EXTEND);
+        // The whole design area is on the screen and meets two of its edges; the rest of the
+        // screen is visible margin.
+        EXPECT_LE(view->getScale() * 1280, frame.width + 0.01f);
+        EXPECT_LE(view->getScale() * 720, frame.height + 0.01f);
+        EXPECT_TRUE(std::abs(view->getScale() * 1280 - frame.width) < 0.01f ||
+                    std::abs(view->getScale() * 720 - frame.height) < 0.01f);
+        EXPECT_NEAR(d->getVisibleSize().width * view->getScale(), frame.width, 0.05f);
+        EXPECT_NEAR(d->getVisibleSize().height * view->getScale(), frame.height, 0.05f);
         EXPECT_EQ(d->getAnimationInterval(), static_cast<double>(1.0f / 60));
         EXPECT_FALSE(d->isDisplayStats());
         ASSERT_NE(d->getRunningScene(), nullptr);

@@ -59,21 +59,33 @@ TEST_F(MenuTest, SplashTurnsTheMarkTwiceThenFadesIntoTheHomeMenuOnce) {
     EXPECT_EQ(logCount("init"), 1) << "exactly one home menu";
 }
 
-TEST_F(MenuTest, SplashPictureKeepsTheDesignCentreWhileTheMarkFollowsTheVisibleArea) {
-    // A screen wider than 16:9: the cover-and-crop view cuts the top and bottom.
-    GLView* view = GLView::create("phone");
-    view->setFrameSize(2400, 1080);
-    view->setDesignResolutionSize(1280, 720, ResolutionPolicy::NO_BORDER);
-    Director::getInstance()->setOpenGLView(view);
-    const Size visible = Director::getInstance()->getVisibleSize();
-    const Vec2 origin = Director::getInstance()->getVisibleOrigin();
-    ASSERT_LT(visible.height, 720);
-    ASSERT_GT(origin.y, 0);
-
-    Scene* scene = Splash::createScene();
-    EXPECT_EQ(onlySprite(scene, "Splash-screen.png")->getPosition(), Vec2(640, 360));
-    Vec2 mark = onlySprite(scene, "load.png")->getPosition();
-    EXPECT_FLOAT_EQ(mark.x, origin.x + visible.width / 2);
-    EXPECT_FLOAT_EQ(mark.y, origin.y + visible.height / 2.5f);
-    EXPECT_GT(mark.y, 288) << "two fifths of the visible height, not of the design height";
+// The mark stands two fifths of the way up the part of the design area that shows: a cropped
+// view moves it with the crop; a view that shows the whole area and margins beyond it (however
+// tall, on a phone held upright) keeps it where the picture has room for it.
+TEST_F(MenuTest, SplashPictureKeepsTheDesignCentreWhileTheMarkFollowsTheShownDesignArea) {
+    struct Case {
+        Size frame;
+        ResolutionPolicy policy;
+        Vec2 mark;
+    };
+    const Case cases[] = {
+        {{2400, 1080}, ResolutionPolicy::NO_BORDER, {640, 72 + 576 / 2.5f}},  // top and bottom cut
+        {{1280, 1024}, ResolutionPolicy::NO_BORDER, {640, 288}},              // sides cut
+        {{2400, 1080}, ResolutionPolicy::FIT_AND_EXTEND, {640, 288}},
+        {{2048, 1536}, ResolutionPolicy::FIT_AND_EXTEND, {640, 288}},
+        {{1080, 2400}, ResolutionPolicy::FIT_AND_EXTEND, {640, 288}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        GLView* view = GLView::create("phone");
+        view->setFrameSize(c.frame.width, c.frame.height);
+        view->setDesignResolutionSize(1280, 720, c.policy);
+        Director::getInstance()->setOpenGLView(view);
+        Scene* scene = Splash::createScene();
+        ASSERT_NE(onlySprite(scene, "Splash-screen.png"), nullptr);
+        EXPECT_EQ(onlySprite(scene, "Splash-screen.png")->getPosition(), Vec2(640, 360));
+        const Vec2 mark = onlySprite(scene, "load.png")->getPosition();
+        EXPECT_FLOAT_EQ(mark.x, c.mark.x);
+        EXPECT_FLOAT_EQ(mark.y, c.mark.y);
+    }
 }

@@ -33,6 +33,7 @@ SIZES = {
     "glow1.png": (100, 220, 100, 220), "glow2.png": (100, 220, 100, 220),
     "milesbar.png": (120, 400, 40, 120), "gifts_bar.png": (120, 400, 40, 120),
     "load.png": (60, 300, 60, 300), "spark.png": (8, 64, 8, 64),
+    "canopy.png": (1280, 1280, 120, 480),
 }
 for i in range(1, 5):
     SIZES[f"heart{i}.png"] = (100, 100, 100, 100)

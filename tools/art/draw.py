@@ -50,6 +50,7 @@ def pictures():
     for k in range(3):
         p[f"bg{6 + k}.png"] = sc.bg_near(k)
     p["bg9.png"] = sc.bg9()
+    p["canopy.png"] = sc.canopy_roof()
     for look in sc.CHUNK_LOOKS:
         p[sc.tileset_file(look)] = sc.tileset(look)
     p["water.png"] = sc.water()

@@ -206,6 +206,36 @@ def bg9():
     return document(W, H, body)
 
 
+CANOPY_H = 360
+
+
+def canopy_roof():
+    """The jungle's roof above the top edge of the screen's design area, for screens taller
+    than 16:9: crowns thinning out upwards against the sky, a dense dark mass at the bottom
+    whose last band joins the front fringe's (bg9's) top band. Repeats every 1280.
+    """
+    rng = random.Random(10)
+    far = [(i * W / 12 + rng.uniform(-30, 30), rng.uniform(140, 230), rng.uniform(70, 115)) for i in range(12)]
+    mid = [(i * W / 17 + rng.uniform(-25, 25), rng.uniform(215, 290), rng.uniform(50, 85)) for i in range(17)]
+    mass = periodic_profile(W, 300, [(16, 5, 0.3), (9, 13, 0.8)], 8)
+
+    def far_at(dx):
+        return [circle(x + dx, y, r, "#2a6e36") for x, y, r in far]
+
+    def mid_at(dx):
+        items = []
+        for x, y, r in mid:
+            items.append(circle(x + dx, y, r, "#2f7d3c", opacity=0.97))
+            items.append(circle(x + dx + r * 0.5, y + r * 0.35, r * 0.65, "#3a9146", opacity=0.97))
+        return items
+
+    # no sky shows through below the far crowns' middles
+    body = wrapped(far_at, W) + [rect(0, 210, W, CANOPY_H - 210, "#2a6e36")] + wrapped(mid_at, W)
+    body.append(path(filled_profile(mass, CANOPY_H), "#24612f"))
+    body.append(rect(0, CANOPY_H - 22, W, 22, "#1f5e29"))
+    return document(W, CANOPY_H, body)
+
+
 # ---------------------------------------------------------------- level tiles
 
 T = 64
