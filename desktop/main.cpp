@@ -139,7 +139,9 @@ int main(int argc, char** argv) {
                          dataDir.c_str(), why.c_str());
     // One program per data folder, or the two would each keep totals and the last writer win.
     bool heldByAnother = false;
-    if (std::string why = desktop::lockDataDir(dataDir, heldByAnother); heldByAnother) {
+    const std::string lockProblem = desktop::lockDataDir(dataDir, heldByAnother);
+    if (heldByAnother) {
+        const std::string& why = lockProblem;
         std::fprintf(stderr, "kavaroo: %s\n", why.c_str());
         // Launched from a desktop's menu there is no terminal: the player reads it here.
         if (!options.headless && displayAvailable())
@@ -147,6 +149,9 @@ int main(int argc, char** argv) {
                                      nullptr);
         return 2;
     }
+    if (int left = lockProblem.empty() ? desktop::removeLeftoverTemporaries(dataDir) : 0; left > 0)
+        engine::log("data: removed %d temporary files that a program ended mid-write left in %s", left,
+                    dataDir.c_str());
     engine::UserDefault::setDataDir(dataDir);
     // A headless run is the same every time, down to when a failed write is told and when
     // Play Games answers.

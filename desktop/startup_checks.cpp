@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 namespace desktop {
 
@@ -53,6 +54,19 @@ std::string lockDataDir(const std::string& dir, bool& heldByAnother) {
     heldByAnother = error == EWOULDBLOCK;
     if (heldByAnother) return "another kavaroo is playing with the data folder " + dir;
     return "cannot lock the data folder " + dir + " (" + std::strerror(error) + ")";
+}
+
+int removeLeftoverTemporaries(const std::string& dir) {
+    static const std::regex leftover(R"(.+\.tmp-[0-9]+-[0-9]+)");
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::error_code typeError;
+        if (!entry.is_regular_file(typeError) || !std::regex_match(entry.path().filename().string(), leftover))
+            continue;
+        if (fs::remove(entry.path(), typeError)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace desktop

@@ -24,4 +24,9 @@ std::string writeProblem(const std::string& file);
 // be written, whose writes will fail and be told anyway).
 std::string lockDataDir(const std::string& dir, bool& heldByAnother);
 
+// Removes the temporary files that a program killed in the middle of a write left in `dir`
+// (NAME.tmp-PID-N, see engine::replaceWholeFile); only while holding the folder's lock, when
+// no other program writes there. Returns how many went.
+int removeLeftoverTemporaries(const std::string& dir);
+
 }  // namespace desktop

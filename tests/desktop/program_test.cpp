@@ -269,6 +269,22 @@ TEST(Program, SigningInAndOutHeadlessIsTheSameEveryRunToTheFrame) {
     }
 }
 
+// A write cut short by a kill leaves its temporary file; the next program, holding the folder,
+// clears such files away and leaves everything else.
+TEST(Program, TemporaryFilesLeftByAKilledProgramAreCleared) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    writeFile(dir / "data/settings.txt.tmp-4321-7", "cheer");
+    writeFile(dir / "data/playgames.txt.tmp-4321-8", "achie");
+    writeFile(dir / "data/notes.tmp", "mine");
+    RunResult r = run(dir, "--headless --frames 5 --log");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("data: removed 2 temporary files"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/settings.txt.tmp-4321-7"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/playgames.txt.tmp-4321-8"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/notes.tmp"));
+}
+
 TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {
     TempDir dir;
     writeFile(dir / "in.txt",
