@@ -225,15 +225,19 @@ void Items::clear() noexcept {
 
 namespace {
 
+// An empty key owns nothing but still points somewhere, as a string's bytes do, so that no
+// caller copies from a null pointer.
+constexpr std::string_view kEmptyKey{"", 0};
+
 std::string_view own_key(std::string_view key) {
-    if (key.empty()) return {};
+    if (key.empty()) return kEmptyKey;
     char* bytes = new char[key.size()];
     std::memcpy(bytes, key.data(), key.size());
     return {bytes, key.size()};
 }
 
 void free_key(std::string_view key) noexcept {
-    delete[] key.data();
+    if (!key.empty()) delete[] key.data();
 }
 
 Member* allocate_members(std::size_t count) {

@@ -105,6 +105,7 @@ TEST(JsonMembers, BehaveAsASortedMapOfUniqueKeys) {
     EXPECT_EQ(members.count("c"), 0u);
     EXPECT_EQ(members.find("c"), members.end());
     EXPECT_THROW((void)members.at("c"), std::out_of_range);
+    EXPECT_EQ(Json(members).dump(), "{\"\":0,\"a\":1,\"b\":2}") << "the empty key is written like any other";
 
     // Copies own their keys: the copy outlives the original and the texts its keys came from.
     Json::object copy;
