@@ -1,11 +1,15 @@
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bot/fairness.h"
 #include "engine/log.h"
+#include "engine/number_reader.h"
 #include "run.h"
 
 namespace desktop {
@@ -15,7 +19,20 @@ int printFairness(const std::string& assetsDir) {
     engine::Log::instance().setEcho(false);
     // Runs write the stored settings at every coin: a folder in memory keeps that cheap.
     const fs::path tmp = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path work = tmp / ("kavaroo-fairness-" + std::to_string(::getpid()));
+    const std::string prefix = "kavaroo-fairness-";
+    const fs::path work = tmp / (prefix + std::to_string(::getpid()));
+    // A check stopped by a signal (Ctrl-C, kill) could not remove its folder: the next one
+    // removes the folders of checks whose process is gone.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(tmp, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::optional<uint64_t> pid = engine::readUnsigned(name.substr(prefix.size()), 1u << 30);
+        if (pid && ::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH) {
+            std::error_code removeError;
+            fs::remove_all(entry.path(), removeError);
+        }
+    }
     int status = 0;
     try {
         for (int chunk = 1; chunk <= 4; ++chunk) {
@@ -29,12 +46,10 @@ int printFairness(const std::string& assetsDir) {
             if (!result.fair()) status = 1;
         }
     } catch (const std::exception& e) {
-        std::error_code ec;
         fs::remove_all(work, ec);
         std::fprintf(stderr, "kavaroo: --fairness: %s\n", e.what());
         return 1;
     }
-    std::error_code ec;
     fs::remove_all(work, ec);
     std::printf("%s\n", status == 0 ? "every chunk is fair" : "UNFAIR: see the tables above");
     return status;

@@ -5,6 +5,8 @@
 #include "bot/fairness.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -143,4 +145,27 @@ TEST(Fairness, ABadMapOrFolderIsAnErrorNamingItAndLeavesNoWorkFolder) {
         }
         EXPECT_FALSE(std::filesystem::exists(work));
     }
+}
+
+// --fairness on a folder without maps ends at once with an error naming the map (exit 1), and
+// removes the work folders that checks killed earlier left behind, not those of checks alive.
+TEST(Fairness, TheCheckOnABadFolderFailsClearlyAndClearsFoldersOfChecksGone) {
+    namespace fs = std::filesystem;
+    const fs::path tmp = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path left = tmp / ("kavaroo-fairness-" + std::to_string(gone));
+    const fs::path alive = tmp / ("kavaroo-fairness-" + std::to_string(::getpid()));
+    fs::create_directories(left / "1");
+    fs::create_directories(alive);
+    desktoptest::TempDir dir("fairness-program");
+    fs::create_directories(dir / "no-maps");
+    const desktoptest::RunResult r = desktoptest::run(dir, "--fairness --assets no-maps");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("kavaroo: --fairness: no-maps/platform1.tmx: file not found"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(alive));
+    fs::remove_all(alive);
 }
