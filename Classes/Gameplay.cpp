@@ -13,12 +13,29 @@
 #include "engine/particle_system.h"
 #include "resultscreen.h"
 #include "services/deployment.h"
+#include "services/overlays.h"
 
 using namespace engine;
 
 int32_t Gameplay::Miles = 0;
 int32_t Gameplay::gifts = 0;
 int32_t Gameplay::Rabbit_count = 0;
+bool Gameplay::demo = false;
+int32_t Gameplay::takeover_miles = 0;
+
+int32_t Gameplay::stored_best() {
+    return UserDefault::getInstance()->getIntegerForKey(kBestKey, 0);
+}
+
+void Gameplay::player_takes_over() {
+    if (!demo) return;
+    demo = false;
+    takeover_miles = Miles;
+}
+
+int32_t Gameplay::counted_miles() {
+    return demo ? -1 : Miles - takeover_miles;
+}
 
 Gameplay* Gameplay::create() {
     return createScreen<Gameplay>();
@@ -66,6 +83,8 @@ bool Gameplay::init() {
     ParticleSystemQuad::preload(kCoinSparkList);
     resultscreen::preload_font();  // the screen every run ends on
     Miles = 0;
+    takeover_miles = 0;
+    if (demo) services::showNotice(kDemoNotice);
     bg_draw();
     next_chunk_x = 0;
     make_water_segment(kChunkWidth);

@@ -33,6 +33,19 @@ public:
     static int32_t gifts;         // all-time coins taken (stored as "cheerys")
     static int32_t Rabbit_count;  // all-time rabbits stomped (stored as "Rabbitkilled")
 
+    // The best distance a player has run, stored with the totals under this key (older
+    // versions keep it as a key they do not know).
+    static constexpr const char* kBestKey = "bestmiles";
+    static int32_t stored_best();
+    // A demo: the player bot plays (--autoplay). Its runs store no totals and no best; the
+    // player's first touch or key ends the demo, and a run taken over counts from there on.
+    static bool demo;
+    static int32_t takeover_miles;  // Miles when the player took the run over; 0 at set-up
+    static void player_takes_over();
+    // The distance this run counts for the best: what the player ran of it; -1 in a demo.
+    static int32_t counted_miles();
+    static constexpr const char* kDemoNotice = "DEMO - TOUCH OR PRESS A KEY TO PLAY";
+
     // Hero action tags.
     static constexpr int kJumpTag = 105;
     static constexpr int kRunTag = 999;

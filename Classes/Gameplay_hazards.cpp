@@ -58,7 +58,8 @@ void Gameplay::stomp_rabbit(size_t index) {
     is_falling = false;
     is_jumping = false;
     hero->setTexture("hero.png");
-    Rabbit_count = raised_total(rabbit_store->getIntegerForKey("Rabbitkilled", 0));
+    // A demo run counts nothing: the stored totals are the player's.
+    if (!demo) Rabbit_count = raised_total(rabbit_store->getIntegerForKey("Rabbitkilled", 0));
 
     Sprite* star = Sprite::create("star-rabbit1.png");
     star->setAnchorPoint({0.5f, 0});
@@ -81,6 +82,7 @@ void Gameplay::stomp_rabbit(size_t index) {
 
     rabbit->removeFromParentAndCleanup(true);
     rabbits[index] = nullptr;
+    if (demo) return;
     rabbit_store->setIntegerForKey("Rabbitkilled", Rabbit_count);
     rabbit_store->flush();
 }
@@ -106,8 +108,9 @@ void Gameplay::step_coin_pickup() {
 // Both kinds of coin: the total is read back from the store, raised, shown, stored and
 // flushed at once, so no coin is lost whatever happens to the run afterwards.
 void Gameplay::take_gift() {
-    gifts = raised_total(gifts_store->getIntegerForKey("cheerys", 0));
     play_effect("sound/berry_collect.mp3");
+    if (demo) return;  // the bot's berries are not the player's
+    gifts = raised_total(gifts_store->getIntegerForKey("cheerys", 0));
     show_count(gifts_label, gifts);
     gifts_store->setIntegerForKey("cheerys", gifts);
     gifts_store->flush();

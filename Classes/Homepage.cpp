@@ -21,6 +21,7 @@ constexpr Vec2 kSoundButtonAtSetUp{320, 140};
 constexpr Vec2 kSoundButtonAfterToggle{319, 140};
 // The strip of grass and soil along the bottom of the menu's picture, in units.
 constexpr float kBackdropGround = 126;
+constexpr Vec2 kBestBarPosition{1140, 660};
 
 void play_click() {
     if (Homepage::sound_flag == 0)
@@ -75,9 +76,25 @@ bool Homepage::init() {
     read_sound_setting();
     sound_btn = add_button(sound_flag == 1 ? "off.png" : "on.png", kSoundButtonAtSetUp, &Homepage::sound_button);
     help_btn = add_button("help.png", {960, 140}, &Homepage::help_button);
+    show_best();
 
     log("init");
     return true;
+}
+
+// The best distance to beat, on the runner's own distance bar at the top right, away from the
+// title and the buttons; a player with no best yet sees none.
+void Homepage::show_best() {
+    const int32_t best = Gameplay::stored_best();
+    if (best <= 0) return;
+    Sprite* bar = Sprite::create("milesbar.png");
+    bar->setPosition(kBestBarPosition);
+    addChild(bar, 0);
+    best_label = Label::createWithTTF("BEST " + std::to_string(best), "MidCaseBlackLine.ttf", 26, Size(0, 0),
+                                      TextHAlignment::LEFT, TextVAlignment::TOP);
+    const Size size = bar->getContentSize();
+    best_label->setPosition(size.width / 1.8f, size.height / 2);
+    bar->addChild(best_label, 3);
 }
 
 void Homepage::play_button() {

@@ -11,6 +11,7 @@
 
 #include "BaseScene.h"
 #include "engine/button.h"
+#include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/user_default.h"
 
@@ -47,6 +48,7 @@ public:
     engine::Button* help_btn = nullptr;
     engine::Button* cross_btn = nullptr;  // inside the help picture
     int32_t sound_state = 0;              // the stored "sound" as last read
+    engine::Label* best_label = nullptr;  // the best distance; null while there is none
 
 private:
     engine::Button* add_button(const char* picture, engine::Vec2 position, void (Homepage::*handler)());
@@ -54,4 +56,5 @@ private:
     void read_sound_setting();
     // Removes the help picture and enables the buttons again (the close button and the back key).
     void close_help();
+    void show_best();
 };

@@ -1,6 +1,7 @@
 #include "resultscreen.h"
 
 #include <memory>
+#include <string>
 
 #include "AdSupport.h"
 #include "Gameplay.h"
@@ -14,6 +15,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/user_default.h"
 #include "services/deployment.h"
 #include "services/jni_helper.h"
 
@@ -29,6 +31,10 @@ constexpr const char* kMilesCaption = "MILES";
 // makes the veil picture (62 % dark) as dark as the picture's own veil (35 %).
 constexpr float kBackdropGround = 126;
 constexpr uint8_t kMarginVeilOpacity = 144;
+// The best line: small, inside the board just under the distance, in a brighter gold when new.
+constexpr float kBestFontSize = 26;
+constexpr float kBestY = 328;
+constexpr Color4B kNewBestColour{255, 226, 120, 255};
 
 void play_click_sound() {
     if (Homepage::sound_flag == 0)
@@ -67,6 +73,7 @@ void resultscreen::preload_font() {
     static bool preloaded = false;
     if (preloaded) return;
     Label::preloadFont(kFont, kFontSize, std::string(kMilesCaption) + "0123456789");  // and the miles' digits
+    Label::preloadFont(kFont, kBestFontSize, "BESTNW 0123456789");
     preloaded = true;
 }
 
@@ -89,6 +96,7 @@ bool resultscreen::init() {
     Label* distance = make_text("0", 370);
     addChild(distance, 3);
     Gameplay::show_count(distance, Gameplay::Miles);
+    show_best();
 
     send_reports();
 
@@ -109,6 +117,23 @@ void resultscreen::make_button(const char* picture, Vec2 position, void (results
     button->setPosition(position);
     addChild(button, 1);
     button->addClickEventListener([this, handler](Button*) { (this->*handler)(); });
+}
+
+// Only what the player ran counts: a demo's run stores nothing, a run taken over from the bot
+// counts from the takeover on.
+void resultscreen::show_best() {
+    UserDefault* store = UserDefault::getInstance();
+    const int32_t best = Gameplay::stored_best();
+    const int32_t run = Gameplay::counted_miles();
+    const bool beaten = run > best;
+    if (beaten) {
+        store->setIntegerForKey(Gameplay::kBestKey, run);
+        store->flush();
+    }
+    best_label = Label::createWithTTF(beaten ? "NEW BEST" : "BEST " + std::to_string(best), kFont, kBestFontSize);
+    best_label->setTextColor(beaten ? kNewBestColour : kTextColour);
+    best_label->setPosition(640, kBestY);
+    addChild(best_label, 3);
 }
 
 // Each condition on its own: a long run sends the score and every distance achievement.

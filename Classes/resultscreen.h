@@ -1,5 +1,6 @@
 #pragma once
-// The screen after every finished run: "MILES" and the run's distance, the reports of the
+// The screen after every finished run: "MILES" and the run's distance with the best distance
+// under it ("BEST 123", or "NEW BEST" for a run that beat it, which is stored), the reports of the
 // distance, rabbit and gift totals to Play Games, an interstitial, and the play-again, home
 // and rate buttons. The back key plays again.
 //
@@ -7,6 +8,7 @@
 // then too. Everything here runs on the main thread.
 
 #include "engine/events.h"
+#include "engine/label.h"
 #include "engine/scene.h"
 #include "firebase/admob.h"
 
@@ -41,8 +43,12 @@ public:
     // Made at set-up and kept for the rest of the process (the ad service may still be
     // showing it after the screen has gone).
     firebase::admob::InterstitialAd* interstitial = nullptr;
+    // The best line under the distance.
+    engine::Label* best_label = nullptr;
 
 private:
     void make_button(const char* picture, engine::Vec2 position, void (resultscreen::*handler)());
     void send_reports();
+    // Stores this run's distance when it beats the best and shows the best line.
+    void show_best();
 };

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "services/overlays.h"
+
 namespace shell {
 
 InputFeed::InputFeed(std::vector<engine::ScriptedInput> script) : script_(std::move(script)) {
@@ -14,6 +16,8 @@ InputFeed::InputFeed(std::vector<engine::ScriptedInput> script) : script_(std::m
 
 void InputFeed::autoplay(bot::BotOptions options) {
     bot_ = std::make_unique<bot::PlayerBot>(options);
+    Gameplay::demo = true;
+    services::showNotice(Gameplay::kDemoNotice);
 }
 
 void InputFeed::BotSlot::take(uint64_t frame, std::vector<engine::InputEvent>& out) {

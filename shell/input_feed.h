@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Gameplay.h"
 #include "bot/player_bot.h"
 #include "engine/frame_loop.h"
 #include "engine/input_script.h"
@@ -30,12 +31,17 @@ public:
     // file when the last of it could not be written (a full disk). Call at the run's end.
     void finishRecording();
 
-    // The player bot plays from now on (its touches come before the live ones of a frame).
+    // The player bot plays from now on (its touches come before the live ones of a frame): a
+    // demo, whose runs store nothing, until the player's first event.
     void autoplay(bot::BotOptions options = {});
     // A live event for the next frame that runs. The player's first event hands the run over:
     // the bot lets go of its touches in that same frame, before the player's event arrives.
+    // From then on the runs are the player's again (no longer a demo).
     void live(const engine::InputEvent& event) {
-        if (bot_) bot_->handOver();
+        if (bot_) {
+            bot_->handOver();
+            Gameplay::player_takes_over();
+        }
         live_.push(event);
     }
 

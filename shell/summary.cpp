@@ -17,9 +17,10 @@ std::string summaryLine(unsigned long long frames) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "{\"frames\":%llu,\"scene\":\"%s\",\"miles\":%d,\"gifts\":%d,\"rabbits\":%d,\"sound\":%d,"
-                  "\"signed_in\":%s,\"saved\":%s}",
+                  "\"signed_in\":%s,\"best\":%d,\"saved\":%s}",
                   frames, screenClassName(engine::Director::getInstance()->getRunningScene()).c_str(), Gameplay::Miles,
                   Gameplay::gifts, Gameplay::Rabbit_count, Homepage::sound_flag, signedIn ? "true" : "false",
+                  Gameplay::stored_best(),
                   engine::UserDefault::getInstance()->writeProblem().empty() ? "true" : "false");
     return line;
 }

@@ -10,8 +10,11 @@
 #include "bot/fairness.h"
 #include "engine/director.h"
 #include "engine/scene.h"
+#include "engine/user_default.h"
 #include "input_feed.h"
 #include "program_runner.h"
+#include "resultscreen.h"
+#include "services/overlays.h"
 
 using namespace desktoptest;
 
@@ -42,7 +45,16 @@ TEST(Autoplay, RecordedTouchesReplayToTheSameSummary) {
     RunResult replay =
         run(replayed, "--headless --start runner --frames 2400 --seed 3 --summary --input '" + rec + "'");
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
-    EXPECT_EQ(summaryOf(replay), summaryOf(bot));
+    // The same run, but the bot's is a demo that counts no berries and no rabbits; the replay
+    // is a player's.
+    auto withoutTotals = [](const std::string& line) {
+        return std::regex_replace(line, std::regex(R"re("(gifts|rabbits)":\d+,)re"), "");
+    };
+    EXPECT_EQ(withoutTotals(summaryOf(replay)), withoutTotals(summaryOf(bot)));
+    for (const char* total : {"gifts", "rabbits"}) {
+        EXPECT_EQ(summaryNumber(bot, total), 0) << summaryOf(bot);
+        EXPECT_GT(summaryNumber(replay, total), 0) << summaryOf(replay);
+    }
     const int miles = summaryNumber(bot, "miles");
     ASSERT_GE(miles, 0) << summaryOf(bot);
     EXPECT_GT(miles, 300) << "the bot holds the pedal from the end of the intro";
@@ -88,6 +100,46 @@ TEST(Autoplay, ThePlayersFirstTouchTakesTheRunOver) {
         << script;
 }
 
+// The bot's run is a demo, which says so and counts nothing; the player who takes it over
+// counts from then on: a best of what they ran themselves.
+TEST(Autoplay, ADemoCountsNothingAndATakenOverRunCountsFromTheTakeover) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    bot::startRunner(KAVAROO_ASSETS_DIR, dir / "data", 3);
+    {
+        shell::InputFeed feed;
+        feed.autoplay();
+        ASSERT_TRUE(feed.runFrame());
+        EXPECT_EQ(services::currentNotice(), Gameplay::kDemoNotice);
+        for (int i = 0; i < 600; ++i) ASSERT_TRUE(feed.runFrame());
+        ASSERT_NE(runningGame(), nullptr);
+        EXPECT_TRUE(Gameplay::demo);
+        const int32_t demoMiles = Gameplay::Miles;
+        ASSERT_GT(demoMiles, 50) << "the bot ran";
+        EXPECT_EQ(Gameplay::gifts, 0) << "the bot's berries are not counted";
+        EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("cheerys", -1), -1);
+
+        // The player takes over by holding the pedal, and runs into the next hazard.
+        engine::InputEvent pedal;
+        pedal.kind = engine::InputEvent::Kind::Down;
+        pedal.id = 0;
+        pedal.position = {1100, 100};
+        feed.live(pedal);
+        ASSERT_TRUE(feed.runFrame());
+        EXPECT_FALSE(Gameplay::demo);
+        EXPECT_EQ(Gameplay::takeover_miles, demoMiles);
+        for (int i = 0; i < 3000 && runningGame(); ++i) ASSERT_TRUE(feed.runFrame());
+        auto* result =
+            dynamic_cast<resultscreen*>(engine::Director::getInstance()->getRunningScene()->getChildren().at(0).get());
+        ASSERT_NE(result, nullptr) << "the run ended";
+        const int32_t ran = Gameplay::Miles - demoMiles;
+        ASSERT_GT(ran, 0);
+        EXPECT_EQ(Gameplay::stored_best(), ran);
+        EXPECT_EQ(result->best_label->getString(), "NEW BEST");
+    }
+    engine::Director::getInstance()->reset();
+}
+
 // A short soak: the bot plays with its mistakes (runs end at a hazard or a gap) and replays,
 // through the result screen's play again; under the sanitizers it shows what an hour of play
 // would leak or break.
@@ -105,6 +157,10 @@ TEST(Soak, PlaysThroughDeathsAndReplays) {
     EXPECT_GT(std::stol(m[1]), 0);
     EXPECT_GE(std::stoi(m[4]), 3) << "runs ended and began again";
     EXPECT_GE(std::stoi(m[5]), 1) << "at least one of them by a death";
+    // A demo: its berries, rabbits and distances are not the player's to keep.
+    const std::string stored = readFile(dir / "data/settings.txt");
+    for (const char* key : {"cheerys=", "Rabbitkilled=", "bestmiles="})
+        EXPECT_EQ(stored.find(key), std::string::npos) << key << " stored:\n" << stored;
 }
 
 // From the splash through the home menu into a run: the bot taps only what it means to, so

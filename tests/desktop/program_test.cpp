@@ -118,9 +118,9 @@ TEST(Program, SummaryLineHasEveryKey) {
     RunResult r = run(dir, "--headless --start runner --frames 90 --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string line = summaryOf(r);
-    EXPECT_TRUE(
-        std::regex_match(line, std::regex(R"(\{"frames":90,"scene":"Gameplay","miles":\d+,"gifts":\d+,)"
-                                          R"("rabbits":\d+,"sound":[01],"signed_in":(true|false),"saved":true\})")))
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex(R"(\{"frames":90,"scene":"Gameplay","miles":\d+,"gifts":\d+,)"
+                         R"("rabbits":\d+,"sound":[01],"signed_in":(true|false),"best":\d+,"saved":true\})")))
         << line;
 }
 
@@ -145,6 +145,28 @@ TEST(Program, StoredTotalsSurviveARestart) {
     // The next launch starts from the stored total and adds the same run's coins to it.
     RunResult second = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
     EXPECT_EQ(gifts(second), 2 * gifts(first));
+}
+
+// The best distance is stored beside the totals, whatever else the file holds (a key of a
+// later version stays as it was), and the summary says it.
+TEST(Program, TheBestDistanceIsStoredAndKeptWithTheOtherKeys) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    writeFile(dir / "data/settings.txt", "cheerys=5\nsomeday=42\n");
+    // A run straight into the opening's first rabbit, held on the pedal only: it ends.
+    writeFile(dir / "in.txt", "1 down 0 640 400\n2 up 0 640 400\n60 down 0 1100 100\n");
+    RunResult first = run(dir, "--headless --start runner --frames 700 --summary --seed 7 --input in.txt");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_NE(summaryOf(first).find("\"scene\":\"resultscreen\""), std::string::npos) << summaryOf(first);
+    const int miles = summaryNumber(first, "miles");
+    ASSERT_GT(miles, 0);
+    EXPECT_EQ(summaryNumber(first, "best"), miles);
+    const std::string stored = readFile(dir / "data/settings.txt");
+    for (const std::string& line : {"bestmiles=" + std::to_string(miles), std::string("someday=42")})
+        EXPECT_NE(stored.find(line + "\n"), std::string::npos) << line << " in\n" << stored;
+    // The next launch shows it on the home menu's summary too.
+    RunResult home = run(dir, "--headless --start home --frames 5 --summary");
+    EXPECT_EQ(summaryNumber(home, "best"), miles);
 }
 
 // Totals that cannot be stored (here settings.txt is a folder): the player sees it on screen,

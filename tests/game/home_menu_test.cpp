@@ -276,3 +276,28 @@ TEST_F(MenuTest, SoundTurnedOffHereSilencesTheResultScreenAndOnAgainMakesItClick
         EXPECT_EQ(home->sound_btn->getNormalPicture(), flag ? "off.png" : "on.png");
     }
 }
+
+TEST_F(MenuTest, TheBestDistanceShowsAtTheTopRightOnceThereIsOne) {
+    for (int32_t best : {0, 57}) {
+        SCOPED_TRACE(best);
+        restart();
+        if (best > 0) UserDefault::getInstance()->setIntegerForKey(Gameplay::kBestKey, best);
+        showHome();
+        const std::vector<Sprite*> bars = findSpritesByPicture(home, "milesbar.png");
+        if (best == 0) {
+            EXPECT_EQ(home->best_label, nullptr);
+            EXPECT_TRUE(bars.empty());
+            continue;
+        }
+        ASSERT_NE(home->best_label, nullptr);
+        EXPECT_EQ(home->best_label->getString(), "BEST 57");
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ(home->best_label->getParent(), bars[0]);
+        // Clear of the title and of every button.
+        const Rect bar = bars[0]->getBoundingBox();
+        for (Button* b : {home->play_btn, home->sound_btn, home->leaderboard_btn, home->achievement_btn,
+                          home->share_btn, home->help_btn})
+            EXPECT_FALSE(bar.intersectsRect(b->getBoundingBox()));
+        EXPECT_GT(bar.getMinX(), 920) << "right of the title";
+    }
+}

@@ -124,8 +124,46 @@ TEST_F(ResultScreenTest, LayoutPutsEachNodeAtItsPlaceAndDepth) {
         EXPECT_EQ(l->getTextColor(), (engine::Color4B{224, 179, 73, 255}));
         EXPECT_EQ(l->getDimensions(), engine::Size(0, 0));
     }
-    EXPECT_EQ(screen->getChildrenCount(), 6u);
+    EXPECT_EQ(screen->getChildrenCount(), 7u);  // and the best line (BestDistance... below)
     EXPECT_EQ(logCount("i am here waiting.."), 1);
+}
+
+TEST_F(ResultScreenTest, BestDistanceIsShownUnderTheRunAndStoredWhenBeaten) {
+    struct Case {
+        const char* name;
+        int32_t storedBest;  // -1: none stored yet
+        int32_t miles;
+        bool demo;
+        int32_t takeover;  // miles the bot ran before the player took over
+        const char* line;
+        int32_t bestAfter;
+    };
+    const Case cases[] = {
+        {"first run", -1, 57, false, 0, "NEW BEST", 57},
+        {"first run of nothing", -1, 0, false, 0, "BEST 0", 0},
+        {"short of the best", 120, 57, false, 0, "BEST 120", 120},
+        {"equal is no new best", 120, 120, false, 0, "BEST 120", 120},
+        {"beaten", 120, 121, false, 0, "NEW BEST", 121},
+        {"a demo beats nothing", 120, 500, true, 0, "BEST 120", 120},
+        {"taken over: the player's part counts", 120, 300, false, 200, "BEST 120", 120},
+        {"taken over and beaten", 120, 400, false, 200, "NEW BEST", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();  // a fresh data folder
+        engine::UserDefault* store = engine::UserDefault::getInstance();
+        if (c.storedBest >= 0) store->setIntegerForKey(Gameplay::kBestKey, c.storedBest);
+        Gameplay::demo = c.demo;
+        Gameplay::takeover_miles = c.takeover;
+        ASSERT_NE(show(c.miles), nullptr);
+        Gameplay::demo = false;
+        ASSERT_NE(screen->best_label, nullptr);
+        EXPECT_EQ(screen->best_label->getString(), c.line);
+        EXPECT_EQ(screen->best_label->getPosition(), engine::Vec2(640, 328));  // under the distance
+        EXPECT_LT(screen->best_label->getFontSize(), 60);
+        EXPECT_EQ(Gameplay::stored_best(), c.bestAfter);
+    }
+    Gameplay::takeover_miles = 0;
 }
 
 // Drawn as a player sees it: the distance's gold glyphs stand on the dark board.
