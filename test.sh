@@ -3,17 +3,28 @@
 #   ./test.sh              the normal build (build/)
 #   ./test.sh --sanitize   the same tests under AddressSanitizer and UBSan (build-asan/)
 #   ./test.sh --tsan       the threading tests under ThreadSanitizer (build-tsan/)
+#   ./test.sh --arm64      an aarch64 cross build (build-arm64/), every test under qemu-aarch64;
+#                          the amd64 program of build/ is built too, to compare pixels with
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
 scripts/install-deps.sh
+[ "$mode" = --arm64 ] && scripts/install-arm64-deps.sh
 jobs=${KAVAROO_JOBS:-$(nproc)}  # KAVAROO_JOBS caps the parallel jobs on a shared machine
 case "$mode" in
   "") dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_args=(); targets=() ;;
   --sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug "-DKAVAROO_SANITIZE=address,undefined"); ctest_args=(); targets=() ;;
   --tsan) dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Debug -DKAVAROO_SANITIZE=thread); ctest_args=(-L threading)
           targets=(--target kavaroo_threading_tests) ;;
-  *) echo "usage: ./test.sh [--sanitize|--tsan]" >&2; exit 2 ;;
+  --arm64)
+    # The native program whose screenshots and summaries the arm64 one must match exactly.
+    cmake -S . -B build -DKAVAROO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j "$jobs" --target kavaroo
+    dir=build-arm64; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+                            "-DKAVAROO_REFERENCE_PROGRAM=$PWD/build/desktop/kavaroo")
+    # Every test runs under the emulator, several times slower: a hang still fails in minutes.
+    ctest_args=(--timeout 600); targets=() ;;
+  *) echo "usage: ./test.sh [--sanitize|--tsan|--arm64]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -DKAVAROO_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"

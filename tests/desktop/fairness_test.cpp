@@ -55,7 +55,13 @@ TEST_P(ChunkFairness, EveryObstacleLeavesAWindow) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
     const std::string map = std::string(KAVAROO_ASSETS_DIR) + "/platform" + std::to_string(GetParam()) + ".tmx";
     const desktoptest::TempDir work("fairness-chunk");
-    bot::ChunkFairness chunk = bot::measureChunk(KAVAROO_ASSETS_DIR, map, work.str());
+    // Under an emulator (the arm64 run) each obstacle is tried only until its window is wide
+    // enough: the same verdict in a fraction of the plays. The whole windows are measured in
+    // the native run, and the game plays the same on both (the golden run and the
+    // cross-architecture screenshots show it).
+    const bool emulated = !std::string(KAVAROO_EMULATOR).empty();
+    bot::ChunkFairness chunk = bot::measureChunk(KAVAROO_ASSETS_DIR, map, work.str(), 1,
+                                                 emulated ? bot::WindowSearch::UntilFair : bot::WindowSearch::Whole);
     chunk.opening = bot::opensARun(GetParam());
     EXPECT_TRUE(chunk.passed) << chunk.failure;
     EXPECT_GT(chunk.obstacles.size(), 10u);
@@ -101,22 +107,26 @@ TEST(Fairness, AnOpeningChunkNeedsTwelveFramesAtEachOfItsFirstThreeObstacles) {
     }
 }
 
+// With either search: a window too narrow to be fair is searched to its ends.
 TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
     if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
-    const desktoptest::TempDir work("fairness-frame-perfect");
-    const bot::ChunkFairness chunk = bot::measureChunk(
-        KAVAROO_ASSETS_DIR, std::string(KAVAROO_SOURCE_DIR) + "/tests/desktop/fixtures/frame_perfect_jump.tmx",
-        work.str());
-    const std::string table = bot::fairnessTable(chunk);
-    EXPECT_TRUE(chunk.passed) << "the bot's own timing gets across\n" << table;
-    ASSERT_EQ(chunk.obstacles.size(), 1u) << table;  // the small step up before it is climbed on foot
-    const bot::ObstacleWindow* gap = chunk.smallest();
-    EXPECT_EQ(gap->action.kind, bot::ObstacleKind::Gap) << table;
-    EXPECT_GE(gap->window(), 1) << table;
-    EXPECT_LT(gap->window(), bot::kMinWindow) << table;
-    EXPECT_FALSE(chunk.fair());
-    EXPECT_NE(table.find("TOO NARROW"), std::string::npos) << table;
-    EXPECT_NE(table.find("UNFAIR"), std::string::npos) << table;
+    for (const bot::WindowSearch search : {bot::WindowSearch::Whole, bot::WindowSearch::UntilFair}) {
+        SCOPED_TRACE(search == bot::WindowSearch::Whole ? "whole windows" : "until fair");
+        const desktoptest::TempDir work("fairness-frame-perfect");
+        const bot::ChunkFairness chunk = bot::measureChunk(
+            KAVAROO_ASSETS_DIR, std::string(KAVAROO_SOURCE_DIR) + "/tests/desktop/fixtures/frame_perfect_jump.tmx",
+            work.str(), 1, search);
+        const std::string table = bot::fairnessTable(chunk);
+        EXPECT_TRUE(chunk.passed) << "the bot's own timing gets across\n" << table;
+        ASSERT_EQ(chunk.obstacles.size(), 1u) << table;  // the small step up before it is climbed on foot
+        const bot::ObstacleWindow* gap = chunk.smallest();
+        EXPECT_EQ(gap->action.kind, bot::ObstacleKind::Gap) << table;
+        EXPECT_GE(gap->window(), 1) << table;
+        EXPECT_LT(gap->window(), bot::kMinWindow) << table;
+        EXPECT_FALSE(chunk.fair());
+        EXPECT_NE(table.find("TOO NARROW"), std::string::npos) << table;
+        EXPECT_NE(table.find("UNFAIR"), std::string::npos) << table;
+    }
 }
 
 // A map or folder that does not load ends the check with an error naming the player's file

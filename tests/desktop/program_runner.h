@@ -38,11 +38,20 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
 // A folder of its own for each test, removed at the end.
 using TempDir = testsupport::TempDir;
 
-// `prefix` goes before the program (environment settings, xvfb-run); `args` after it.
-inline RunResult run(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
+// The command line that starts `path`: under the cross build's emulator when there is one.
+inline std::string emulated(const std::string& path) {
+    const std::string emulator = KAVAROO_EMULATOR;
+    return (emulator.empty() ? "" : emulator + " ") + "'" + path + "'";
+}
+
+// Runs `programCommand` (a program's path, quoted, after its emulator if any) in `dir` with its
+// own data folder there. `prefix` goes before the program (environment settings, xvfb-run);
+// `args` after it.
+inline RunResult runCommand(const TempDir& dir, const std::string& programCommand, const std::string& args,
+                            const std::string& prefix = "") {
     const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
     const std::string command = "cd '" + dir.path().string() + "' && SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} " +
-                                prefix + " '" + program() + "' --data-dir '" + (dir / "data") + "' " + args + " >'" +
+                                prefix + " " + programCommand + " --data-dir '" + (dir / "data") + "' " + args + " >'" +
                                 out + "' 2>'" + err + "' </dev/null";
     const int status = std::system(command.c_str());
     RunResult r;
@@ -50,6 +59,11 @@ inline RunResult run(const TempDir& dir, const std::string& args, const std::str
     r.out = readFile(out);
     r.err = readFile(err);
     return r;
+}
+
+// Runs the built program (see runCommand).
+inline RunResult run(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
+    return runCommand(dir, emulated(program()), args, prefix);
 }
 
 // The last line of the output that starts with '{' (the --summary line).

@@ -130,10 +130,10 @@ struct RemovedAtEnd {
 }  // namespace
 
 ChunkFairness measureChunk(const std::string& assetsDir, const std::string& mapFile, const std::string& workDir,
-                           uint64_t seed) {
+                           uint64_t seed, WindowSearch search) {
     const RemovedAtEnd removed{workDir};
     try {
-        return measureChunkIn(prepareChunkFolders(assetsDir, mapFile, workDir), mapFile, seed);
+        return measureChunkIn(prepareChunkFolders(assetsDir, mapFile, workDir), mapFile, seed, search);
     } catch (const engine::AssetError& e) {
         // The run reads the map's copies in the work folder, the four chunks' names: the
         // player's file is the one to name.
@@ -146,7 +146,8 @@ ChunkFairness measureChunk(const std::string& assetsDir, const std::string& mapF
     }
 }
 
-ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapFile, uint64_t seed) {
+ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapFile, uint64_t seed,
+                             WindowSearch search) {
     ChunkFairness result;
     result.map = fs::path(mapFile).filename().string();
 
@@ -181,14 +182,16 @@ ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapF
             result.obstacles.push_back(w);
             continue;
         }
-        int s = 0;
-        while (s > -kMaxShift && getsThrough(folder, seed, a, s - 1, a.passedAt)) --s;
-        w.earliest = s;
-        w.cappedEarly = s == -kMaxShift;
-        s = 0;
-        while (s < kMaxShift && getsThrough(folder, seed, a, s + 1, a.passedAt)) ++s;
-        w.latest = s;
-        w.cappedLate = s == kMaxShift;
+        // Wide enough for every rule: an opening chunk's first obstacles need more.
+        const bool openingObstacle = result.obstacles.size() < static_cast<size_t>(kOpeningObstacles);
+        const auto enough = [&] {
+            return search == WindowSearch::UntilFair && w.fair() && (!openingObstacle || w.window() >= kOpeningWindow);
+        };
+        while (w.earliest > -kMaxShift && !enough() && getsThrough(folder, seed, a, w.earliest - 1, a.passedAt))
+            --w.earliest;
+        w.cappedEarly = w.earliest == -kMaxShift;
+        while (w.latest < kMaxShift && !enough() && getsThrough(folder, seed, a, w.latest + 1, a.passedAt)) ++w.latest;
+        w.cappedLate = w.latest == kMaxShift;
         result.obstacles.push_back(w);
     }
     return result;

@@ -226,11 +226,15 @@ TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     }
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const fs::path trace = dir / "trace.txt";
+    // This test program itself, by the path it reads of its own (under an emulator,
+    // /proc/PID/exe seen from outside is the emulator), started again as it was.
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string emulator = KAVAROO_EMULATOR;
     const std::string command =
         "KAVAROO_TRACED_FLUSH=1 strace -f -qq -o " + trace.string() +
-        " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,close /proc/" + std::to_string(::getpid()) +
-        "/exe --gtest_filter=" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null 2>&1";
+        " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,close " + (emulator.empty() ? "" : emulator + " ") +
+        "'" + self + "' --gtest_filter=" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+        "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot trace here: " << command;
     std::ifstream in(trace);
     std::vector<std::string> steps;  // "sync file", "rename", "sync folder" in the order seen

@@ -85,14 +85,21 @@ struct ChunkFairness {
     const ObstacleWindow* smallest() const;
 };
 
+// How far each obstacle's shifts are tried: out to kMaxShift each way or the first shift that
+// fails (the table's whole windows), or only until the window is wide enough to be fair (and
+// for the first kOpeningObstacles, kOpeningWindow wide): the same verdicts, fair() and
+// gentleOpening(), in fewer plays, for a slow machine such as an emulator.
+enum class WindowSearch { Whole, UntilFair };
+
 // Plays the chunk map `mapFile` (a .tmx) as every chunk of a run: an assets folder of links
 // to `assetsDir` is made under `workDir` with the map in place of the four chunks, and
 // removed at the end, also when an error is thrown. A missing folder or map, or an asset that
 // does not load, throws engine::AssetError naming the file (`mapFile` for the map's copies).
 ChunkFairness measureChunk(const std::string& assetsDir, const std::string& mapFile, const std::string& workDir,
-                           uint64_t seed = 1);
+                           uint64_t seed = 1, WindowSearch search = WindowSearch::Whole);
 // The same in folders made by prepareChunkFolders, which stay.
-ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapFile, uint64_t seed = 1);
+ChunkFairness measureChunkIn(const ChunkFolders& folder, const std::string& mapFile, uint64_t seed = 1,
+                             WindowSearch search = WindowSearch::Whole);
 // Whether the chunk of this number (1 to 4) may open a run.
 inline bool opensARun(int chunk) {
     return chunk >= 1 && chunk <= 3;
