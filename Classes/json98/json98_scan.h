@@ -1,12 +1,15 @@
 // The escapes of JSON strings, and finding the bytes of a string that need attention,
-// sixteen at a time where the machine allows it. Text is mostly plain bytes, so both the
+// sixteen at a time where the machine allows it (SSE2 or NEON). Text is mostly plain bytes, so both the
 // reader and the writer skip runs of them in one step instead of testing byte by byte.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace json98::scan {
@@ -42,6 +45,14 @@ inline char byte_for(char letter) {
     return letter == '/' ? '/' : 0;
 }
 
+// The first byte in [p, end) that is special (see above), or end, one byte at a time: the
+// tail of next_special and the reference its vector paths are held to.
+template <bool Lead>
+inline const char* next_special_bytewise(const char* p, const char* end) {
+    while (p != end && !special<Lead>(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
 // The first byte in [p, end) that is special (see above), or end.
 template <bool Lead>
 inline const char* next_special(const char* p, const char* end) {
@@ -61,9 +72,25 @@ inline const char* next_special(const char* p, const char* end) {
         if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
+#elif defined(__ARM_NEON)
+    const uint8x16_t quote = vdupq_n_u8('"');
+    const uint8x16_t backslash = vdupq_n_u8('\\');
+    const uint8x16_t space = vdupq_n_u8(0x20);
+    const uint8x16_t lead = vdupq_n_u8(0xE2);
+    while (end - p >= 16) {
+        const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(p));
+        uint8x16_t hit = vcltq_u8(bytes, space);
+        hit = vorrq_u8(hit, vceqq_u8(bytes, quote));
+        hit = vorrq_u8(hit, vceqq_u8(bytes, backslash));
+        if (Lead) hit = vorrq_u8(hit, vceqq_u8(bytes, lead));
+        // NEON has no byte mask: shifting each 16-bit pair right by four and narrowing it
+        // keeps four bits of every byte, byte i at bits 4i to 4i + 3 of one 64-bit word.
+        const uint64_t mask = vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hit), 4)), 0);
+        if (mask != 0) return p + (__builtin_ctzll(mask) >> 2);
+        p += 16;
+    }
 #endif
-    while (p != end && !special<Lead>(static_cast<unsigned char>(*p))) ++p;
-    return p;
+    return next_special_bytewise<Lead>(p, end);
 }
 
 inline bool is_space(char c) {
