@@ -18,4 +18,12 @@ bool unfilterRow(int filter, const uint8_t* in, const uint8_t* above, uint8_t* o
 void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, const uint8_t* above, uint8_t* out0, uint8_t* out1,
                        size_t bytes);
 
+// The same, one byte at a time on every machine: what the vector paths (SSE2 on x86-64, NEON
+// on ARM64) give bit for bit, which the tests hold them to.
+namespace portable {
+bool unfilterRow(int filter, const uint8_t* in, const uint8_t* above, uint8_t* out, size_t bytes);
+void unfilterPaethPair(const uint8_t* in0, const uint8_t* in1, const uint8_t* above, uint8_t* out0, uint8_t* out1,
+                       size_t bytes);
+}  // namespace portable
+
 }  // namespace engine::png
