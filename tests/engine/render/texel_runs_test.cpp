@@ -1,10 +1,13 @@
 // A texture's rows summarised as runs for drawing: the runs of a row cover it from end to end,
 // an opaque or clear run holds only such texels, and every long enough stretch of opaque or
-// clear texels is found, wherever it starts and ends against the four texels looked at at once.
+// clear texels is found, wherever it starts and ends against the four texels looked at at once;
+// the four-at-a-time scan (SSE2 on x86-64, NEON on ARM64) stops where the one-at-a-time scan does.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "software/rasterizer.h"
 
@@ -68,6 +71,41 @@ TEST(TexelRuns, RunsCoverEachRowAndFindEveryLongStretch) {
             }
         }
     }
+}
+
+TEST(TexelRuns, TheFourAtATimeScanStopsWhereTheOneAtATimeScanDoes) {
+    // A stretch of one kind from `from` to `stop`, then one texel of `next` alpha; alphas just
+    // inside each kind's bounds, so that a scan that tests the wrong bits or bounds shows.
+    const struct {
+        RunKind kind;
+        uint8_t inside, next;
+    } cases[] = {
+        {RunKind::Opaque, 255, 254},   {RunKind::Opaque, 255, 0},      {RunKind::Opaque, 255, 1},
+        {RunKind::Transparent, 0, 1},  {RunKind::Transparent, 0, 255}, {RunKind::Transparent, 0, 128},
+        {RunKind::Blended, 1, 0},      {RunKind::Blended, 254, 255},   {RunKind::Blended, 128, 0},
+        {RunKind::Blended, 0x7f, 255},
+    };
+    std::vector<uint8_t> buffer(4 * 48 + 4);
+    for (const auto& c : cases)
+        for (size_t offset : {0, 1, 2, 3})  // where the row starts against a 4-byte boundary
+            for (int width = 0; width <= 40; ++width)
+                for (int from = 0; from < std::min(width, 6); ++from)
+                    for (int stop = from; stop <= width; ++stop) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "kind " << int(c.kind) << ", next alpha " << int(c.next) << ", offset "
+                                     << offset << ", width " << width << ", from " << from << ", stop " << stop);
+                        uint8_t* row = buffer.data() + offset;
+                        for (int x = 0; x < width; ++x) {
+                            // Colour bytes that look like alphas of every kind: only the alpha counts.
+                            row[4 * x] = 0, row[4 * x + 1] = 255, row[4 * x + 2] = static_cast<uint8_t>(x);
+                            row[4 * x + 3] = x < stop ? c.inside : c.next;
+                        }
+                        // Past the row, a texel of the same kind that must not be read as part of it.
+                        row[4 * width + 3] = c.inside;
+                        const int expected = stop;
+                        ASSERT_EQ(engine::raster::endOfKind(row, from, width, c.kind), expected);
+                        ASSERT_EQ(engine::raster::endOfKindPixelwise(row, from, width, c.kind), expected);
+                    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace engine::raster {
@@ -266,8 +268,13 @@ RunKind kindOfAlpha(uint8_t a) {
     return a == 0 ? RunKind::Transparent : a == 255 ? RunKind::Opaque : RunKind::Blended;
 }
 
-// The first pixel at or after x (of a row of `width` RGBA pixels) that is not of `kind`, or
-// `width`. Pictures are mostly long stretches of one kind: four pixels are looked at a time.
+}  // namespace
+
+int endOfKindPixelwise(const uint8_t* row, int x, int width, RunKind kind) {
+    while (x < width && kindOfAlpha(row[4 * x + 3]) == kind) ++x;
+    return x;
+}
+
 int endOfKind(const uint8_t* row, int x, int width, RunKind kind) {
 #if defined(__SSE2__)
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
@@ -280,12 +287,20 @@ int endOfKind(const uint8_t* row, int x, int width, RunKind kind) {
                                                         : (opaque | clear) == 0;
         if (!all) break;
     }
+#elif defined(__ARM_NEON)
+    const uint32x4_t alpha = vdupq_n_u32(0xff000000u);
+    for (; x + 4 <= width; x += 4) {
+        // Loaded as bytes: a row of a picture may start anywhere.
+        const uint32x4_t a = vandq_u32(vreinterpretq_u32_u8(vld1q_u8(row + 4 * x)), alpha);
+        const uint32x4_t opaque = vceqq_u32(a, alpha), clear = vceqzq_u32(a);
+        const bool all = kind == RunKind::Opaque        ? vminvq_u32(opaque) != 0
+                         : kind == RunKind::Transparent ? vminvq_u32(clear) != 0
+                                                        : vmaxvq_u32(vorrq_u32(opaque, clear)) == 0;
+        if (!all) break;
+    }
 #endif
-    while (x < width && kindOfAlpha(row[4 * x + 3]) == kind) ++x;
-    return x;
+    return endOfKindPixelwise(row, x, width, kind);
 }
-
-}  // namespace
 
 void TexelRuns::build(const Texture& t) {
     // Opaque and transparent stretches shorter than these are blended with their neighbours:

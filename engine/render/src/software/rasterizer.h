@@ -18,6 +18,13 @@ namespace engine::raster {
 // go through the blend kernels: see-through texels and short stretches of the other two.
 enum class RunKind : uint8_t { Transparent, Opaque, Blended };
 
+// The first pixel at or after x (of a row of `width` RGBA pixels) that is not of `kind`, or
+// `width`. Pictures are mostly long stretches of one kind: four pixels are looked at a time
+// (SSE2 on x86-64, NEON on ARM64). endOfKindPixelwise looks at one pixel at a time on every
+// machine: the reference the tests hold the vector paths to.
+int endOfKind(const uint8_t* row, int x, int width, RunKind kind);
+int endOfKindPixelwise(const uint8_t* row, int x, int width, RunKind kind);
+
 // A texture's rows split into runs by how they are drawn, so that drawing skips and copies
 // whole runs.
 struct TexelRuns {
