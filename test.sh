@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
 scripts/install-deps.sh
-[ "$mode" = --arm64 ] && scripts/install-arm64-deps.sh
+[ "$mode" = --arm64 ] && scripts/install-arm64-deps.sh --jre build-arm64/jre
 jobs=${KAVAROO_JOBS:-$(nproc)}  # KAVAROO_JOBS caps the parallel jobs on a shared machine
 case "$mode" in
   "") dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_args=(); targets=() ;;
@@ -21,7 +21,8 @@ case "$mode" in
     cmake -S . -B build -DKAVAROO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs" --target kavaroo
     dir=build-arm64; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
-                            "-DKAVAROO_REFERENCE_PROGRAM=$PWD/build/desktop/kavaroo")
+                            "-DKAVAROO_REFERENCE_PROGRAM=$PWD/build/desktop/kavaroo"
+                            "-DKAVAROO_TARGET_JAVA=$PWD/build-arm64/jre/usr/lib/jvm/java-17-openjdk-arm64/bin/java")
     # Every test runs under the emulator, several times slower: a hang still fails in minutes.
     ctest_args=(--timeout 600); targets=() ;;
   *) echo "usage: ./test.sh [--sanitize|--tsan|--arm64]" >&2; exit 2 ;;

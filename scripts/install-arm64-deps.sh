@@ -3,8 +3,13 @@
 # toolchain, qemu-user to run the tests, and the engine's libraries as :arm64 packages beside
 # the amd64 ones (multiarch). Benchmarks stay off in the cross build, so their libraries are not
 # installed for arm64 (libsimdjson-dev:arm64 would even remove the amd64 one).
-# Usage: scripts/install-arm64-deps.sh
+# Usage: scripts/install-arm64-deps.sh [--jre DIR]
+#   --jre DIR  also unpacks Debian's arm64 Java runtime into DIR (not installed: as a package
+#              it would take the place of the amd64 one), for the Java bridge check under qemu;
+#              its java program is DIR/usr/lib/jvm/java-17-openjdk-arm64/bin/java
 set -euo pipefail
+jre_dir=
+if [ "${1:-}" = --jre ]; then jre_dir=${2:?--jre needs a folder}; fi
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 # Other builds on this machine may install at the same time: wait for apt's lock.
 apt_get() { DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 "$@"; }
@@ -26,4 +31,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
   apt_get update -qq
   apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ -n "$jre_dir" ] && [ ! -x "$jre_dir/usr/lib/jvm/java-17-openjdk-arm64/bin/java" ]; then
+  download=$(mktemp -d)
+  # apt downloads as its own user where it can write (else it warns and downloads as root).
+  chown _apt "$download" 2>/dev/null || true
+  (cd "$download" && apt_get download -qq openjdk-17-jre-headless:arm64)
+  mkdir -p "$jre_dir"
+  dpkg-deb -x "$download"/openjdk-17-jre-headless_*_arm64.deb "$jre_dir"
+  rm -rf "$download"
 fi
