@@ -1,53 +1,20 @@
-// Labels rendered with SDL2_ttf into engine images (no window needed).
+// Labels laid out here and painted by the font renderer (engine/backends.h) into engine
+// images (no window needed).
 
 #include "engine/label.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/backends.h"
 #include "engine/texture.h"
 
 namespace engine {
 
 namespace {
-
-class FontCache {
-public:
-    static FontCache& instance() {
-        static FontCache cache;
-        return cache;
-    }
-    ~FontCache() {
-        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-        if (initialised_) TTF_Quit();
-    }
-    TTF_Font* get(const std::string& fontFile, int points) { return get(fontFile, Assets::resolve(fontFile), points); }
-    // `path`: the font's resolved path, for callers that keep it.
-    TTF_Font* get(const std::string& fontFile, const std::string& path, int points) {
-        std::string key = path + "|" + std::to_string(points);
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        if (!initialised_) {
-            if (TTF_Init() != 0)
-                throw AssetError(fontFile, std::string("cannot start the font renderer: ") + TTF_GetError());
-            initialised_ = true;
-        }
-        if (!Assets::exists(fontFile)) throw AssetError(fontFile, "file not found");
-        TTF_Font* font = TTF_OpenFont(path.c_str(), points);
-        if (!font) throw AssetError(fontFile, std::string("not a usable TrueType font: ") + TTF_GetError());
-        fonts_.emplace(key, font);
-        return font;
-    }
-
-private:
-    bool initialised_ = false;
-    std::unordered_map<std::string, TTF_Font*> fonts_;
-};
 
 // Rendered text by font, size, text, box and alignment. Bounded: when full it starts over,
 // which keeps a label that counts up every frame from growing memory without end.
@@ -79,14 +46,12 @@ std::vector<std::string>& freeTextureKeys() {
     return *pool;
 }
 
-int textWidth(TTF_Font* font, const std::string& s) {
-    int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
-    return w;
+int textWidth(FontFace& font, const std::string& s) {
+    return s.empty() ? 0 : font.textWidth(s);
 }
 
 // Lines of the text: split at '\n' and, with a wrap width, greedily at spaces.
-std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, int wrapWidth) {
+std::vector<std::string> layoutLines(FontFace& font, const std::string& text, int wrapWidth) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
@@ -118,29 +83,20 @@ std::vector<std::string> layoutLines(TTF_Font* font, const std::string& text, in
     return lines;
 }
 
-// Copies the alpha of a rendered line into `dst` (white text) at (x, y), clipped.
-void blitLine(SDL_Surface* line, Image& dst, int x, int y) {
-    // Blended text comes as 32-bit pixels with alpha in the top byte; read it in place.
-    const bool direct = line->format->format == SDL_PIXELFORMAT_ARGB8888;
-    SDL_Surface* pixels = direct ? line : SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!pixels) return;
-    SDL_LockSurface(pixels);
-    const int firstCol = std::max(0, -x), lastCol = std::min(pixels->w, dst.width - x);
-    for (int row = 0; row < pixels->h; ++row) {
+// Copies the alpha of a painted line into `dst` (white text) at (x, y), clipped.
+void blitLine(const Image& line, Image& dst, int x, int y) {
+    const int firstCol = std::max(0, -x), lastCol = std::min(line.width, dst.width - x);
+    for (int row = 0; row < line.height; ++row) {
         const int dy = y + row;
         if (dy < 0 || dy >= dst.height) continue;
-        const auto* src =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
-                                              static_cast<size_t>(row) * static_cast<size_t>(pixels->pitch));
+        const uint8_t* src = &line.rgba[static_cast<size_t>(row) * static_cast<size_t>(line.width) * 4];
         uint8_t* out = &dst.rgba[static_cast<size_t>(dy) * static_cast<size_t>(dst.width) * 4];
         for (int col = firstCol; col < lastCol; ++col) {
-            const auto a = static_cast<uint8_t>(src[col] >> 24);
+            const uint8_t a = src[static_cast<size_t>(col) * 4 + 3];
             uint8_t* p = out + static_cast<ptrdiff_t>(x + col) * 4;
             if (a > p[3]) p[0] = p[1] = p[2] = 255, p[3] = a;
         }
     }
-    SDL_UnlockSurface(pixels);
-    if (!direct) SDL_FreeSurface(pixels);
 }
 
 // Where the lines of a text go in its box; the box is the label's content size.
@@ -151,12 +107,12 @@ struct TextLayout {
     int lineSkip = 0;
 };
 
-TextLayout layoutText(TTF_Font* font, const std::string& text, Size dims, TextVAlignment v) {
+TextLayout layoutText(FontFace& font, const std::string& text, Size dims, TextVAlignment v) {
     TextLayout out;
     int wrap = dims.width > 0 ? static_cast<int>(std::ceil(dims.width)) : 0;
     out.lines = layoutLines(font, text, wrap);
-    out.lineSkip = TTF_FontLineSkip(font);
-    int fontHeight = TTF_FontHeight(font);
+    out.lineSkip = font.lineSkip();
+    int fontHeight = font.height();
     int textW = 0;
     for (const std::string& l : out.lines) textW = std::max(textW, textWidth(font, l));
     int textH = text.empty() ? 0 : static_cast<int>(out.lines.size() - 1) * out.lineSkip + fontHeight;
@@ -166,18 +122,16 @@ TextLayout layoutText(TTF_Font* font, const std::string& text, Size dims, TextVA
     return out;
 }
 
-Image paintText(TTF_Font* font, const TextLayout& layout, TextHAlignment h) {
+Image paintText(FontFace& font, const TextLayout& layout, TextHAlignment h) {
     Image img(layout.boxW, layout.boxH, {255, 255, 255, 0});
     if (layout.boxW == 0 || layout.boxH == 0) return img;
-    SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.lines[i].empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), white);
-        if (!s) continue;
-        int w = s->w;
+        const Image line = font.paintLine(layout.lines[i]);
+        if (line.width == 0) continue;
+        int w = line.width;
         int x = h == TextHAlignment::LEFT ? 0 : h == TextHAlignment::CENTER ? (layout.boxW - w) / 2 : layout.boxW - w;
-        blitLine(s, img, x, layout.top + static_cast<int>(i) * layout.lineSkip);
-        SDL_FreeSurface(s);
+        blitLine(line, img, x, layout.top + static_cast<int>(i) * layout.lineSkip);
     }
     return img;
 }
@@ -186,7 +140,7 @@ Image paintText(TTF_Font* font, const TextLayout& layout, TextHAlignment h) {
 
 void Label::preloadFont(const std::string& fontFile, float size, const std::string& glyphs) {
     if (!(size > 0 && size < 2000)) throw AssetError(fontFile, "bad font size " + std::to_string(size));
-    TTF_Font* font = FontCache::instance().get(fontFile, static_cast<int>(std::lround(size)));
+    FontFace& font = openFont(fontFile, Assets::resolve(fontFile), static_cast<int>(std::lround(size)));
     (void)textWidth(font, glyphs);  // the font keeps the glyphs it measured
 }
 
@@ -241,8 +195,7 @@ void Label::render() {
         setContentSize({static_cast<float>(img->width), static_cast<float>(img->height)});
         return;
     }
-    const TextLayout layout =
-        layoutText(FontCache::instance().get(fontFile_, fontPath_, points), text_, dimensions_, vAlign_);
+    const TextLayout layout = layoutText(openFont(fontFile_, fontPath_, points), text_, dimensions_, vAlign_);
     setContentSize({static_cast<float>(layout.boxW), static_cast<float>(layout.boxH)});
 }
 
@@ -251,7 +204,7 @@ void Label::paint() const {
     painted_ = true;
     const Image* img = RenderCache::instance().find(renderKey_);
     if (!img) {
-        TTF_Font* font = FontCache::instance().get(fontFile_, fontPath_, static_cast<int>(std::lround(size_)));
+        FontFace& font = openFont(fontFile_, fontPath_, static_cast<int>(std::lround(size_)));
         img = &RenderCache::instance().put(renderKey_,
                                            paintText(font, layoutText(font, text_, dimensions_, vAlign_), hAlign_));
     }

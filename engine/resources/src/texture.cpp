@@ -1,8 +1,5 @@
 #include "engine/texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -11,6 +8,7 @@
 #include <thread>
 
 #include "engine/assets.h"
+#include "engine/backends.h"
 #include "engine/background_priority.h"
 #include "engine/decode.h"
 #include "engine/detached_work.h"
@@ -33,38 +31,10 @@ Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& 
     // The declared size is checked before the decoder allocates anything for it.
     const std::string type = decode::checkPictureHeader(bytes, nameForErrors);
     if (type == "PNG") return readPng(bytes, nameForErrors);
-    // The decoder of that format only: SDL_image's own guess from the contents could pick
-    // another one (a JPEG holding "<svg" goes to the SVG reader) that the limits never saw.
-    SDL_Surface* (*decoder)(SDL_RWops*) = type == "PNG"   ? IMG_LoadPNG_RW
-                                          : type == "TIF" ? IMG_LoadTIF_RW
-                                          : type == "JPG" ? IMG_LoadJPG_RW
-                                                          : IMG_LoadBMP_RW;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = rw ? decoder(rw) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!loaded) throw AssetError(nameForErrors, std::string("not a picture: ") + IMG_GetError());
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) throw AssetError(nameForErrors, std::string("cannot convert picture: ") + SDL_GetError());
-    try {
-        decode::checkPictureSize(rgba->w, rgba->h, nameForErrors);
-    } catch (...) {
-        SDL_FreeSurface(rgba);
-        throw;
-    }
-    Image image;
-    image.width = rgba->w;
-    image.height = rgba->h;
-    image.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(&image.rgba[static_cast<size_t>(y) * rgba->w * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return image;
+    // TIFF, JPEG and BMP go to the backend's decoder, told the format the header showed.
+    const PictureDecoder decoder = pictureDecoder();
+    if (!decoder) throw AssetError(nameForErrors, type + " pictures need a decoder this build does not have");
+    return decoder(bytes, type, nameForErrors);
 }
 
 void Image::forceOpaque() {

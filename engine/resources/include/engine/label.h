@@ -1,8 +1,8 @@
 #pragma once
-// Text labels from TrueType font files (SDL2_ttf). The text is rendered into a texture of
-// its own; the content size is the rendered text's size (or the given dimensions), known
-// without a window. Anchor (0.5, 0.5) by default. Fonts (file and size) and rendered text
-// are cached, so labels showing the same text at the same size share the work.
+// Text labels from TrueType font files, painted by the font renderer of engine/backends.h.
+// The text is rendered into a texture of its own; the content size is the rendered text's size (or the given
+// dimensions), known without a window. Anchor (0.5, 0.5) by default. Fonts (file and size) and rendered text are
+// cached, so labels showing the same text at the same size share the work.
 //
 // A new text is measured at once (the content size is right straight away) and rendered
 // when its pixels are first needed: drawn, or asked for with getTexture(). A counter that
