@@ -9,11 +9,10 @@
 
 #include "engine/assets.h"
 #include "engine/backends.h"
-#include "engine/background_priority.h"
 #include "engine/decode.h"
-#include "engine/detached_work.h"
 #include "engine/file_read.h"
 #include "engine/file_write.h"
+#include "engine/worker_pool.h"
 #include "engine/worker_threads.h"
 #include "png_reader.h"
 #include "png_writer.h"
@@ -109,6 +108,12 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+// The pool's threads start here, when the first picture is loaded (a program's set-up), not
+// in the frame of the first prefetch; made first, the pool also outlives the cache.
+TextureCache::TextureCache() {
+    (void)WorkerPool::instance();
+}
+
 TextureCache::~TextureCache() {
     for (auto& w : workers_) w.wait();  // decoders still running at exit
 }
@@ -165,20 +170,22 @@ void TextureCache::prefetch(const std::vector<std::string>& assetNames, int work
     });
     for (auto& share : shares) {
         if (share.empty()) continue;
-        workers_.push_back(runDetached([share = std::move(share), need] {
-            if (need == Need::Later) runThisThreadInBackground();
-            for (const auto& job : share) {
-                try {
-                    FileRead file = readWholeFile(job->path, Assets::kMaxFileSize);
-                    if (file.status == FileReadStatus::Missing)
-                        throw AssetError(job->name, "file not found (looked in " + job->folder + ")");
-                    if (file.status != FileReadStatus::Ok) throw AssetError(job->name, file.reason);
-                    job->done.set_value(Image::decode(file.bytes, job->name));
-                } catch (...) {
-                    job->done.set_exception(std::current_exception());
+        const auto urgency = need == Need::Later ? WorkerPool::Urgency::Later : WorkerPool::Urgency::Now;
+        workers_.push_back(WorkerPool::instance().post(
+            [share = std::move(share)] {
+                for (const auto& job : share) {
+                    try {
+                        FileRead file = readWholeFile(job->path, Assets::kMaxFileSize);
+                        if (file.status == FileReadStatus::Missing)
+                            throw AssetError(job->name, "file not found (looked in " + job->folder + ")");
+                        if (file.status != FileReadStatus::Ok) throw AssetError(job->name, file.reason);
+                        job->done.set_value(Image::decode(file.bytes, job->name));
+                    } catch (...) {
+                        job->done.set_exception(std::current_exception());
+                    }
                 }
-            }
-        }));
+            },
+            urgency));
     }
 }
 

@@ -12,9 +12,9 @@
 
 #include "engine/assets.h"
 #include "engine/decode.h"
-#include "engine/detached_work.h"
 #include "engine/number_reader.h"
 #include "engine/tmx_map.h"
+#include "engine/worker_pool.h"
 
 namespace engine {
 
@@ -615,23 +615,25 @@ void TmxDocument::prefetch(const std::vector<std::string>& assetNames,
         if (gCache.count(key) || gParsing.count(key)) continue;
         auto done = std::make_shared<std::promise<std::shared_ptr<const TmxDocument>>>();
         gParsing[key] = done->get_future().share();
-        parsers().push_back(runDetached([done, name, whenParsed] {
-            std::shared_ptr<const TmxDocument> doc;
-            try {
-                doc = readAndParse(name);
-            } catch (...) {
-                done->set_exception(std::current_exception());
-                return;
-            }
-            if (whenParsed) {
+        parsers().push_back(WorkerPool::instance().post(
+            [done, name, whenParsed] {
+                std::shared_ptr<const TmxDocument> doc;
                 try {
-                    whenParsed(doc);
+                    doc = readAndParse(name);
                 } catch (...) {
-                    // The caller's own look-ahead failed; the map itself is fine.
+                    done->set_exception(std::current_exception());
+                    return;
                 }
-            }
-            done->set_value(std::move(doc));
-        }));
+                if (whenParsed) {
+                    try {
+                        whenParsed(doc);
+                    } catch (...) {
+                        // The caller's own look-ahead failed; the map itself is fine.
+                    }
+                }
+                done->set_value(std::move(doc));
+            },
+            WorkerPool::Urgency::Now));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,24 @@ TEST_F(TexturePrefetchTest, ErrorsComeWithTheGet) {
     }
     EXPECT_THROW(TextureCache::instance().get("tmx/small.tmx"), AssetError);
 }
+
+#if defined(__linux__)
+// A frame that prefetches pictures (a tap that starts a run) starts no thread: the cache's
+// workers are there from its set-up on.
+TEST_F(TexturePrefetchTest, PrefetchStartsNoThread) {
+    auto threads = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    (void)TextureCache::instance();
+    const size_t before = threads();
+    TextureCache::instance().prefetch(kPictures);
+    TextureCache::instance().prefetch({"tmx/big.png"}, 1, TextureCache::Need::Later);
+    EXPECT_EQ(threads(), before);
+    for (const std::string& name : kPictures) EXPECT_GT(TextureCache::instance().get(name)->image().width, 0);
+}
+#endif
 
 TEST_F(TexturePrefetchTest, ClearWhileDecodingIsSafe) {
     for (int round = 0; round < 20; ++round) {

@@ -86,11 +86,12 @@ public:
     // workers run below the game's thread, in the time its frames leave).
     enum class Need { Now, Later };
     // Starts reading and decoding these picture files (those not loaded or on their way already)
-    // on `workers` threads (0: as many as the cores the program may use, at most one a
-    // picture), each taking its share in order. A later get() of one that is still on its way
-    // reads only its size from the file (and reports a file that is no picture then); the
-    // texture waits for its pixels when they are first needed, to be drawn, and reports the
-    // decoder's errors then. One worker suits pictures needed later, without haste.
+    // in `workers` shares (0: as many as the cores the program may use, at most one a
+    // picture), each taken in order by a thread of the engine's worker pool (worker_pool.h:
+    // its threads are kept from the cache's set-up on, so no frame that asks starts one). A later get() of one that is
+    // still on its way reads only its size from the file (and reports a file that is no picture then); the texture
+    // waits for its pixels when they are first needed, to be drawn, and reports the decoder's errors then. One worker
+    // suits pictures needed later, without haste.
     void prefetch(const std::vector<std::string>& assetNames, int workers = 0, Need need = Need::Now);
     // Registers a picture made in memory (embedded particle textures, labels) under a key.
     std::shared_ptr<Texture> add(const std::string& key, Image image);
@@ -99,6 +100,7 @@ public:
     ~TextureCache();
 
 private:
+    TextureCache();
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
     std::unordered_map<std::string, std::future<Image>> decoding_;  // prefetched, not yet asked for
     std::vector<std::future<void>> workers_;
