@@ -212,6 +212,9 @@ void UserDefault::load() {
     damagedKept_ = false;
     values_.clear();
     const std::string path = filePath();
+    // The writer's thread starts with the first read (a scene's set-up), not in the frame of
+    // the first flush (a coin taken): starting a thread costs that frame tens of microseconds.
+    if (!writer_) writer_ = std::make_unique<SettingsWriter>(path);
     FileRead file = readWholeFile(path, kMaxFileSize);
     if (file.status == FileReadStatus::Missing) return;  // a fresh install: every key reads its default
     if (file.status == FileReadStatus::Failed) {
@@ -249,7 +252,7 @@ void UserDefault::flush() {
     std::string text;
     for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
     text += endLine(text);
-    if (!writer_) writer_ = std::make_unique<SettingsWriter>(filePath());
+    if (!writer_) writer_ = std::make_unique<SettingsWriter>(filePath());  // closed since the load
     writer_->write(std::move(text));
     if (flushWaits()) writer_->wait();
     takeWriteOutcome();
@@ -289,7 +292,7 @@ bool UserDefault::waitForWrites() {
     if (!writer_) return problem_.empty();
     const bool written = writer_->wait();
     takeWriteOutcome();
-    return written;
+    return written && problem_.empty();  // a writer given nothing yet leaves the problem as it is
 }
 
 const std::string& UserDefault::writeProblem() {
@@ -304,6 +307,7 @@ bool UserDefault::wroteSinceLoad() const {
 void UserDefault::takeWriteOutcome() {
     if (!writer_) return;
     const WriteOutcome outcome = writer_->outcome();
+    if (outcome.ok && !writer_->hasWritten()) return;  // nothing written or failed yet: no news
     if (outcome.ok) {
         if (!loggedFailure_.empty() && !problem_.empty())
             log("settings: %s is written again; progress is saved", filePath().c_str());

@@ -71,6 +71,21 @@ TEST_F(UserDefaultWriterTest, TheWriterThreadRunsAtTheLowestPriorityAndLeavesThe
     }
     EXPECT_EQ(lowered, 1) << "the writer, alone";
 }
+
+// The writer starts when the settings are first read (a scene's set-up), so the frame of the
+// first coin's flush starts no thread; nothing is written, and no folder made, before it.
+TEST_F(UserDefaultWriterTest, TheFirstFlushStartsNoThread) {
+    UserDefault store;
+    EXPECT_EQ(store.getIntegerForKey("cheerys", 0), 0);
+    const size_t before = threadNiceness().size();
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_TRUE(store.waitForWrites());
+    store.setIntegerForKey("cheerys", 1);
+    store.flush();
+    EXPECT_EQ(threadNiceness().size(), before);
+    ASSERT_TRUE(store.waitForWrites());
+    EXPECT_EQ(fileText().rfind("cheerys=1\n", 0), 0u) << fileText();
+}
 #endif
 
 TEST_F(UserDefaultWriterTest, FlushingAtEveryCoinWhileWritingEndsWithTheLastValuesOnDisk) {
