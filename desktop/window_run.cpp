@@ -195,8 +195,11 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
         last = now;
         const bool running = !activity.inBackground();
         int steps = 0, framesNow = 0;
-        // In the background the steps are only counted, all of them: no frame runs.
-        while (pending >= kStep && (steps < kMaxStepsPerDraw || !running) && !done()) {
+        // In the background the steps are only counted, all of them: no frame runs. An injected
+        // event falling due stops the count, so that it is read before the step it belongs to
+        // however late the loop woke up.
+        auto injectedDue = [&] { return nextInjected < injected.size() && injected[nextInjected].tick <= ticks + 1; };
+        while (pending >= kStep && (steps < kMaxStepsPerDraw || !running) && !done() && !injectedDue()) {
             pending -= kStep;
             ++steps;
             ++ticks;
@@ -206,7 +209,8 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
             for (const shell::Screenshot& s : options.screenshots)
                 if (s.frame == director->getTotalFrames()) screenshot(s.file);
         }
-        if (steps == kMaxStepsPerDraw && pending >= kStep) pending = 0;  // too far behind: let real time go
+        if (steps == kMaxStepsPerDraw && pending >= kStep && !injectedDue())
+            pending = 0;  // too far behind: let real time go
 
         const bool visible = running || pause.showsNotice();
         if (visible && (framesNow > 0 || mustShow)) {
