@@ -83,16 +83,16 @@ std::vector<std::string> layoutLines(FontFace& font, const std::string& text, in
     return lines;
 }
 
-// Copies the alpha of a painted line into `dst` (white text) at (x, y), clipped.
-void blitLine(const Image& line, Image& dst, int x, int y) {
+// Copies the coverage of a painted line into `dst` (white text) at (x, y), clipped.
+void blitLine(const LineCoverage& line, Image& dst, int x, int y) {
     const int firstCol = std::max(0, -x), lastCol = std::min(line.width, dst.width - x);
     for (int row = 0; row < line.height; ++row) {
         const int dy = y + row;
         if (dy < 0 || dy >= dst.height) continue;
-        const uint8_t* src = &line.rgba[static_cast<size_t>(row) * static_cast<size_t>(line.width) * 4];
+        const uint8_t* src = line.alpha + row * line.pitch;
         uint8_t* out = &dst.rgba[static_cast<size_t>(dy) * static_cast<size_t>(dst.width) * 4];
         for (int col = firstCol; col < lastCol; ++col) {
-            const uint8_t a = src[static_cast<size_t>(col) * 4 + 3];
+            const uint8_t a = src[static_cast<ptrdiff_t>(col) * line.step];
             uint8_t* p = out + static_cast<ptrdiff_t>(x + col) * 4;
             if (a > p[3]) p[0] = p[1] = p[2] = 255, p[3] = a;
         }
@@ -127,11 +127,19 @@ Image paintText(FontFace& font, const TextLayout& layout, TextHAlignment h) {
     if (layout.boxW == 0 || layout.boxH == 0) return img;
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         if (layout.lines[i].empty()) continue;
-        const Image line = font.paintLine(layout.lines[i]);
-        if (line.width == 0) continue;
-        int w = line.width;
-        int x = h == TextHAlignment::LEFT ? 0 : h == TextHAlignment::CENTER ? (layout.boxW - w) / 2 : layout.boxW - w;
-        blitLine(line, img, x, layout.top + static_cast<int>(i) * layout.lineSkip);
+        // One reference captured, so that handing the closure on allocates nothing.
+        struct Place {
+            Image& img;
+            int boxW, y;
+            TextHAlignment h;
+        } place{img, layout.boxW, layout.top + static_cast<int>(i) * layout.lineSkip, h};
+        font.paintLine(layout.lines[i], [&place](const LineCoverage& line) {
+            const int w = line.width;
+            const int x = place.h == TextHAlignment::LEFT     ? 0
+                          : place.h == TextHAlignment::CENTER ? (place.boxW - w) / 2
+                                                              : place.boxW - w;
+            blitLine(line, place.img, x, place.y);
+        });
     }
     return img;
 }

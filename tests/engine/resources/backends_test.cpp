@@ -87,7 +87,11 @@ public:
     int textWidth(const std::string& line) override { return 10 * static_cast<int>(line.size()); }
     int lineSkip() override { return 20; }
     int height() override { return 16; }
-    Image paintLine(const std::string& line) override { return Image(textWidth(line), 16, {255, 255, 255, 200}); }
+    bool paintLine(const std::string& line, const std::function<void(const LineCoverage&)>& use) override {
+        const std::vector<uint8_t> alpha(static_cast<size_t>(textWidth(line)) * 16, 200);
+        use({textWidth(line), 16, alpha.data(), textWidth(line), 1});
+        return true;
+    }
 };
 class BlockRenderer : public FontRenderer {
 public:

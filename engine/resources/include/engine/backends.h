@@ -5,6 +5,9 @@
 // for a target without it sets its own. Without them such pictures and labels are an
 // AssetError that says so, never a crash.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,16 @@ using PictureDecoder = Image (*)(const std::vector<unsigned char>& bytes, const 
 PictureDecoder setPictureDecoder(PictureDecoder decoder);
 PictureDecoder pictureDecoder();
 
+// The coverage (0 to 255) of one painted line of text, as wide as its glyphs reach: pixel
+// (x, y), y down, is alpha[y * pitch + x * step], read where the backend keeps it.
+struct LineCoverage {
+    int width = 0, height = 0;
+    const uint8_t* alpha = nullptr;
+    ptrdiff_t pitch = 0;
+    int step = 1;
+    uint8_t at(int x, int y) const { return alpha[y * pitch + static_cast<ptrdiff_t>(x) * step]; }
+};
+
 // One TrueType font at one size. Sizes are in pixels.
 class FontFace {
 public:
@@ -31,9 +44,9 @@ public:
     virtual int lineSkip() = 0;
     // The height of one line.
     virtual int height() = 0;
-    // One line painted in white, its coverage in alpha, as wide as the glyphs reach; an empty
-    // image when it cannot be painted.
-    virtual Image paintLine(const std::string& line) = 0;
+    // Paints one line and hands its coverage to `use`, valid during that call only; false
+    // (and no call) when the line cannot be painted.
+    virtual bool paintLine(const std::string& line, const std::function<void(const LineCoverage&)>& use) = 0;
 };
 
 class FontRenderer {

@@ -25,30 +25,28 @@ public:
     int lineSkip() override { return TTF_FontLineSkip(font_); }
     int height() override { return TTF_FontHeight(font_); }
 
-    Image paintLine(const std::string& line) override {
+    bool paintLine(const std::string& line, const std::function<void(const LineCoverage&)>& use) override {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font_, line.c_str(), SDL_Color{255, 255, 255, 255});
-        if (!s) return {};
+        if (!s) return false;
         // Blended text comes as 32-bit pixels with alpha in the top byte; read it in place.
         const bool direct = s->format->format == SDL_PIXELFORMAT_ARGB8888;
         SDL_Surface* pixels = direct ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         if (!pixels) {
             SDL_FreeSurface(s);
-            return {};
+            return false;
         }
-        Image out(pixels->w, pixels->h, {255, 255, 255, 0});
         SDL_LockSurface(pixels);
-        for (int row = 0; row < pixels->h; ++row) {
-            const auto* src =
-                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels->pixels) +
-                                                  static_cast<size_t>(row) * static_cast<size_t>(pixels->pitch));
-            uint8_t* dst = &out.rgba[static_cast<size_t>(row) * static_cast<size_t>(out.width) * 4];
-            for (int col = 0; col < pixels->w; ++col)
-                dst[static_cast<size_t>(col) * 4 + 3] = static_cast<uint8_t>(src[col] >> 24);
-        }
+        LineCoverage coverage;
+        coverage.width = pixels->w;
+        coverage.height = pixels->h;
+        coverage.alpha = static_cast<const uint8_t*>(pixels->pixels) + (SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0);
+        coverage.pitch = pixels->pitch;
+        coverage.step = 4;
+        use(coverage);
         SDL_UnlockSurface(pixels);
         if (!direct) SDL_FreeSurface(pixels);
         SDL_FreeSurface(s);
-        return out;
+        return true;
     }
 
 private:
