@@ -144,9 +144,14 @@ int main(int argc, char** argv) {
         const std::string& why = lockProblem;
         std::fprintf(stderr, "kavaroo: %s\n", why.c_str());
         // Launched from a desktop's menu there is no terminal: the player reads it here.
-        if (!options.headless && displayAvailable())
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kavaroo", ("Kavaroo cannot start: " + why + ".").c_str(),
-                                     nullptr);
+        // (With the video driver up, so that SDL draws the box itself rather than asking a
+        // helper program that may not be installed.)
+        if (!options.headless && displayAvailable() && SDL_Init(SDL_INIT_VIDEO) == 0) {
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kavaroo",
+                                         ("Kavaroo cannot start: " + why + ".").c_str(), nullptr) != 0)
+                std::fprintf(stderr, "kavaroo: cannot show that in a window (%s)\n", SDL_GetError());
+            SDL_Quit();
+        }
         return 2;
     }
     if (int left = lockProblem.empty() ? desktop::removeLeftoverTemporaries(dataDir) : 0; left > 0)

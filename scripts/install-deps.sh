@@ -12,6 +12,7 @@ packages=(
   mpg123  # decodes the music as the game does, for the check of its loop and loudness
   tiled  # the check that our chunk maps read the same in the Tiled editor (run headless)
   libsimdjson-dev  # a comparison point of the JSON benchmark
+  xfonts-base  # the X fonts SDL's message box draws with (a second program on a data folder)
   "$@"
 )
 missing=()
