@@ -107,6 +107,7 @@ bool Gameplay::init() {
     addChild(enemy_wake_marker, 0);
 
     draw_images();
+    make_chunk_spares();
 
     miles_label = make_counter_bar("milesbar.png", {120, 550}, Miles);
     rabbit_store = UserDefault::getInstance();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ChunkSpares.h"
 #include "engine/button.h"
 #include "engine/events.h"
 #include "engine/label.h"
@@ -109,6 +110,8 @@ public:
     engine::Sprite* bg_before[6][3] = {};
     engine::Sprite* front_before[3] = {};
     engine::TMXTiledMap* chunk_map = nullptr;
+    ChunkSpares chunk_spares;                     // the objects' sprites, made ahead
+    std::shared_ptr<engine::Node> retired_chunk;  // the last chunk, let go a frame after its switch
     bool is_falling = false;
     bool is_jumping = false;
     bool chunk_switch_done = false;
@@ -176,6 +179,7 @@ private:
     // Chunk pieces.
     void gather_frames(std::vector<engine::SpriteFramePtr>& frames, const char* sheet, int first, int last);
     void make_heart();
+    void make_chunk_spares();
 
     // The per-frame step's own steps (Gameplay_step.cpp).
     void step_idle_pose();
@@ -186,6 +190,7 @@ private:
                       float boxHeight, double walkSeconds);
     void step_water_slide();
     void step_chunk_trigger();
+    void step_chunk_spares();
     void step_water_remake();
     void step_banner_load();
 

@@ -32,6 +32,17 @@ std::unique_ptr<Action> loopFrames(const std::vector<SpriteFramePtr>& frames, do
 }
 }  // namespace
 
+// The sprites of the largest chunk's objects, made now: the first switch takes them ready.
+void Gameplay::make_chunk_spares() {
+    for (const char* sheet : {kRabbitSheet, kFireSheet, kBirdSheet})
+        SpriteFrameCache::instance().addSpriteFramesWithFile(sheet, sheetTexture(sheet));
+    std::vector<std::shared_ptr<const ChunkLayout>> chunks;
+    for (int32_t index = 1; index <= 4; ++index)
+        chunks.push_back(ChunkLayout::of(TmxDocument::load(chunkMapFile(index))));
+    chunk_spares.aimAt(chunks);
+    chunk_spares.topUp(SIZE_MAX);
+}
+
 void Gameplay::prefetch_chunk_maps() {
     // The places of each map's objects are read on the parsing worker too.
     TmxDocument::prefetch({chunkMapFile(1), chunkMapFile(2), chunkMapFile(3), chunkMapFile(4)},
@@ -134,7 +145,7 @@ void Gameplay::draw_images() {
     eachObject(ChunkLayout::Rabbits, [&](int n, const Place& object) {
         log("3333 %d ", n);
         gather_frames(rabbit_frames, kRabbitSheet, 41, 46);
-        Sprite* rabbit = place(Sprite::createWithSpriteFrameName("41.png"), object, {0.5f, 0}, 0);
+        Sprite* rabbit = place(chunk_spares.take(ChunkSpares::Rabbit), object, {0.5f, 0}, 0);
         rabbit->runAction(loopFrames(rabbit_frames, 0.1));
         rabbits.push_back(rabbit);
         rabbit_awake.push_back(0);
@@ -145,14 +156,14 @@ void Gameplay::draw_images() {
             log("2222 %d ", n);
             log("3333 %d ", n);
             gather_frames(fire_frames, kFireSheet, 21, 29);
-            Sprite* fire = place(Sprite::createWithSpriteFrameName("21.png"), object, {0.5f, 0}, -1);
+            Sprite* fire = place(chunk_spares.take(ChunkSpares::Fire), object, {0.5f, 0}, -1);
             fire->runAction(loopFrames(fire_frames, 0.05));
             list.push_back(fire);
         };
     };
     eachObject(ChunkLayout::Fire, flame(fires));
     eachObject(ChunkLayout::Coins, [&](int n, const Place& object) {
-        Sprite* coin = place(Sprite::create("coin.png"), object, {0.5f, 0.5f}, 0);
+        Sprite* coin = place(chunk_spares.take(ChunkSpares::Coin), object, {0.5f, 0.5f}, 0);
         coin->setTag(n);
         coins.push_back(coin);
     });
@@ -160,13 +171,13 @@ void Gameplay::draw_images() {
                [&](int, const Place& object) { rectangle(object, ground_x, ground_y, ground_width); });
     eachObject(ChunkLayout::Birds, [&](int, const Place& object) {
         gather_frames(bird_frames, kBirdSheet, 31, 35);
-        Sprite* bird = place(Sprite::createWithSpriteFrameName("31.png"), object, {0.5f, 0}, 3);
+        Sprite* bird = place(chunk_spares.take(ChunkSpares::Bird), object, {0.5f, 0}, 3);
         bird->runAction(loopFrames(bird_frames, 0.1));
         birds.push_back(bird);
         bird_awake.push_back(0);
     });
     eachObject(ChunkLayout::Spikes, [&](int, const Place& object) {
-        Sprite* spike = place(Sprite::create("spikes.png"), object, {0.5f, 0}, -1);
+        Sprite* spike = place(chunk_spares.take(ChunkSpares::Spike), object, {0.5f, 0}, -1);
         spike->runAction(RepeatForever::create(Sequence::create(DelayTime::create(2), MoveBy::create(1, {0, -30}),
                                                                 DelayTime::create(0.5), MoveBy::create(1, {0, 30}),
                                                                 DelayTime::create(1))));
@@ -176,7 +187,7 @@ void Gameplay::draw_images() {
     eachObject(ChunkLayout::StickZones,
                [&](int, const Place& object) { rectangle(object, stick_zone_x, stick_zone_y, stick_zone_width); });
     eachObject(ChunkLayout::JumpMarkers, [&](int, const Place& object) {
-        Sprite* marker = place(Sprite::create("spikes.png"), object, {0.5f, 0}, 1);
+        Sprite* marker = place(chunk_spares.take(ChunkSpares::Spike), object, {0.5f, 0}, 1);
         marker->setOpacity(0);
         jump_restore_markers.push_back(marker);
     });

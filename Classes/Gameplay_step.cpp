@@ -18,6 +18,7 @@ constexpr float kWaterRemakeX = -3000;
 }  // namespace
 
 void Gameplay::update(float) {
+    step_chunk_spares();
     step_idle_pose();
     if (is_running) step_running();
     step_rabbit_contact();
@@ -101,8 +102,17 @@ void Gameplay::step_chunk_trigger() {
     if (!Rect(t.x, t.y, 640, 200).intersectsRect(hero->getBoundingBox()) || chunk_switch_done) return;
     chunk_switch_done = true;
     next_chunk_x = water_segment->getPositionX() + kWaterWidth;
+    retired_chunk = chunk_map->shared_from_this();  // its hundred nodes go in the next frame, not this one
     chunk_map->removeFromParentAndCleanup(true);
     draw_images();
+}
+
+// After a switch: the last chunk let go, and spares made again a few a frame. First in the
+// step, so the switch's own frame makes none.
+void Gameplay::step_chunk_spares() {
+    constexpr size_t kSparesPerFrame = 8;
+    retired_chunk.reset();
+    chunk_spares.topUp(kSparesPerFrame);
 }
 
 // Once the water has scrolled well past, it moves to the end of the new chunk, with fresh coins.

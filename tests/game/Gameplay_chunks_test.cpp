@@ -111,3 +111,35 @@ TEST_F(RunnerTest, ChunkSwitchLeavesNothingOfTheOldChunk) {
     EXPECT_FALSE(game->stick_too_short);
     EXPECT_EQ(game->bridge_stick, nullptr);
 }
+
+// A chunk's objects come from the sprites made ahead at the set-up, enough for the largest
+// chunk, and the runner's step makes them again, a few a frame, once a switch has taken them.
+TEST_F(RunnerTest, ChunkSwitchTakesSpritesMadeAheadAndTheStepMakesThemAgain) {
+    startRun();
+    using Kind = ChunkSpares::Kind;
+    std::array<size_t, ChunkSpares::kKinds> full{};
+    for (int k = 0; k < ChunkSpares::kKinds; ++k) full[k] = game->chunk_spares.spares(static_cast<Kind>(k));
+    for (int k = 0; k < ChunkSpares::kKinds; ++k) EXPECT_GT(full[k], 0u) << "kind " << k;
+    game->chunk_map->removeFromParentAndCleanup(true);
+    game->draw_images();
+    const size_t spikes = game->spikes.size() + game->jump_restore_markers.size();
+    const size_t fires = game->fires.size() + game->firesticks.size();
+    EXPECT_EQ(game->chunk_spares.spares(ChunkSpares::Coin), full[ChunkSpares::Coin] - game->coins.size());
+    EXPECT_EQ(game->chunk_spares.spares(ChunkSpares::Spike), full[ChunkSpares::Spike] - spikes);
+    EXPECT_EQ(game->chunk_spares.spares(ChunkSpares::Rabbit), full[ChunkSpares::Rabbit] - game->rabbits.size());
+    EXPECT_EQ(game->chunk_spares.spares(ChunkSpares::Fire), full[ChunkSpares::Fire] - fires);
+    EXPECT_EQ(game->chunk_spares.spares(ChunkSpares::Bird), full[ChunkSpares::Bird] - game->birds.size());
+    for (Sprite* coin : game->coins) EXPECT_EQ(coin->getParent(), game->chunk_map);
+    size_t taken = 0;
+    for (int k = 0; k < ChunkSpares::kKinds; ++k) taken += full[k] - game->chunk_spares.spares(static_cast<Kind>(k));
+    auto missing = [&] {
+        size_t n = 0;
+        for (int k = 0; k < ChunkSpares::kKinds; ++k) n += full[k] - game->chunk_spares.spares(static_cast<Kind>(k));
+        return n;
+    };
+    int framesToRefill = 0;
+    while (missing() > 0 && framesToRefill < 100) framesToRefill += frames(1);
+    EXPECT_EQ(framesToRefill, static_cast<int>((taken + 7) / 8)) << "eight a frame, from the frame after the switch";
+    for (int k = 0; k < ChunkSpares::kKinds; ++k)
+        EXPECT_EQ(game->chunk_spares.spares(static_cast<Kind>(k)), full[k]) << "kind " << k;
+}
