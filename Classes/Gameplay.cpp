@@ -59,8 +59,8 @@ void Gameplay::prefetch_pictures() {
          "jump.png",   "down.png",       "replay.png", "forward.png",       "tiles_river.png", "water.png",
          "base.png",   "obs.png",        "coin.png",   "heart1.png",        "heart2.png",      "heart3.png",
          "heart4.png", "rabbit.png",     "fires.png",  "bird.png",          "spikes.png"});
-    TextureCache::instance().prefetch({"bg7.png", "bg8.png", "walk.png", "1.png", "canopy.png"}, 1,
-                                      TextureCache::Need::Later);
+    TextureCache::instance().prefetch({"bg7.png", "bg8.png", "walk.png", "1.png"}, 1, TextureCache::Need::Later);
+    margins::prefetch({"canopy.png"});
 }
 
 void Gameplay::prefetch_later_pictures() {

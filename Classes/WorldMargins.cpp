@@ -2,13 +2,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/texture.h"
+#include "engine/view.h"
 
 using namespace engine;
 
 namespace margins {
 namespace {
 
-constexpr float kDesignWidth = 1280;
+constexpr float kDesignWidth = 1280, kDesignHeight = 720;
 constexpr const char* kEdgeSuffix = " (edge)";
 
 // A sprite showing the texels `texels` (texture pixels, top left, y down) of `whole`, placed
@@ -31,6 +36,15 @@ Sprite* stretched(Node* parent, const SpriteFrame& whole, Rect texels, Vec2 anch
 }
 
 }  // namespace
+
+void prefetch(const std::vector<std::string>& pictures) {
+    const Rect visible = Director::getInstance()->getOpenGLView()
+                             ? Director::getInstance()->getOpenGLView()->getVisibleRect()
+                             : Rect(0, 0, kDesignWidth, kDesignHeight);
+    const bool margins = visible.getMinX() < 0 || visible.getMinY() < 0 || visible.getMaxX() > kDesignWidth ||
+                         visible.getMaxY() > kDesignHeight;
+    TextureCache::instance().prefetch(pictures, 1, margins ? TextureCache::Need::Later : TextureCache::Need::WhenDrawn);
+}
 
 void stretch_edges(Sprite* picture, unsigned edges) {
     const SpriteFramePtr& frame = picture->getSpriteFrame();
@@ -65,6 +79,10 @@ Sprite* add_beside(Node* parent, const char* pictureFile, Vec2 corner, int z) {
 void extend_backdrop(Sprite* screen, const Backdrop& backdrop) {
     const SpriteFramePtr& frame = screen->getSpriteFrame();
     if (!frame || !frame->texture || frame->rotated || frame->rect.size != frame->originalSize) return;
+    std::vector<std::string> pictures(backdrop.rows, backdrop.rows + backdrop.rowCount);
+    for (const char* p : {backdrop.leftNear, backdrop.rightNear, backdrop.roof, backdrop.veil})
+        if (p) pictures.emplace_back(p);
+    prefetch(pictures);
     const Rect r = frame->rect;
     const float w = r.size.width, h = r.size.height;
     // Behind everything: the sky row's edges, going on every way (its colour changes only

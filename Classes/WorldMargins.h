@@ -5,6 +5,8 @@
 // veil, soil under the ground), and the jungle's rows laid on beside a screen's backdrop.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/sprite.h"
 
@@ -25,6 +27,11 @@ enum Edge : unsigned {
     kNoCorners = 16,
     kPlain = 32,
 };
+
+// Starts on the pictures that only the margins show: decoded behind the first frames when
+// the screen has margins; when it has none (16:9), read only if a margin ever shows them (a
+// window made wider). Before the sprites that show them are made.
+void prefetch(const std::vector<std::string>& pictures);
 
 // Children of `picture` (a sprite showing a whole picture) that draw its outermost texel
 // column or row on each chosen edge stretched kReach units outward, in the sprite's own

@@ -62,9 +62,8 @@ Scene* resultscreen::createScene() {
 }
 
 void resultscreen::prefetch_pictures() {
-    TextureCache::instance().prefetch(
-        {"resultbg.png", "refresh.png", "home.png", "rate.png", "blacklayer.png", "canopy.png"}, 1,
-        TextureCache::Need::Later);
+    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"}, 1,
+                                      TextureCache::Need::Later);
 }
 
 void resultscreen::preload_font() {

@@ -92,13 +92,15 @@ void Sprite::draw(Canvas& canvas, const Affine& toWorld) const {
     if (!frame_ || !frame_->texture || getOpacity() == 0) return;
     Color3B c = getColor();
     Quad q = makeFrameQuad(*frame_, toWorld, {c.r, c.g, c.b, getOpacity()}, flipX_, flipY_);
-    // Skip sprites wholly outside the visible area (most of a level chunk is off screen).
+    // Skip sprites wholly outside the visible area (most of a level chunk is off screen), and
+    // those that only touch its edge (the world laid on beyond a screen's margins): they
+    // cover no pixel, and their pictures need not be decoded for this frame.
     Rect vis = canvas.visibleArea();
     float minX = std::min(std::min(q.pos[0].x, q.pos[1].x), std::min(q.pos[2].x, q.pos[3].x));
     float maxX = std::max(std::max(q.pos[0].x, q.pos[1].x), std::max(q.pos[2].x, q.pos[3].x));
     float minY = std::min(std::min(q.pos[0].y, q.pos[1].y), std::min(q.pos[2].y, q.pos[3].y));
     float maxY = std::max(std::max(q.pos[0].y, q.pos[1].y), std::max(q.pos[2].y, q.pos[3].y));
-    if (!vis.intersectsRect({minX, minY, maxX - minX, maxY - minY})) return;
+    if (!(minX < vis.getMaxX() && maxX > vis.getMinX() && minY < vis.getMaxY() && maxY > vis.getMinY())) return;
     canvas.drawQuads(frame_->texture.get(), &q, 1, blend_);
 }
 

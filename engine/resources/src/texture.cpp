@@ -139,6 +139,16 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& assetName) {
     return add(assetName, std::move(image));
 }
 
+namespace {
+// The picture `name` read from `path` (in the assets folder `folder`) and decoded.
+Image decodeFile(const std::string& name, const std::string& path, const std::string& folder) {
+    FileRead file = readWholeFile(path, Assets::kMaxFileSize);
+    if (file.status == FileReadStatus::Missing) throw AssetError(name, "file not found (looked in " + folder + ")");
+    if (file.status != FileReadStatus::Ok) throw AssetError(name, file.reason);
+    return Image::decode(file.bytes, name);
+}
+}  // namespace
+
 void TextureCache::prefetch(const std::vector<std::string>& assetNames, int workers, Need need) {
     // Each worker reads and decodes its share of the files one after the other.
     struct Job {
@@ -161,6 +171,11 @@ void TextureCache::prefetch(const std::vector<std::string>& assetNames, int work
             continue;
         }
         job->folder = Assets::root();
+        if (need == Need::WhenDrawn) {
+            decoding_[name] =
+                std::async(std::launch::deferred, [job] { return decodeFile(job->name, job->path, job->folder); });
+            continue;
+        }
         decoding_[name] = job->done.get_future();
         shares[next++ % shares.size()].push_back(std::move(job));
     }
@@ -175,11 +190,7 @@ void TextureCache::prefetch(const std::vector<std::string>& assetNames, int work
             [share = std::move(share)] {
                 for (const auto& job : share) {
                     try {
-                        FileRead file = readWholeFile(job->path, Assets::kMaxFileSize);
-                        if (file.status == FileReadStatus::Missing)
-                            throw AssetError(job->name, "file not found (looked in " + job->folder + ")");
-                        if (file.status != FileReadStatus::Ok) throw AssetError(job->name, file.reason);
-                        job->done.set_value(Image::decode(file.bytes, job->name));
+                        job->done.set_value(decodeFile(job->name, job->path, job->folder));
                     } catch (...) {
                         job->done.set_exception(std::current_exception());
                     }

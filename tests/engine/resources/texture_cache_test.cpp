@@ -11,6 +11,7 @@
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "engine_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -63,6 +64,32 @@ TEST_F(TextureCacheTest, SpritesKeepTheirPixelsThroughAClear) {
         EXPECT_EQ(drawnCentre(s), kOrange);
         TextureCache::instance().clear();
     }
+}
+
+// Pictures prefetched for when they are drawn: nothing is decoded until a drawing needs the
+// pixels (a sprite that only touches the visible area's edge needs none); the size is there
+// at once, the pixels with the first drawing that shows them.
+TEST_F(TextureCacheTest, PicturesNeededWhenDrawnAreDecodedByTheFirstDrawingThatShowsThem) {
+    testsupport::TempDir folder("when-drawn");
+    Image(40, 30, kTeal).savePng((folder.path() / "margin.png").string());
+    const std::string savedRoot = engine::Assets::root();
+    engine::Assets::setRoot(folder.path().string());
+    TextureCache::instance().prefetch({"margin.png"}, 1, TextureCache::Need::WhenDrawn);
+    Sprite* s = Sprite::create("margin.png");
+    EXPECT_EQ(s->getContentSize(), engine::Size(40, 30));
+    const std::shared_ptr<engine::Texture> texture = TextureCache::instance().get("margin.png");
+    EXPECT_FALSE(texture->decoded());
+
+    s->setAnchorPoint({1, 0});
+    s->setPosition({0, 100});  // wholly left of the picture, its right edge on the left edge
+    EXPECT_EQ(drawnCentre(s), (Color4B{0, 0, 0, 255}));
+    EXPECT_FALSE(texture->decoded()) << "a sprite that covers no pixel needs no pixels";
+
+    s->setAnchorPoint({0.5f, 0.5f});
+    s->setPosition({100, 100});
+    EXPECT_EQ(drawnCentre(s), kTeal);
+    EXPECT_TRUE(texture->decoded());
+    engine::Assets::setRoot(savedRoot);
 }
 
 }  // namespace

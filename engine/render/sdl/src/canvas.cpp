@@ -115,7 +115,7 @@ void SdlCanvas::endFrame() {
 }
 
 Rect SdlCanvas::visibleArea() const {
-    // The viewport: the whole target, or the part of the window that a letterbox leaves.
+    // The viewport: the whole target, or the part of the window given to the screen.
     SDL_Rect viewport{0, 0, 0, 0};
     SDL_RenderGetViewport(renderer_, &viewport);
     const int w = viewport.w, h = viewport.h;

@@ -82,9 +82,11 @@ public:
     static TextureCache& instance();
     // Throws AssetError when the file is missing or not a picture.
     std::shared_ptr<Texture> get(const std::string& assetName);
-    // How soon prefetched pictures are needed: for the frame about to be drawn, or later (their
-    // workers run below the game's thread, in the time its frames leave).
-    enum class Need { Now, Later };
+    // How soon prefetched pictures are needed: for the frame about to be drawn, later (their
+    // workers run below the game's thread, in the time its frames leave), or only if they are
+    // ever drawn (nothing is read now: the drawing that first needs the pixels decodes them,
+    // on its own thread; for pictures that a screen of one shape never shows).
+    enum class Need { Now, Later, WhenDrawn };
     // Starts reading and decoding these picture files (those not loaded or on their way already)
     // in `workers` shares (0: as many as the cores the program may use, at most one a
     // picture), each taken in order by a thread of the engine's worker pool (worker_pool.h:

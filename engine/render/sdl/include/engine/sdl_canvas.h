@@ -29,7 +29,7 @@ public:
     // Design units to window pixels: window = origin + pixelsPerUnit * (x, -y), where origin
     // is the window pixel (top left, y down) of design point (0, 0).
     void setMapping(float pixelsPerUnit, Vec2 designOriginInWindow);
-    // The cover-and-crop mapping of a view: its scale and where it puts design (0, 0).
+    // The mapping of a view: its scale and where it puts design (0, 0).
     void setView(const GLView& view);
     // Linear filtering when textures are magnified or shrunk (default: nearest, like the
     // software renderer). Applies to textures uploaded from then on.
