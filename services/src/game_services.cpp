@@ -13,6 +13,7 @@
 #include "engine/director.h"
 #include "engine/scheduler.h"
 #include "engine/user_default.h"
+#include "engine/worker_threads.h"
 
 namespace gpg {
 
@@ -73,8 +74,10 @@ struct ServiceCore : std::enable_shared_from_this<ServiceCore> {
     bool running = false;  // a task runs now
     std::thread thread;
 
+    // Without background threads (engine/worker_threads.h) there is no service thread: at frames
+    // the main thread runs the queue in step 4 (drain), otherwise each task runs as it is posted.
     void start() {
-        thread = std::thread([this] { run(); });
+        if (engine::backgroundThreadsEnabled()) thread = std::thread([this] { run(); });
         if (atFrames) drainEachFrame(weak_from_this());
     }
 
@@ -90,9 +93,20 @@ struct ServiceCore : std::enable_shared_from_this<ServiceCore> {
 
     // Main thread: lets the service thread run every request and answer waiting, and those
     // they lead to, and waits until it has.
+    // Without a service thread the main thread runs them itself, here.
     void drain() {
         std::unique_lock<std::mutex> lock(mutex);
         if (queue.empty() || stopping) return;
+        if (!thread.joinable()) {
+            while (!queue.empty() && !stopping) {
+                std::function<void()> task = std::move(queue.front());
+                queue.pop_front();
+                lock.unlock();
+                task();
+                lock.lock();
+            }
+            return;
+        }
         draining = true;
         wake.notify_all();
         drained.wait(lock, [this] { return stopping || (queue.empty() && !running); });
@@ -134,10 +148,16 @@ struct ServiceCore : std::enable_shared_from_this<ServiceCore> {
     }
 
     void post(std::function<void()> task) {
+        bool runHere = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stopping) return;
-            queue.push_back(std::move(task));
+            runHere = !thread.joinable() && !atFrames;
+            if (!runHere) queue.push_back(std::move(task));
+        }
+        if (runHere) {
+            task();
+            return;
         }
         wake.notify_one();
     }

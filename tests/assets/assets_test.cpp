@@ -16,6 +16,7 @@
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 #include "engine/tmx_map.h"
+#include "engine/worker_threads.h"
 
 using namespace engine;
 
@@ -172,6 +173,9 @@ TEST_F(AssetsTest, ParticleFontsAndSoundsLoad) {
         Label* label = Label::createWithTTF("1234", font, 30);
         EXPECT_GT(label->getContentSize().width, 30) << font;
     }
+    // SDL's audio device, even the dummy one, runs a thread of its own.
+    if (!backgroundThreadsEnabled())
+        GTEST_SKIP() << "the sounds are played by the page's Web Audio in a build without threads";
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/director.h"
+#include "engine/worker_threads.h"
 #include "recording_canvas.h"
 #include "services/overlays.h"
 
@@ -58,6 +59,7 @@ TEST_F(NoticeTest, ANewOneReplacesTheOneShowingWithItsOwnThreeSeconds) {
 }
 
 TEST_F(NoticeTest, AskedOnAServiceThreadItShowsFromTheNextFrameAndTakesNoTouch) {
+    if (!engine::backgroundThreadsEnabled()) GTEST_SKIP() << "a build without threads has no service thread";
     std::thread service([] { services::showNotice("THIRD"); });
     service.join();
     frames(1);

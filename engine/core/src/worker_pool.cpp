@@ -14,6 +14,7 @@ WorkerPool& WorkerPool::instance() {
 }
 
 WorkerPool::WorkerPool(int nowThreads, int laterThreads) {
+    if (!backgroundThreadsEnabled()) return;  // no threads: post() runs each job itself
     for (int i = 0; i < std::max(nowThreads, 1); ++i) now_.threads.emplace_back([this] { serve(now_, Urgency::Now); });
     for (int i = 0; i < std::max(laterThreads, 1); ++i)
         later_.threads.emplace_back([this] { serve(later_, Urgency::Later); });
@@ -36,6 +37,10 @@ int WorkerPool::threads(Urgency urgency) const {
 std::future<void> WorkerPool::post(std::function<void()> job, Urgency urgency) {
     Job j{std::move(job), {}};
     std::future<void> done = j.done.get_future();
+    if ((urgency == Urgency::Now ? now_ : later_).threads.empty()) {
+        run(j);
+        return done;
+    }
     {
         std::lock_guard lock(mutex_);
         (urgency == Urgency::Now ? now_ : later_).jobs.push_back(std::move(j));
@@ -53,19 +58,23 @@ void WorkerPool::serve(Queue& queue, Urgency urgency) {
         Job job = std::move(queue.jobs.front());
         queue.jobs.pop_front();
         lock.unlock();
-        std::exception_ptr failure;
-        try {
-            job.work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        job.work = nullptr;  // what the job holds goes before its waiter may go on
-        if (failure)
-            job.done.set_exception(failure);
-        else
-            job.done.set_value();
+        run(job);
         lock.lock();
     }
+}
+
+void WorkerPool::run(Job& job) {
+    std::exception_ptr failure;
+    try {
+        job.work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    job.work = nullptr;  // what the job holds goes before its waiter may go on
+    if (failure)
+        job.done.set_exception(failure);
+    else
+        job.done.set_value();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/worker_threads.h"
 
+#include <atomic>
 #include <thread>
 
 #if defined(__linux__)
@@ -8,6 +9,14 @@
 
 namespace engine {
 
+namespace {
+#if defined(KAVAROO_NO_THREADS)
+std::atomic<bool> threadsEnabled{false};
+#else
+std::atomic<bool> threadsEnabled{true};
+#endif
+}  // namespace
+
 int usableCores() {
 #if defined(__linux__)
     cpu_set_t set;
@@ -15,6 +24,14 @@ int usableCores() {
 #endif
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? static_cast<int>(n) : 1;
+}
+
+bool backgroundThreadsEnabled() {
+    return threadsEnabled.load(std::memory_order_relaxed);
+}
+
+void setBackgroundThreadsEnabled(bool enabled) {
+    threadsEnabled.store(enabled, std::memory_order_relaxed);
 }
 
 }  // namespace engine

@@ -6,10 +6,13 @@
 
 #include "engine/background_priority.h"
 #include "engine/file_write.h"
+#include "engine/worker_threads.h"
 
 namespace engine {
 
-SettingsWriter::SettingsWriter(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
+SettingsWriter::SettingsWriter(std::string path) : path_(std::move(path)) {
+    if (backgroundThreadsEnabled()) thread_ = std::thread([this] { run(); });
+}
 
 SettingsWriter::~SettingsWriter() {
     {
@@ -17,7 +20,7 @@ SettingsWriter::~SettingsWriter() {
         stopping_ = true;
     }
     wake_.notify_one();
-    thread_.join();  // the thread writes what is pending before it stops
+    if (thread_.joinable()) thread_.join();  // the thread writes what is pending before it stops
 }
 
 bool SettingsWriter::mayPass(int error) {
@@ -42,11 +45,24 @@ void SettingsWriter::write(std::string text) {
         pending_ = std::move(text);  // an older text still waiting is dropped: this one holds it all
         failed_.reset();
     }
+    if (!thread_.joinable()) {  // no writer thread: written here, before write() returns
+        std::unique_lock<std::mutex> lock(mutex_);
+        writePending(lock);
+        return;
+    }
     wake_.notify_one();
 }
 
 bool SettingsWriter::wait() {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) {  // written inline: a failed text gets its one more try here
+        if (failed_) {
+            pending_ = std::move(*failed_);
+            failed_.reset();
+            writePending(lock);
+        }
+        return outcome_.ok;
+    }
     idle_.wait(lock, [this] { return !pending_ && !busy_; });
     if (failed_) {
         // The cause may have passed since (the player freed space): one more try.
@@ -80,6 +96,12 @@ void SettingsWriter::run() {
             if (stopping_) return;  // everything handed over is written, or has failed
             continue;
         }
+        writePending(lock);
+    }
+}
+
+void SettingsWriter::writePending(std::unique_lock<std::mutex>& lock) {
+    {
         std::string text = std::move(*pending_);
         pending_.reset();
         busy_ = true;

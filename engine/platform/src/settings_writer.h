@@ -55,6 +55,10 @@ public:
 
 private:
     void run();
+    // Writes the pending text and records the outcome; `lock` holds mutex_ on entry and exit.
+    // Without background threads (engine/worker_threads.h) write() and wait() call it themselves
+    // and a failed write is tried again by the next write() or by wait(), not after a pause.
+    void writePending(std::unique_lock<std::mutex>& lock);
 
     const std::string path_;
     std::mutex mutex_;
@@ -67,7 +71,7 @@ private:
     bool stopping_ = false;
     WriteOutcome outcome_;
     std::atomic<bool> written_{false};
-    std::thread thread_;  // last: it starts once everything above is set up
+    std::thread thread_;  // last: it starts once everything above is set up (none without threads)
 };
 
 }  // namespace engine

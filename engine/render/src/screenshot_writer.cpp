@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "engine/background_priority.h"
+#include "engine/worker_threads.h"
 
 namespace engine {
 
-ScreenshotWriter::ScreenshotWriter(size_t maxWaiting)
-    : maxWaiting_(std::max<size_t>(maxWaiting, 1)), thread_([this] { run(); }) {}
+ScreenshotWriter::ScreenshotWriter(size_t maxWaiting) : maxWaiting_(std::max<size_t>(maxWaiting, 1)) {
+    if (backgroundThreadsEnabled()) thread_ = std::thread([this] { run(); });
+}
 
 ScreenshotWriter::~ScreenshotWriter() {
     {
@@ -16,10 +18,17 @@ ScreenshotWriter::~ScreenshotWriter() {
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void ScreenshotWriter::write(const Image& image, const std::string& path) {
+    if (!thread_.joinable()) {  // no writer thread: written here, as the thread would
+        Shot shot{image, path};
+        std::unique_lock lock(mutex_);
+        waiting_.push_back(std::move(shot));
+        writeWaiting(lock);
+        return;
+    }
     Shot shot{image, path};  // the copy made before taking the lock the writer needs
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return waiting_.size() < maxWaiting_; });
@@ -53,6 +62,12 @@ void ScreenshotWriter::run() {
     while (true) {
         changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
         if (waiting_.empty()) return;  // stopping, with nothing left to write
+        writeWaiting(lock);
+    }
+}
+
+void ScreenshotWriter::writeWaiting(std::unique_lock<std::mutex>& lock) {
+    {
         Shot shot = std::move(waiting_.front());
         waiting_.pop_front();
         busy_ = true;

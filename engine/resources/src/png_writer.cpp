@@ -74,6 +74,7 @@ Band compressBand(const Image& image, size_t rowBytes, int y0, int y1, bool last
 }  // namespace
 
 int pngBands(int height) {
+    if (!backgroundThreadsEnabled()) return 1;  // no thread to compress a second band on
     return std::clamp(height / 64, 1, std::clamp(usableCores(), 1, 8));
 }
 

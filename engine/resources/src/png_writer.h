@@ -13,7 +13,7 @@ namespace engine {
 void writePng(const Image& image, const std::string& path);
 
 // The bands (one a thread) a picture of `height` rows is written in: one per 64 rows, at most
-// one per core the program may use, and at most 8.
+// one per core the program may use, and at most 8; one without background threads.
 int pngBands(int height);
 
 }  // namespace engine

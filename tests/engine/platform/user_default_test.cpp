@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/worker_threads.h"
 #include "temp_dir.h"
 
 using namespace engine;
@@ -345,8 +346,13 @@ TEST_F(FullDiskTest, TheOldFileStaysWholeAndTheWriterTriesAgainWhenSpaceIsFreed)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
     fs::remove(disk / "filler");
-    // The writer's own retry, a second or so later; no flush and no wait from here.
-    for (int i = 0; i < 200 && !s->writeProblem().empty(); ++i) ::usleep(50 * 1000);
+    if (backgroundThreadsEnabled()) {
+        // The writer's own retry, a second or so later; no flush and no wait from here.
+        for (int i = 0; i < 200 && !s->writeProblem().empty(); ++i) ::usleep(50 * 1000);
+    } else {
+        // No writer thread to try again by itself: waiting for the writes tries once more.
+        EXPECT_TRUE(s->waitForWrites());
+    }
     EXPECT_EQ(s->writeProblem(), "");
     EXPECT_EQ(wholeFile(disk / UserDefault::kFileName).rfind("cheerys=11\n#end ", 0), 0u);
 }

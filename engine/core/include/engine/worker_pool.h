@@ -27,7 +27,8 @@ public:
     // The engine's pool, started on first use (the texture cache's set-up asks for it).
     static WorkerPool& instance();
 
-    // At least one thread of each urgency.
+    // At least one thread of each urgency; none without background threads (worker_threads.h),
+    // and then post() runs each job on the thread that posts it, before it returns.
     WorkerPool(int nowThreads, int laterThreads);
     // Runs every job still posted, then ends its threads.
     ~WorkerPool();
@@ -48,6 +49,7 @@ private:
         std::vector<std::thread> threads;
     };
     void serve(Queue& queue, Urgency urgency);
+    static void run(Job& job);
 
     std::mutex mutex_;
     std::condition_variable posted_;

@@ -42,6 +42,8 @@ private:
         std::string path;
     };
     void run();
+    // Writes the first waiting shot and records how it went; `lock` holds mutex_ on entry and exit.
+    void writeWaiting(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable changed_;
