@@ -5,11 +5,14 @@
 #   ./test.sh --tsan       the threading tests under ThreadSanitizer (build-tsan/)
 #   ./test.sh --arm64      an aarch64 cross build (build-arm64/), every test under qemu-aarch64;
 #                          the amd64 program of build/ is built too, to compare pixels with
+#   ./test.sh --web        the unit tests and the demo replay compiled to WebAssembly, under
+#                          node (build-web-tests/; scripts/web-tests.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
 scripts/install-deps.sh
 [ "$mode" = --arm64 ] && scripts/install-arm64-deps.sh --jre build-arm64/jre
+if [ "$mode" = --web ]; then exec scripts/web-tests.sh; fi
 jobs=${KAVAROO_JOBS:-$(nproc)}  # KAVAROO_JOBS caps the parallel jobs on a shared machine
 case "$mode" in
   "") dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo); ctest_args=(); targets=() ;;
@@ -25,7 +28,7 @@ case "$mode" in
                             "-DKAVAROO_TARGET_JAVA=$PWD/build-arm64/jre/usr/lib/jvm/java-17-openjdk-arm64/bin/java")
     # Every test runs under the emulator, several times slower: a hang still fails in minutes.
     ctest_args=(--timeout 600); targets=() ;;
-  *) echo "usage: ./test.sh [--sanitize|--tsan|--arm64]" >&2; exit 2 ;;
+  *) echo "usage: ./test.sh [--sanitize|--tsan|--arm64|--web]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -DKAVAROO_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"

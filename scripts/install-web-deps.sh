@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web toolchain: Debian's emscripten and node modules, and the libraries the engine links
-# (zlib, libpng, pugixml, freetype, libdeflate, zstd, SDL2, SDL2_image, SDL2_ttf, SDL2_mixer)
+# (zlib, libpng, libtiff, pugixml, freetype, libdeflate, zstd, SDL2, SDL2_image, SDL2_ttf, SDL2_mixer)
 # built for WebAssembly from Debian's own source packages. emscripten's ports would download
 # from the internet; these come from the same archive as the desktop's packages.
 #
@@ -20,6 +20,7 @@ jobs=${KAVAROO_JOBS:-4}
 check_only=false
 [ "${1:-}" = --check ] && check_only=true
 say() { echo "install-web-deps: $*" >&2; }
+trap 'say "failed (line $LINENO: $BASH_COMMAND)"' ERR
 
 # Debian's node modules (acorn, for emcc's JS optimiser) are found through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -27,7 +28,7 @@ export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 # Debian's package, whose cache is frozen: EM_CACHE stays as the package sets it.
 
 # Debian's source packages, in build order (each may use those before it).
-sources=(zlib libpng1.6 pugixml freetype libdeflate libzstd libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
+sources=(zlib libpng1.6 tiff pugixml freetype libdeflate libzstd libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
 
 apt_get() {
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
@@ -96,6 +97,15 @@ if [ -f "$dir/done" ]; then
   exit 0
 fi
 $check_only && exit 1
+# One build of a key at a time (another checkout or CI may run this at once): the second waits
+# and finds it done.
+mkdir -p "$root"
+exec 9>"$root/$key.lock"
+flock 9
+if [ -f "$dir/done" ]; then
+  echo "$prefix"
+  exit 0
+fi
 
 say "building the libraries for WebAssembly into $prefix (once; about 5 minutes)"
 started=$(date +%s)
@@ -139,6 +149,10 @@ zlib=(-DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_D
 
 cmake_build "$(src_of 'libpng1.6-*')" libpng "${zlib[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON
+# Particle lists may carry their picture as an embedded TIFF. CMake's size check misreads a wasm
+# object file, so the size of size_t (4 on wasm32) is given.
+cmake_build "$(src_of 'tiff-*')" tiff "${zlib[@]}" -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4 -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
+  -Dcxx=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Dzlib=ON
 cmake_build "$(src_of 'pugixml-*')" pugixml -DPUGIXML_BUILD_TESTS=OFF
 cmake_build "$(src_of 'freetype-*')" freetype "${zlib[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON
@@ -152,7 +166,7 @@ cmake_build "$(src_of 'libsdl2-2*')" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL
 sdl=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
 cmake_build "$(src_of 'libsdl2-image-*')" sdl2-image "${sdl[@]}" "${zlib[@]}" -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON \
-  -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
+  -DSDL2IMAGE_TIF=ON -DTIFF_INCLUDE_DIR="$prefix/include" -DTIFF_LIBRARY="$prefix/lib/libtiff.a" -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
 cmake_build "$(src_of 'libsdl2-ttf-*')" sdl2-ttf "${sdl[@]}" "${zlib[@]}" -DSDL2TTF_SAMPLES=OFF \
   -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 # The music and effects are MP3 files: the mixer's own decoder reads them, no outside codec.
@@ -162,9 +176,12 @@ cmake_build "$(src_of 'libsdl2-mixer-*')" sdl2-mixer "${sdl[@]}" -DSDL2MIXER_SAM
 
 rm -rf "$work"
 echo "$versions" >"$dir/done"
-# Builds of older recipes or versions, finished or not, are never used again.
+# Finished builds of older recipes or versions are never used again (one still being built by
+# another run holds its lock and is left alone).
 for old in "$root"/*/; do
-  [ "${old%/}" = "$dir" ] || rm -rf "${old%/}"
+  old=${old%/}
+  [ "$old" = "$dir" ] && continue
+  if flock -n "$old.lock" true 2>/dev/null; then rm -rf "$old" "$old.lock"; fi
 done
 say "built in $(($(date +%s) - started)) s"
 echo "$prefix"

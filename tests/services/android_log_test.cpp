@@ -60,6 +60,9 @@ TEST_F(AndroidLogTest, CapacityDropsTheOldestLines) {
 }
 
 TEST_F(AndroidLogTest, EchoWritesLogcatStyleLinesToStandardError) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "under node the standard error of the program cannot be captured";
+#endif
     services::setAndroidLogEcho(true);
     ::testing::internal::CaptureStderr();
     __android_log_print(ANDROID_LOG_INFO, "TeapotNativeActivity", "Created");

@@ -44,6 +44,9 @@ TEST(PngWriter, PicturesReadBackUnchanged) {
 // A program allowed fewer cores than the machine has (taskset, a container's share) writes
 // in as many bands, one a thread, as it may run at once, and the picture is the same.
 TEST(PngWriter, BandsFollowTheCoresTheProgramMayUse) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the web build has no cores to choose and no threads: one band";
+#else
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     std::vector<int> cpus;
@@ -67,6 +70,7 @@ TEST(PngWriter, BandsFollowTheCoresTheProgramMayUse) {
         EXPECT_EQ(Image::loadFile(dir / "shot.png").rgba, img.rgba);
         ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     }
+#endif
 }
 
 TEST(PngWriter, UnwritableFileIsAnAssetError) {
