@@ -24,6 +24,7 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/texture.h"
 #include "injection.h"
 #include "input_feed.h"
 #include "live_input.h"
@@ -233,8 +234,9 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     const double took = clock.now() - began;
     engine::log(
         "window: %llu frames in %.1f s (%.1f a second), %llu drawn, %llu shown; the other %llu showed what "
-        "the window already showed",
-        ran, took, took > 0 ? static_cast<double>(ran) / took : 0.0, drawn, shown, drawn - shown);
+        "the window already showed; %llu waits for a picture still decoding",
+        ran, took, took > 0 ? static_cast<double>(ran) / took : 0.0, drawn, shown, drawn - shown,
+        static_cast<unsigned long long>(engine::Texture::pixelWaits()));
     return ran;
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 WorkerPool& WorkerPool::instance() {
-    static WorkerPool pool(std::clamp(usableCores(), 1, 8), usableCores() > 2 ? 2 : 1);
+    static WorkerPool pool(std::clamp(usableCores(), 1, 4), usableCores() > 2 ? 2 : 1);
     return pool;
 }
 

@@ -73,8 +73,18 @@ Texture::Texture(std::string name, Image image)
 Texture::Texture(std::string name, int width, int height, std::future<Image> pixels)
     : name_(std::move(name)), pending_(std::move(pixels)), width_(width), height_(height), id_(nextTextureId++) {}
 
+namespace {
+std::atomic<uint64_t> gPixelWaits{0};
+}
+
+uint64_t Texture::pixelWaits() {
+    return gPixelWaits.load(std::memory_order_relaxed);
+}
+
 const Image& Texture::image() const {
     if (pending_.valid()) {
+        if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            gPixelWaits.fetch_add(1, std::memory_order_relaxed);
         try {
             image_ = pending_.get();
             // The size was promised from the file's header; the pixels must keep to it.

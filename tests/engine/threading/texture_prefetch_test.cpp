@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/assets.h"
@@ -71,6 +74,26 @@ TEST_F(TexturePrefetchTest, PrefetchStartsNoThread) {
     for (const std::string& name : kPictures) EXPECT_GT(TextureCache::instance().get(name)->image().width, 0);
 }
 #endif
+
+// A picture drawn while it is still being decoded holds its frame up: such waits are counted
+// (the window reports them), and asking for pixels already there is not one.
+TEST_F(TexturePrefetchTest, WaitsForPixelsStillDecodingAreCounted) {
+    std::promise<Image> pixels;
+    Texture late("late", 2, 2, pixels.get_future());
+    Texture ready("ready", Image(2, 2));
+    const uint64_t before = Texture::pixelWaits();
+    (void)ready.image();
+    EXPECT_EQ(Texture::pixelWaits(), before);
+    std::thread decoder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pixels.set_value(Image(2, 2));
+    });
+    EXPECT_EQ(late.image().width, 2);
+    decoder.join();
+    EXPECT_EQ(Texture::pixelWaits(), before + 1);
+    (void)late.image();
+    EXPECT_EQ(Texture::pixelWaits(), before + 1) << "the pixels are there now";
+}
 
 TEST_F(TexturePrefetchTest, ClearWhileDecodingIsSafe) {
     for (int round = 0; round < 20; ++round) {

@@ -5,7 +5,8 @@
 // are let go before that, so a waiter that sees it ready may tear that down at once. Jobs of
 // one urgency start in the order they were posted.
 //   Now:   for a frame about to be drawn; as many threads as the cores the program may use
-//          (its affinity), at most 8, at the game's own priority.
+//          (its affinity), at most 4 (more decode no faster than the disk and keep more
+//          memory), at the game's own priority.
 //   Later: no frame waits for it soon; one or two threads below the game's priority
 //          (background_priority.h), taking the time the frames leave where they share a core.
 

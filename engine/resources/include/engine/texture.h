@@ -57,6 +57,9 @@ public:
     Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
     // Whether the pixels are here (false while image() would still wait for them).
     bool decoded() const;
+    // How many times, in this process, image() had to wait for pixels still being decoded
+    // (a frame held up by a picture prefetched too late).
+    static uint64_t pixelWaits();
     // A number no other texture of this process has; drawing backends key their own copies
     // of the pixels (GPU textures) by it.
     uint64_t id() const { return id_; }
