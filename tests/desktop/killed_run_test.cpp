@@ -26,8 +26,8 @@ TEST(KilledRun, EveryLaunchAfterAKillFindsTheTotalsWholeAndNeverLower) {
     const std::string data = dir / "data";
     // The demo run takes its coins within a fraction of a second headless: the kills land
     // before, between and after its writes.
-    const std::string command = "exec '" + program() + "' --headless --frames 840 --seed 7 --data-dir '" + data +
-                                "' --input '" + kDemo + "' >/dev/null 2>&1";
+    const std::string command = "exec " + emulated(program()) + " --headless --frames 840 --seed 7 --data-dir '" +
+                                data + "' --input '" + kDemo + "' >/dev/null 2>&1";
     // One whole run first: how long it takes here (a sanitizer build is many times slower),
     // so the kills spread over a run whatever the machine.
     const auto start = std::chrono::steady_clock::now();

@@ -219,7 +219,7 @@ TEST(Program, ASecondProgramOnTheSameDataFolderExitsTwoNamingIt) {
     }
     // A first program killed while it plays: the next one starts.
     const std::string command =
-        "exec '" + program() + "' --headless --data-dir '" + (dir / "data") + "' >/dev/null 2>&1";
+        "exec " + emulated(program()) + " --headless --data-dir '" + (dir / "data") + "' >/dev/null 2>&1";
     const pid_t first = ::fork();
     ASSERT_GE(first, 0);
     if (first == 0) {

@@ -255,7 +255,11 @@ TEST_F(WindowTest, ShowsAFrameOnlyWhenTheScreenChanged) {
         ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(window: (\d+) frames in .*, (\d+) drawn, (\d+) shown)")))
             << r.err;
         const int frames = std::stoi(m[1]), drawn = std::stoi(m[2]), shown = std::stoi(m[3]);
-        EXPECT_GE(shown, c.minShown) << r.err;
+        // An emulated program cannot draw 60 frames a second and leaves drawings out to keep
+        // time: the fewest shown are for a machine that keeps up.
+        if (std::string(KAVAROO_EMULATOR).empty()) {
+            EXPECT_GE(shown, c.minShown) << r.err;
+        }
         EXPECT_LE(shown, c.maxShown) << r.err;
         EXPECT_LE(drawn, frames + c.maxDrawnBeyondFrames) << r.err;
     }
