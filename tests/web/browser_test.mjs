@@ -8,7 +8,7 @@
 //
 // Exits 77 (skipped, with the reason) when the page, the program, the browser or
 // playwright-core is missing.
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -99,6 +99,8 @@ function runNative(args) {
 }
 
 let server, base, browser;
+// Every context a test opened, closed after it whether it passed or not.
+const contexts = [];
 
 async function startServer() {
   // Port 0: the system picks a free one, and the server says which.
@@ -122,12 +124,16 @@ async function startServer() {
   return { proc, url: `http://127.0.0.1:${port}/` };
 }
 
+async function newContext(options) {
+  // No service worker: each test loads the files it was built with.
+  const ctx = await browser.newContext({ serviceWorkers: 'block', ...options });
+  contexts.push(ctx);
+  return ctx;
+}
+
 // A page of its own browser context: its own IndexedDB, as a phone that never saw the game.
 async function openPage(query, { viewport = { width: 1280, height: 720 }, scale = 1, touch = false, context } = {}) {
-  const ctx = context || (await browser.newContext({
-    viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch,
-    serviceWorkers: 'block',  // each test loads the files it was built with
-  }));
+  const ctx = context || (await newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch }));
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -138,18 +144,28 @@ async function openPage(query, { viewport = { width: 1280, height: 720 }, scale 
 
 const summary = async (page) => JSON.parse(await page.evaluate(() => window.kavaroo.summary()));
 
-async function waitForScene(page, scene, timeout = 30000) {
-  await page.waitForFunction((s) => JSON.parse(window.kavaroo.summary()).scene === s, scene, { timeout, polling: 50 });
+// Waits, and on a time-out says where the game was.
+async function waitUntil(page, what, fn, arg, timeout) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout, polling: 50 });
+  } catch (e) {
+    const where = await page.evaluate(() => [window.kavaroo.summary(), document.getElementById('message').textContent]);
+    throw new Error(`${what}: ${e.message}; the page: ${where.join(' ')}`);
+  }
 }
-async function waitForFrames(page, n) {
-  await page.waitForFunction((k) => window.kavaroo.frame() >= k, n, { timeout: 60000, polling: 20 });
-}
+const waitForScene = (page, scene, timeout = 30000) =>
+  waitUntil(page, `the ${scene} scene`, (s) => JSON.parse(window.kavaroo.summary()).scene === s, scene, timeout);
+const waitForFrames = (page, n) => waitUntil(page, `frame ${n}`, (k) => window.kavaroo.frame() >= k, n, 60000);
+const waitForEnd = (page) => waitUntil(page, 'the last frame', () => window.kavaroo.finished(), null, 90000);
 
 // ---- the tests ----------------------------------------------------------------------------
 
 before(async () => {
   ({ proc: server, url: base } = await startServer());
   browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
+});
+afterEach(async () => {
+  for (const ctx of contexts.splice(0)) await ctx.close().catch(() => {});
 });
 after(async () => {
   if (browser) await browser.close();
@@ -158,7 +174,7 @@ after(async () => {
 
 describe('the page', () => {
   test('loads, fills the page at the device pixel ratio and shows the splash screen', async () => {
-    const { ctx, page, errors } = await openPage('', { viewport: { width: 915, height: 412 }, scale: 2.625, touch: true });
+    const { page, errors } = await openPage('', { viewport: { width: 915, height: 412 }, scale: 2.625, touch: true });
     const shown = await page.evaluate(() => {
       const c = document.getElementById('screen');
       const r = c.getBoundingClientRect();
@@ -176,12 +192,13 @@ describe('the page', () => {
     });
     assert.ok(colours > 10, `only ${colours} colours on the canvas`);
     assert.deepEqual(errors, []);
-    await ctx.close();
   });
 
   test('a tap on play, the intro tap and a held pedal run; the run ends on the result screen', async () => {
     const { ctx, page, errors } = await openPage('?seed=7', { viewport: { width: 915, height: 412 }, scale: 2, touch: true });
     await waitForScene(page, 'Homepage');
+    // The home menu takes touches once its fade-in is over.
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
     const cdp = await ctx.newCDPSession(page);
     const at = (x, y) => page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
     const finger = async (type, points) => cdp.send('Input.dispatchTouchEvent', {
@@ -213,19 +230,25 @@ describe('the page', () => {
     await waitForScene(page, 'resultscreen', 60000);
     await finger('touchEnd', []);
     assert.deepEqual(errors, []);
-    await ctx.close();
   });
 
   test('a killed tab and a reload keep the totals stored before', async () => {
-    const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
     const { page } = await openPage('?seed=7&start=runner&autoplay=1&frames=1500', { context: ctx });
-    await page.waitForFunction(() => window.kavaroo.finished(), null, { timeout: 60000, polling: 100 });
+    await waitForEnd(page);
     const played = await summary(page);
     assert.ok(played.gifts > 0, `the bot took no coin in 1500 frames: ${JSON.stringify(played)}`);
-    await page.evaluate(() => window.kavaroo.stored());
-    // Killed: no pagehide, no last chance to write.
-    const cdp = await ctx.newCDPSession(page);
-    await cdp.send('Page.crash').catch(() => {});
+    await page.evaluate(() => Promise.race([
+      window.kavaroo.stored(),
+      new Promise((resolve, reject) => setTimeout(() => reject(new Error('stored() did not resolve in 10 s')), 10000)),
+    ]));
+    // Killed: its renderer process ends at once, no pagehide, no last chance to write.
+    const cdp = await browser.newBrowserCDPSession();
+    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+    // This page is the only one open in this browser: every renderer it has may go.
+    const renderers = processInfo.filter((p) => p.type === 'renderer');
+    assert.ok(renderers.length > 0, 'no renderer process to end');
+    for (const r of renderers) process.kill(r.id, 'SIGKILL');
     await page.close().catch(() => {});
 
     const totals = async (p) => {
@@ -237,16 +260,14 @@ describe('the page', () => {
     assert.deepEqual(await totals(again), [played.gifts, played.rabbits], 'after the killed tab');
     await again.reload();
     assert.deepEqual(await totals(again), [played.gifts, played.rabbits], 'after a reload');
-    await ctx.close();
   });
 
   test('the scripted address gives the native program\'s summary', async () => {
     const expected = runNative(['--seed', '7', '--start', 'runner', '--autoplay', '--frames', '600']);
-    const { ctx, page, errors } = await openPage('?seed=7&start=runner&autoplay=1&frames=600');
-    await page.waitForFunction(() => window.kavaroo.finished(), null, { timeout: 60000, polling: 100 });
+    const { page, errors } = await openPage('?seed=7&start=runner&autoplay=1&frames=600');
+    await waitForEnd(page);
     assert.equal(await page.evaluate(() => window.kavaroo.summary()), expected);
     assert.deepEqual(errors, []);
-    await ctx.close();
   });
 
   test('the canvas at a frame is the native screenshot of that frame, pixel for pixel', async () => {
@@ -257,8 +278,8 @@ describe('the page', () => {
       runNative(['--seed', '7', '--start', 'runner', '--autoplay', '--frames', String(frame),
         '--screen', '1280x720', '--screenshot', `${frame}:${shot}`]);
       const want = readPng(shot);
-      const { ctx, page } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frame}`);
-      await page.waitForFunction(() => window.kavaroo.finished(), null, { timeout: 60000, polling: 100 });
+      const { page } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frame}`);
+      await waitForEnd(page);
       const got = await page.evaluate(() => {
         const c = document.getElementById('screen');
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -273,8 +294,7 @@ describe('the page', () => {
         if (pixels[i] !== want.rgba[i] || pixels[i + 1] !== want.rgba[i + 1] || pixels[i + 2] !== want.rgba[i + 2]) differ++;
       if (differ) fs.writeFileSync(path.join(os.tmpdir(), 'kavaroo-web-canvas.rgba'), pixels);
       assert.equal(differ, 0, `${differ} pixels differ (the canvas is in ${os.tmpdir()}/kavaroo-web-canvas.rgba)`);
-      await ctx.close();
-    } finally {
+      } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }
   });
