@@ -234,10 +234,19 @@ describe('the page', () => {
 
   test('a killed tab and a reload keep the totals stored before', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page } = await openPage('?seed=7&start=runner&autoplay=1&frames=1500', { context: ctx });
-    await waitForEnd(page);
+    // A run to its end, the pedal held by the mouse: the result screen stores the best distance.
+    const { page } = await openPage('?seed=7&start=runner', { context: ctx });
+    const at = (x, y) => page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
+    const intro = await at(640, 400);
+    await page.mouse.click(intro.x, intro.y);
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
+    const pedal = await at(1100, 100);
+    await page.mouse.move(pedal.x, pedal.y);
+    await page.mouse.down();
+    await waitForScene(page, 'resultscreen', 60000);
+    await page.mouse.up();
     const played = await summary(page);
-    assert.ok(played.gifts > 0, `the bot took no coin in 1500 frames: ${JSON.stringify(played)}`);
+    assert.ok(played.best > 0, `no best distance stored: ${JSON.stringify(played)}`);
     await page.evaluate(() => Promise.race([
       window.kavaroo.stored(),
       new Promise((resolve, reject) => setTimeout(() => reject(new Error('stored() did not resolve in 10 s')), 10000)),
@@ -254,12 +263,12 @@ describe('the page', () => {
     const totals = async (p) => {
       await p.waitForFunction(() => window.kavaroo && window.kavaroo.finished(), null, { polling: 50 });
       const s = await summary(p);
-      return [s.gifts, s.rabbits];
+      return [s.best, s.gifts, s.rabbits];
     };
     const { page: again } = await openPage('?start=runner&frames=2', { context: ctx });
-    assert.deepEqual(await totals(again), [played.gifts, played.rabbits], 'after the killed tab');
+    assert.deepEqual(await totals(again), [played.best, played.gifts, played.rabbits], 'after the killed tab');
     await again.reload();
-    assert.deepEqual(await totals(again), [played.gifts, played.rabbits], 'after a reload');
+    assert.deepEqual(await totals(again), [played.best, played.gifts, played.rabbits], 'after a reload');
   });
 
   test('the scripted address gives the native program\'s summary', async () => {
