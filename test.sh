@@ -32,6 +32,15 @@ case "$mode" in
 esac
 cmake -S . -B "$dir" -DKAVAROO_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
+if [ -z "$mode" ]; then
+  # The page for the browser test (tests/web/browser_test.mjs), built wherever the web toolchain
+  # can be had; where it cannot, the test says so and is skipped.
+  scripts/install-browser-test-deps.sh
+  if [ -x scripts/web-build.sh ] &&
+    { command -v emcc >/dev/null || apt-cache policy emscripten 2>/dev/null | grep -q 'Candidate: [0-9]'; }; then
+    scripts/web-build.sh --target kavaroo_page_folder >/dev/null
+  fi
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1

@@ -182,6 +182,7 @@ describe('the page', () => {
     });
     assert.deepEqual(shown, { w: Math.round(915 * 2.625), h: Math.round(412 * 2.625), cssW: 915, cssH: 412 });
     assert.equal((await summary(page)).scene, 'Splash');
+    assert.notEqual((await page.evaluate(() => window.kavaroo.sound())).context, 'running', 'sound before any touch');
     // Something is drawn: the canvas is not one flat colour.
     const colours = await page.evaluate(() => {
       const c = document.getElementById('screen');
@@ -207,9 +208,14 @@ describe('the page', () => {
     const play = await at(640, 300);
     await page.touchscreen.tap(play.x, play.y);
     await waitForScene(page, 'Gameplay');
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);  // its fade-in
     const intro = await at(640, 400);
     await page.touchscreen.tap(intro.x, intro.y);
     const start = await page.evaluate(() => window.kavaroo.frame());
+    // The first touch let the sound start; the intro's tap starts the run's music.
+    await waitUntil(page, 'the music', () => window.kavaroo.sound().music !== null, null, 5000);
+    assert.deepEqual(await page.evaluate(() => window.kavaroo.sound()),
+                     { context: 'running', music: '/assets/sound/Jungle_theme.mp3' });
     await waitForFrames(page, start + 60);
     assert.equal((await summary(page)).miles, 0, 'no distance before the pedal');
 

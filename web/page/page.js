@@ -8,7 +8,10 @@
 //   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB
 //   kavaroo.step(n)     runs n frames at once (the benchmark)
 //   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
+//   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music}
 //   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
+//   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
+//                       copy to the canvas), for the benchmark
 // The address takes the program's options by name: ?seed=7&start=runner&autoplay=1&frames=600
 // (also log, no-ads, screen=WxH); a flag is on with 1, true or no value.
 'use strict';
@@ -225,12 +228,14 @@
   const kavaroo = (window.kavaroo = {
     ready,
     firstFrameMs: null,
+    frameTimes: [],
     summary: () => (api ? game.UTF8ToString(api.summary()) : ''),
     frame: () => (api ? api.frames() : 0),
     finished: () => (api ? api.finished() === 1 : false),
     stored: () => storage.stored(),
     step: (n) => { const ran = api.step(n); present(); storage.look(); return ran; },
     toPage: (x, y) => toPage(x, y),
+    sound: () => ({ context: audio.context ? audio.context.state : 'none', music: audio.music ? audio.music.path : null }),
   });
 
   // The canvas's backing store in device pixels: the page's size at the device's pixel ratio,
@@ -279,8 +284,12 @@
 
   function frame(now) {
     if (stopped) return;
+    const t0 = performance.now();
     if (check(api.tick(now)) === 1) {
       present();
+      const times = kavaroo.frameTimes;
+      times.push(performance.now() - t0);
+      if (times.length > 3600) times.splice(0, times.length - 3600);
       storage.look();
       if (kavaroo.firstFrameMs === null) {
         kavaroo.firstFrameMs = performance.now();
