@@ -125,7 +125,7 @@ async function startServer() {
 }
 
 async function newContext(options) {
-  // No service worker: each test loads the files it was built with.
+  // No service worker unless asked for: each test loads the files it was built with.
   const ctx = await browser.newContext({ serviceWorkers: 'block', ...options });
   contexts.push(ctx);
   return ctx;
@@ -275,6 +275,28 @@ describe('the page', () => {
     assert.deepEqual(await totals(again), [played.best, played.gifts, played.rabbits], 'after the killed tab');
     await again.reload();
     assert.deepEqual(await totals(again), [played.best, played.gifts, played.rabbits], 'after a reload');
+  });
+
+  test('installable: the manifest\'s icons are there at their sizes, and once loaded the page plays offline', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'allow' });
+    const { page } = await openPage('?seed=7', { context: ctx });
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.orientation, 'landscape');
+    assert.equal(manifest.display, 'fullscreen');
+    for (const icon of manifest.icons) {
+      const png = fs.readFileSync(path.join(pageDir, icon.src));
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    assert.ok(manifest.icons.some((i) => i.sizes === '512x512') && manifest.icons.some((i) => i.sizes === '192x192'));
+
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await ctx.setOffline(true);
+    await page.goto(base + '?seed=9&start=runner&frames=30');
+    await waitForEnd(page);
+    assert.equal((await summary(page)).frames, 30);
   });
 
   test('the scripted address gives the native program\'s summary', async () => {
