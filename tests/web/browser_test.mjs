@@ -238,6 +238,29 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('a hidden tab runs no frames until it shows again; the back gesture is the back key', async () => {
+    const { page } = await openPage('?seed=7&start=runner');
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await waitForFrames(page, 30);
+    await setHidden(true);
+    const hiddenAt = await page.evaluate(() => window.kavaroo.frame());
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.kavaroo.frame()), hiddenAt, 'frames ran in a hidden tab');
+    await setHidden(false);
+    await waitForFrames(page, hiddenAt + 30);
+
+    // The first touch lets the page keep a history entry of its own; going back pops it.
+    const intro = await page.evaluate(() => window.kavaroo.toPage(640, 400));
+    await page.mouse.click(intro.x, intro.y);
+    await page.evaluate(() => history.back());
+    await waitForScene(page, 'Homepage');
+    assert.equal(new URL(page.url()).search, '?seed=7&start=runner', 'the page stayed');
+  });
+
   test('a killed tab and a reload keep the totals stored before', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
     // A run to its end, the pedal held by the mouse: the result screen stores the best distance.
