@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/texture.h"
+#include "engine/tmx_map.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
 #include "play_games_fixture.h"
@@ -50,10 +51,14 @@ protected:
     }
     void TearDown() override {
         session.reset();
+        // Pictures and maps still being read from this test's own assets folder are waited
+        // for and forgotten before the folder changes or goes: a later run must not find them
+        // failed, and no reader may see the folder change under it.
+        if (ownAssets) {
+            engine::TextureCache::instance().clear();
+            engine::TmxDocument::clearCache();
+        }
         engine::Assets::setRoot(KAVAROO_ASSETS_DIR);
-        // Pictures still being decoded from this test's own assets folder are waited for and
-        // forgotten before the folder goes: a later run must not find them failed.
-        if (ownAssets) engine::TextureCache::instance().clear();
         ownAssets = false;
         tempDir.reset();
     }

@@ -49,7 +49,9 @@ bool normalise(const std::string& name, std::string& out) {
 }  // namespace
 
 void Assets::setRoot(const std::string& dir) {
-    rootDir() = dir;
+    // Setting the folder it already has writes nothing, so that background reads resolving
+    // names against it meanwhile see no change.
+    if (rootDir() != dir) rootDir() = dir;
 }
 const std::string& Assets::root() {
     return rootDir();

@@ -24,7 +24,10 @@ private:
 
 class Assets {
 public:
-    // The folder that relative asset names are resolved against.
+    // The folder that relative asset names are resolved against. Pictures and maps being
+    // read in the background resolve against it: before changing it, wait for them
+    // (TextureCache::clear(), TmxDocument::clearCache()). Setting the same folder again is
+    // always safe.
     static void setRoot(const std::string& dir);
     static const std::string& root();
 
