@@ -2,12 +2,14 @@
 
 #include "engine/assets.h"
 #include "engine/random.h"
+#include "engine/tmx_map.h"
 #include "engine/user_default.h"
 
 namespace engine {
 
 void startAfresh(const std::string& assetsDir, const std::string& dataDir, uint64_t seed) {
     Director::getInstance()->reset();
+    TmxDocument::waitForPrefetches();  // maps still parsed on workers read the assets folder
     Assets::setRoot(assetsDir);
     UserDefault::setDataDir(dataDir);
     setRandomSeed(seed);
@@ -15,6 +17,8 @@ void startAfresh(const std::string& assetsDir, const std::string& dataDir, uint6
 
 void endRun() {
     Director::getInstance()->reset();
+    // Maps the run prefetched are parsed on workers from its assets folder, which may change next.
+    TmxDocument::waitForPrefetches();
     // The settings are written on a thread of their own: the last write has to land first.
     UserDefault::getInstance()->waitForWrites();
 }

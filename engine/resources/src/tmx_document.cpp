@@ -637,6 +637,15 @@ void TmxDocument::prefetch(const std::vector<std::string>& assetNames,
     }
 }
 
+void TmxDocument::waitForPrefetches() {
+    std::vector<std::future<void>> workers;
+    {
+        std::lock_guard<std::mutex> lock(gCacheMutex);
+        workers.swap(parsers());
+    }
+    for (std::future<void>& w : workers) w.wait();  // outside the lock, which a parse may take
+}
+
 void TmxDocument::clearCache() {
     std::vector<std::future<void>> workers;
     {

@@ -132,6 +132,9 @@ struct TmxDocument {
                                                     const std::string& assetName);
     // Forgets every document; waits for the parses prefetch() started.
     static void clearCache();
+    // Waits for the parses prefetch() started, keeping what they parsed. They read the assets
+    // folder: call this before the folder changes.
+    static void waitForPrefetches();
 };
 
 class TMXObjectGroup {
