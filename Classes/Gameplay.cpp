@@ -33,8 +33,9 @@ void Gameplay::player_takes_over() {
     takeover_miles = Miles;
 }
 
-int32_t Gameplay::counted_miles() {
-    return demo ? -1 : Miles - takeover_miles;
+std::optional<int32_t> Gameplay::counted_miles() {
+    if (demo) return std::nullopt;
+    return Miles - takeover_miles;
 }
 
 Gameplay* Gameplay::create() {

@@ -15,6 +15,7 @@
 // The scene graph owns every sprite, button, label and map; the fields only point at them.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ChunkSpares.h"
@@ -43,8 +44,9 @@ public:
     static bool demo;
     static int32_t takeover_miles;  // Miles when the player took the run over; 0 at set-up
     static void player_takes_over();
-    // The distance this run counts for the best: what the player ran of it; -1 in a demo.
-    static int32_t counted_miles();
+    // What the player ran of this run, the distance that counts for the best, the leaderboard
+    // and the distance achievements; none in a demo, where nothing counts.
+    static std::optional<int32_t> counted_miles();
     static constexpr const char* kDemoNotice = "DEMO - TOUCH OR PRESS A KEY TO PLAY";
 
     // Hero action tags.

@@ -1,6 +1,7 @@
 #include "resultscreen.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "AdSupport.h"
@@ -123,10 +124,10 @@ void resultscreen::make_button(const char* picture, Vec2 position, void (results
 void resultscreen::show_best() {
     UserDefault* store = UserDefault::getInstance();
     const int32_t best = Gameplay::stored_best();
-    const int32_t run = Gameplay::counted_miles();
-    const bool beaten = run > best;
+    const std::optional<int32_t> run = Gameplay::counted_miles();
+    const bool beaten = run && *run > best;
     if (beaten) {
-        store->setIntegerForKey(Gameplay::kBestKey, run);
+        store->setIntegerForKey(Gameplay::kBestKey, *run);
         store->flush();
     }
     best_label = Label::createWithTTF(beaten ? "NEW BEST" : "BEST " + std::to_string(best), kFont, kBestFontSize);
@@ -135,16 +136,22 @@ void resultscreen::show_best() {
     addChild(best_label, 3);
 }
 
-// Each condition on its own: a long run sends the score and every distance achievement.
+// Each condition on its own: a long run sends the score and every distance achievement. Only
+// what the player ran is reported, as for the best: a demo sends nothing (the totals it shows
+// are the player's, but the run is not), and a run taken over from the bot reports the miles
+// from the takeover on. The rabbit and gift totals are the player's own: a demo never raises them.
 void resultscreen::send_reports() {
-    if (Gameplay::Miles > 99) {
+    const std::optional<int32_t> ran = Gameplay::counted_miles();
+    if (!ran) return;
+    const int32_t miles = *ran;
+    if (miles > 99) {
         // Widened with its sign, as the service takes an unsigned 64-bit score; only scores
         // above 99 get here.
-        StateManager::SubmitHighScore(LEADERBOARD_MILES, static_cast<uint64_t>(static_cast<int64_t>(Gameplay::Miles)));
+        StateManager::SubmitHighScore(LEADERBOARD_MILES, static_cast<uint64_t>(static_cast<int64_t>(miles)));
     }
-    if (Gameplay::Miles > 199) StateManager::UnlockAchievement(ACH_MILES_200);
-    if (Gameplay::Miles > 999) StateManager::UnlockAchievement(ACH_MILES_1000);
-    if (Gameplay::Miles > 2999) StateManager::UnlockAchievement(ACH_MILES_3000);
+    if (miles > 199) StateManager::UnlockAchievement(ACH_MILES_200);
+    if (miles > 999) StateManager::UnlockAchievement(ACH_MILES_1000);
+    if (miles > 2999) StateManager::UnlockAchievement(ACH_MILES_3000);
     if (Gameplay::Rabbit_count > 149) StateManager::UnlockAchievement(ACH_RABBITS_150);
     if (Gameplay::gifts > 4999) StateManager::UnlockAchievement(ACH_GIFTS_5000);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The screen after every finished run: "MILES" and the run's distance with the best distance
 // under it ("BEST 123", or "NEW BEST" for a run that beat it, which is stored), the reports of the
-// distance, rabbit and gift totals to Play Games, an interstitial, and the play-again, home
-// and rate buttons. The back key plays again.
+// distance, rabbit and gift totals to Play Games (of what the player ran: none for a demo), an
+// interstitial, and the play-again, home and rate buttons. The back key plays again.
 //
 // The counters are read once, at set-up, from the runner's statics; the reports are sent
 // then too. Everything here runs on the main thread.

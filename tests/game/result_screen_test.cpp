@@ -33,6 +33,8 @@ protected:
         firebase::admob::testing::setPlaceholdersVisible(false);
     }
     void TearDown() override {
+        Gameplay::demo = false;
+        Gameplay::takeover_miles = 0;
         services::JniHelper::clearRegisteredMethods();
         RunnerTest::TearDown();
     }
@@ -234,6 +236,38 @@ TEST_F(ResultScreenTest, ReportsFollowTheThresholdsInTheirOrder) {
         show(c.miles, c.rabbits, c.gifts);
         settle();
         EXPECT_EQ(backend()->requests(), c.want);
+    }
+}
+
+// Play Games hears of what the player ran, the figure the best counts: nothing of a demo (not
+// even the unlocks that the player's own totals would send), the miles after the takeover of a
+// run taken over from the bot.
+TEST_F(ResultScreenTest, ReportsCountOnlyWhatThePlayerRan) {
+    const std::string submit = std::string("submit ") + LEADERBOARD_MILES + " ";
+    const std::string unlock = "unlock ";
+    struct Case {
+        const char* name;
+        bool demo;
+        int32_t takeover;  // miles the bot ran before the player took over
+        int32_t miles, rabbits, gifts;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"a demo past every threshold", true, 0, 3000, 150, 5000, {}},
+        {"taken over at 2800 of 3000", false, 2800, 3000, 0, 0, {submit + "200", unlock + ACH_MILES_200}},
+        {"taken over leaving 99 of 150", false, 51, 150, 0, 0, {}},
+        {"taken over as it ended", false, 400, 400, 150, 5000, {unlock + ACH_RABBITS_150, unlock + ACH_GIFTS_5000}},
+        {"the player's own run", false, 0, 200, 0, 0, {submit + "200", unlock + ACH_MILES_200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend()->clearRequests();
+        Gameplay::demo = c.demo;
+        Gameplay::takeover_miles = c.takeover;
+        show(c.miles, c.rabbits, c.gifts);
+        settle();
+        EXPECT_EQ(backend()->requests(), c.want);
+        EXPECT_NE(label(std::to_string(c.miles)), nullptr) << "the screen still shows the whole run";
     }
 }
 
