@@ -228,22 +228,29 @@ TEST_F(WindowTest, ResultScreenKeysPressItsButtons) {
 // a few times, a run nearly every frame, and a paused run is drawn once under its notice and
 // not again while it stays paused; the same with either renderer, which --log names.
 TEST_F(WindowTest, ShowsAFrameOnlyWhenTheScreenChanged) {
+    // How many drawings a window makes depends on how well the machine keeps up (one that
+    // falls behind leaves drawings out to keep time), so what is asked is what it shows of
+    // them: a run changes every frame, so it shows what it draws; a still menu shows a few.
     struct Case {
         const char* name;
         std::string args, events;
         const char* renderer;  // in the --log line
-        int minShown, maxShown;
+        int maxShown;
+        // A run's drawings that it may leave unshown, as they repeat the one before: the still
+        // screen before the bot's first tap (some 36 frames), the window's own events, the
+        // notice of a pause; -1 for a screen that stands still.
+        int maxDrawnNotShown;
         // Drawings with no frame run before them: the window's own events (shown, exposed), the
         // notice of a pause and its end; a loop drawing while paused makes dozens.
         int maxDrawnBeyondFrames;
     };
     const std::string pause = "30 key down P\n31 key up P\n150 key down Space\n151 key up Space\n";
     const std::vector<Case> cases = {
-        {"home menu", "--start home --frames 240", "", "renderer: software", 1, 10, 3},
-        {"home menu, sdl renderer", "--start home --frames 240 --renderer sdl", "", "renderer: sdl, the ", 1, 10, 3},
-        {"a run", "--start runner --autoplay --frames 240 --seed 4", "", "renderer: software", 150, 240, 3},
-        {"a run paused and resumed", "--start runner --autoplay --frames 120 --seed 4", pause, "renderer: software", 60,
-         122, 6},
+        {"home menu", "--start home --frames 240", "", "renderer: software", 10, -1, 3},
+        {"home menu, sdl renderer", "--start home --frames 240 --renderer sdl", "", "renderer: sdl, the ", 10, -1, 3},
+        {"a run", "--start runner --autoplay --frames 240 --seed 4", "", "renderer: software", 240, 45, 3},
+        {"a run paused and resumed", "--start runner --autoplay --frames 120 --seed 4", pause, "renderer: software",
+         122, 45, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,12 +262,11 @@ TEST_F(WindowTest, ShowsAFrameOnlyWhenTheScreenChanged) {
         ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(window: (\d+) frames in .*, (\d+) drawn, (\d+) shown)")))
             << r.err;
         const int frames = std::stoi(m[1]), drawn = std::stoi(m[2]), shown = std::stoi(m[3]);
-        // An emulated program cannot draw 60 frames a second and leaves drawings out to keep
-        // time: the fewest shown are for a machine that keeps up.
-        if (std::string(KAVAROO_EMULATOR).empty()) {
-            EXPECT_GE(shown, c.minShown) << r.err;
-        }
+        EXPECT_GE(shown, 1) << r.err;
         EXPECT_LE(shown, c.maxShown) << r.err;
+        if (c.maxDrawnNotShown >= 0) {
+            EXPECT_GE(shown, drawn - c.maxDrawnNotShown) << r.err;
+        }
         EXPECT_LE(drawn, frames + c.maxDrawnBeyondFrames) << r.err;
     }
 }
