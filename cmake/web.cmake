@@ -36,7 +36,8 @@ kavaroo_web_library(kavaroo_web_freetype libfreetype.a ZLIB::ZLIB)
 kavaroo_web_library(SDL2::SDL2 libSDL2.a)
 kavaroo_web_library(kavaroo_web_tiff libtiff.a ZLIB::ZLIB)
 kavaroo_web_library(PkgConfig::SDL2_IMAGE libSDL2_image.a PkgConfig::PNG kavaroo_web_tiff SDL2::SDL2)
-kavaroo_web_library(PkgConfig::SDL2_TTF libSDL2_ttf.a kavaroo_web_freetype SDL2::SDL2)
+kavaroo_web_library(kavaroo_web_harfbuzz libharfbuzz.a kavaroo_web_freetype)
+kavaroo_web_library(PkgConfig::SDL2_TTF libSDL2_ttf.a kavaroo_web_harfbuzz kavaroo_web_freetype SDL2::SDL2)
 kavaroo_web_library(PkgConfig::SDL2_MIXER libSDL2_mixer.a SDL2::SDL2)
 
 # The Java bridge's types come from the host JDK's jni.h (plain typedefs, the same for wasm32);

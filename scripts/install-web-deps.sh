@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web toolchain: Debian's emscripten and node modules, and the libraries the engine links
-# (zlib, libpng, libtiff, pugixml, freetype, libdeflate, zstd, SDL2, SDL2_image, SDL2_ttf, SDL2_mixer)
+# (zlib, libpng, libtiff, pugixml, freetype, harfbuzz, libdeflate, zstd, SDL2, SDL2_image, SDL2_ttf, SDL2_mixer)
 # built for WebAssembly from Debian's own source packages. emscripten's ports would download
 # from the internet; these come from the same archive as the desktop's packages.
 #
@@ -28,7 +28,7 @@ export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 # Debian's package, whose cache is frozen: EM_CACHE stays as the package sets it.
 
 # Debian's source packages, in build order (each may use those before it).
-sources=(zlib libpng1.6 tiff pugixml freetype libdeflate libzstd libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
+sources=(zlib libpng1.6 tiff pugixml freetype harfbuzz libdeflate libzstd libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
 
 apt_get() {
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
@@ -156,6 +156,9 @@ cmake_build "$(src_of 'tiff-*')" tiff "${zlib[@]}" -DHAVE_SIZEOF_SIZE_T=TRUE -DS
 cmake_build "$(src_of 'pugixml-*')" pugixml -DPUGIXML_BUILD_TESTS=OFF
 cmake_build "$(src_of 'freetype-*')" freetype "${zlib[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON
+# The labels' text is shaped by harfbuzz, as Debian's SDL2_ttf does: the same kerning, the same pixels.
+cmake_build "$(src_of 'harfbuzz-*')" harfbuzz -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
+  -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
 # libdeflate of this version has only its Makefile.
 say "  libdeflate"
 (cd "$(src_of 'libdeflate-*')" && emmake make -j "$jobs" install PREFIX="$prefix" DISABLE_SHARED=1 CC=emcc AR=emar) \
@@ -168,7 +171,7 @@ cmake_build "$(src_of 'libsdl2-image-*')" sdl2-image "${sdl[@]}" "${zlib[@]}" -D
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON \
   -DSDL2IMAGE_TIF=ON -DTIFF_INCLUDE_DIR="$prefix/include" -DTIFF_LIBRARY="$prefix/lib/libtiff.a" -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
 cmake_build "$(src_of 'libsdl2-ttf-*')" sdl2-ttf "${sdl[@]}" "${zlib[@]}" -DSDL2TTF_SAMPLES=OFF \
-  -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
 # The music and effects are MP3 files: the mixer's own decoder reads them, no outside codec.
 cmake_build "$(src_of 'libsdl2-mixer-*')" sdl2-mixer "${sdl[@]}" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
   -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_MINIMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web build's tests (./test.sh --web): the unit tests compiled to WebAssembly and run under
-# node, and the demo replay of the headless program under node against the native program:
+# node, and replays of the headless program under node against the native program:
 # the same summary line and the same screenshot files, byte for byte (native on one core).
 # Left out under node: the program tests (they start the program as a child process), the
 # threading tests (the web build has no threads), the JVM bridge test, the death tests and the
@@ -19,36 +19,42 @@ scripts/web-build.sh --tests
 ctest --test-dir build-web-tests --output-on-failure -j "$jobs" -L unit \
   -E '^(source_format|engine_layers|activity_bridge_in_jvm|layers_check|engine_without_sdl_holds_no_sdl)$|Death|DebugBuildsAbort'
 
-# The demo replay, native and under node.
+# Two replays, native and under node: the demo run, and the bot playing the runner (its labels'
+# digits change every few frames, so the text shaping is compared too).
 cmake -S . -B build -DKAVAROO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target kavaroo >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-frames=(60 215 400 840)
-replay() {  # folder program...
-  local out=$1 shots=()
-  shift
-  mkdir -p "$out"
-  for f in "${frames[@]}"; do shots+=(--screenshot "$f:$out/frame-$f.png"); done
-  "$@" --headless --frames 840 --seed 7 --input desktop/demo-run.txt --data-dir "$out/data" --summary "${shots[@]}" |
-    grep '^{' >"$out/summary"
-}
 # Natively a screenshot is compressed in as many bands as the program has cores, without threads
 # in one: the native program on one core writes the very bytes the web build does.
 cpu=$(taskset -pc $$ | sed 's/.*: //' | cut -d, -f1 | cut -d- -f1)
-replay "$work/native" taskset -c "$cpu" build/desktop/kavaroo
-replay "$work/web" node --no-experimental-fetch build-web-tests/desktop/kavaroo.js
 passed=0 failed=0
-check() {  # what file
-  if cmp -s "$work/native/$2" "$work/web/$2"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "web demo replay: $1 differs from the native program's ($2)"
-  fi
+replay() {  # name "frames of the screenshots" options...
+  local name=$1 frames=$2
+  shift 2
+  local shots=() f
+  for side in native web; do
+    mkdir -p "$work/$name/$side"
+    shots=()
+    for f in $frames; do shots+=(--screenshot "$f:$work/$name/$side/frame-$f.png"); done
+    if [ $side = native ]; then
+      taskset -c "$cpu" build/desktop/kavaroo --headless --data-dir "$work/$name/$side/data" --summary "$@" "${shots[@]}"
+    else
+      node --no-experimental-fetch build-web-tests/desktop/kavaroo.js --headless --data-dir "$work/$name/$side/data" \
+        --summary "$@" "${shots[@]}"
+    fi | grep '^{' >"$work/$name/$side/summary"
+  done
+  for f in summary $(for f in $frames; do echo "frame-$f.png"; done); do
+    if cmp -s "$work/$name/native/$f" "$work/$name/web/$f"; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "web replay $name: $f differs from the native program's"
+    fi
+  done
+  echo "web replay $name: $(cat "$work/$name/web/summary")"
 }
-check "the summary line" summary
-for f in "${frames[@]}"; do check "the screenshot of frame $f" "frame-$f.png"; done
-echo "web demo replay: $(cat "$work/web/summary")"
-echo "web demo replay: $passed passed, $failed failed"
+replay demo "60 215 400 840" --frames 840 --seed 7 --input desktop/demo-run.txt
+replay bot "$(seq -s ' ' 50 50 600)" --frames 600 --seed 7 --start runner --autoplay
+echo "web replays: $passed passed, $failed failed"
 [ "$failed" = 0 ]
