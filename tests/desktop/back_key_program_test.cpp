@@ -12,16 +12,11 @@ namespace {
 
 using desktoptest::run;
 using desktoptest::RunResult;
+using desktoptest::sceneOf;
 using desktoptest::summaryNumber;
 using desktoptest::summaryOf;
 using desktoptest::TempDir;
 using desktoptest::writeFile;
-
-std::string sceneOf(const RunResult& r) {
-    std::smatch m;
-    const std::string line = summaryOf(r);
-    return std::regex_search(line, m, std::regex(R"re("scene":"([^"]*)")re")) ? m[1].str() : "";
-}
 
 TEST(BackKeyProgram, ClosesWhatIsOnTopAndStopsThere) {
     struct Case {

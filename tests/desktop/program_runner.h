@@ -82,4 +82,11 @@ inline int summaryNumber(const RunResult& r, const std::string& key) {
     return std::regex_search(line, m, std::regex("\"" + key + "\":(\\d+)")) ? std::stoi(m[1]) : -1;
 }
 
+// The running scene's class name on the summary line ("Homepage", ...), or "" when it has none.
+inline std::string sceneOf(const RunResult& r) {
+    std::smatch m;
+    const std::string line = summaryOf(r);
+    return std::regex_search(line, m, std::regex(R"re("scene":"([^"]*)")re")) ? m[1].str() : "";
+}
+
 }  // namespace desktoptest

@@ -13,15 +13,10 @@ namespace {
 using desktoptest::readFile;
 using desktoptest::run;
 using desktoptest::RunResult;
+using desktoptest::sceneOf;
 using desktoptest::summaryOf;
 using desktoptest::TempDir;
 using desktoptest::writeFile;
-
-std::string sceneOf(const RunResult& r) {
-    std::smatch m;
-    const std::string line = summaryOf(r);
-    return std::regex_search(line, m, std::regex(R"re("scene":"([^"]*)")re")) ? m[1].str() : "";
-}
 
 TEST(ResultProgram, ButtonsAndKeysLeadWhereTheySay) {
     struct Case {
