@@ -2,20 +2,84 @@
 // beside nlohmann-json, RapidJSON and simdjson, each reading the same bytes into its own
 // document. simdjson is run as it is meant to be used: one parser kept across documents,
 // over a padded copy of the text made once.
+//
+// The parse benchmarks also report peak_bytes: the most heap memory that one parse of the file
+// held at once beyond what was live before it, buffers kept for the next document included. This
+// program puts a count in front of the C library's malloc, which every library here ends in.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <simdjson.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "json98/json98.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
+std::size_t malloc_usable_size(void*) noexcept;
+}
+
+namespace heap {
+
+// Counted only while a peak is being measured: the timed loops pay one test of a flag.
+bool counting = false;
+std::size_t live = 0;
+std::size_t peak = 0;
+
+void* taken(void* p) {
+    if (p && counting) {
+        live += malloc_usable_size(p);
+        if (live > peak) peak = live;
+    }
+    return p;
+}
+void given_back(void* p) {
+    if (p && counting) live -= malloc_usable_size(p);
+}
+
+// The peak of what run() holds at once, beyond what was live before it. It runs on a thread
+// of its own, so that buffers a library keeps per thread start empty and count.
+template <typename Run>
+std::size_t peak_of(Run run) {
+    std::thread([&] {
+        live = peak = 0;
+        counting = true;
+        run();
+    }).join();
+    counting = false;
+    return peak;
+}
+
+}  // namespace heap
+
+extern "C" {
+void* malloc(std::size_t size) {
+    return heap::taken(__libc_malloc(size));
+}
+void* calloc(std::size_t count, std::size_t size) {
+    return heap::taken(__libc_calloc(count, size));
+}
+void* realloc(void* p, std::size_t size) {
+    heap::given_back(p);
+    return heap::taken(__libc_realloc(p, size));
+}
+void free(void* p) {
+    heap::given_back(p);
+    __libc_free(p);
+}
+}
 
 namespace {
 
@@ -46,6 +110,10 @@ void Json98Parse(benchmark::State& state) {
         benchmark::DoNotOptimize(doc);
     }
     label(state, text.size());
+    state.counters["peak_bytes"] = static_cast<double>(heap::peak_of([&] {
+        json98::Json doc = json98::Json::parse(text);
+        benchmark::DoNotOptimize(doc);
+    }));
 }
 
 // A deep copy of the parsed document: the lists, maps and strings of a parse made without
@@ -78,6 +146,11 @@ void RapidjsonParse(benchmark::State& state) {
         benchmark::DoNotOptimize(doc);
     }
     label(state, text.size());
+    state.counters["peak_bytes"] = static_cast<double>(heap::peak_of([&] {
+        rapidjson::Document doc;
+        doc.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(doc);
+    }));
 }
 
 void SimdjsonParse(benchmark::State& state) {
