@@ -45,13 +45,19 @@ public:
         canvas_.setVisibleArea(visibleDesignArea(view));
         canvas_.beginFrame({0, 0, 0, 255});
         drawScreen(canvas_);
-        canvas_.endFrame();
         const bool moved = !(screen == shownAt_);
-        if (!canvas_.lastFrameChanged() && !stale_ && !moved) return false;
+        const bool whole = stale_ || moved;
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) throw sdlFailure("cannot write the window's pixels");
-        if (stale_ || moved) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the bars
-        copyToSurface(canvas_.image(), s, screen.x, screen.y);
+        if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the bars
+        // Each band of rows goes on into the surface as soon as it is drawn, while its pixels
+        // are still in the cache.
+        canvas_.endFrame([&](int firstRow, int endRow) {
+            copyRowsToSurface(canvas_.image(), firstRow, endRow, s, screen.x, screen.y);
+        });
+        const bool changed = canvas_.lastFrameChanged();
+        if (whole && !changed) copyToSurface(canvas_.image(), s, screen.x, screen.y);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        if (!changed && !whole) return false;
         // Only the screen's rows and columns go to the display, unless the bars are new too.
         const SDL_Rect rect{screen.x, screen.y, screen.w, screen.h};
         const int shown =
@@ -234,9 +240,14 @@ std::unique_ptr<WindowOutput> openRendererOutput(SDL_Window* window) {
 }
 
 void copyToSurface(const engine::Image& picture, SDL_Surface* surface, int x, int y) {
-    // The part of the picture inside the surface.
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + picture.width, surface->w), y1 = std::min(y + picture.height, surface->h);
+    copyRowsToSurface(picture, 0, picture.height, surface, x, y);
+}
+
+void copyRowsToSurface(const engine::Image& picture, int firstRow, int endRow, SDL_Surface* surface, int x, int y) {
+    // The part of those rows inside the surface.
+    const int x0 = std::max(x, 0), y0 = std::max({y, y + firstRow, 0});
+    const int x1 = std::min(x + picture.width, surface->w);
+    const int y1 = std::min({y + picture.height, y + endRow, surface->h});
     if (x1 <= x0 || y1 <= y0) return;
     const int w = x1 - x0;
     const auto format = surface->format->format;

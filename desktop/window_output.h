@@ -55,5 +55,7 @@ std::unique_ptr<WindowOutput> openRendererOutput(SDL_Window* window);
 // surface's pixel format, opaque; the part that falls outside the surface is left out and
 // the surface's other pixels are untouched. The surface must be locked if it needs locking.
 void copyToSurface(const engine::Image& picture, SDL_Surface* surface, int x, int y);
+// The same for the picture's rows [firstRow, endRow) only.
+void copyRowsToSurface(const engine::Image& picture, int firstRow, int endRow, SDL_Surface* surface, int x, int y);
 
 }  // namespace desktop

@@ -21,6 +21,7 @@
 #include "engine/director.h"
 #include "engine/headless.h"
 #include "engine/screenshot_writer.h"
+#include "engine/software_canvas.h"
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 #include "engine/tmx_map.h"
@@ -29,6 +30,7 @@
 #include "resultscreen.h"
 #include "runner_session.h"
 #include "running_game.h"
+#include "window_output.h"
 
 using namespace engine;
 using bench::dataDir;
@@ -124,6 +126,42 @@ void BM_GameFrameSoftware(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameFrameSoftware)->Unit(benchmark::kMillisecond);
+
+// What the window's software output does for a frame of the running game: the frame drawn
+// into the canvas it keeps (each frame differs, as the world scrolls) and copied, a band of
+// rows at a time as they are drawn, into a surface in the X window's usual pixel format. With argument 1 a 64 MB buffer
+// is written between frames (untimed): in the window 16 ms and other programs pass between two frames, which leave
+// little of the textures and pictures in the caches, so memory is what it waits for, not arithmetic.
+void BM_WindowFrame(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    RunningGame run;
+    engine::SoftwareCanvas canvas(1280, 720, kDesignArea);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!surface) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    std::vector<uint8_t> evict(cold ? size_t{64} << 20 : 0);
+    auto draw = [&] {
+        canvas.beginFrame({0, 0, 0, 255});
+        Director::getInstance()->drawScene(canvas);
+        canvas.endFrame([&](int firstRow, int endRow) {
+            desktop::copyRowsToSurface(canvas.image(), firstRow, endRow, surface, 0, 0);
+        });
+    };
+    draw();
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame(run);
+        // A byte of every cache line changed (a fill of that size would bypass the caches).
+        for (size_t i = 0; i < evict.size(); i += 64) ++evict[i];
+        state.ResumeTiming();
+        draw();
+        benchmark::DoNotOptimize(surface->pixels);
+    }
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A headless screenshot as the program takes it: drawn, made opaque and handed to the writer
 // thread. Timed: what the frame is held up by; the writing is waited for untimed, as shots

@@ -1,7 +1,12 @@
 // A frame of the software renderer (record, then draw skipping what later opaque texels
-// hide) shows what drawing each quad at once shows, at the points where hiding matters.
+// hide, a band of rows at a time) shows what drawing each quad at once shows, at the points
+// where hiding matters and over a whole picture of several bands.
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/software_canvas.h"
 
@@ -86,6 +91,106 @@ TEST(SoftwareFrame, ShowsWhatDrawingAtOnceShows) {
     const Color4B hole = framed.image().pixel(25, 25);
     EXPECT_NEAR(hole.r, 100, 2);
     EXPECT_NEAR(hole.g, 90, 2);
+}
+
+// Texels of every kind in stretches of 1 to 40: clear, opaque, see-through, and noise.
+engine::Image mixedTexels(int w, int h, uint32_t seed) {
+    engine::Image img(w, h);
+    uint32_t state = seed;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            const int run = 1 + static_cast<int>(next() % 40);
+            const uint32_t kind = next() % 4;
+            for (int i = 0; i < run && x < w; ++i, ++x) {
+                const uint32_t r = next();
+                const uint8_t a = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? 128 : static_cast<uint8_t>(r);
+                img.setPixel(
+                    x, y,
+                    {static_cast<uint8_t>(r >> 8), static_cast<uint8_t>(r >> 16), static_cast<uint8_t>(x + y), a});
+            }
+        }
+    }
+    return img;
+}
+
+engine::Quad cornersQuad(engine::Vec2 p0, engine::Vec2 p1, engine::Vec2 p2, engine::Vec2 p3, float tw, float th,
+                         Color4B tint = {255, 255, 255, 255}) {
+    engine::Quad q;
+    q.pos[0] = p0;
+    q.pos[1] = p1;
+    q.pos[2] = p2;
+    q.pos[3] = p3;
+    q.uv[0] = {0, th};
+    q.uv[1] = {tw, th};
+    q.uv[2] = {0, 0};
+    q.uv[3] = {tw, 0};
+    q.color = tint;
+    return q;
+}
+
+// A picture several bands of rows tall, drawn in one frame: quads crossing the bands' edges,
+// over one another, a turned one, a scaled and tinted one, a bow-tie whose two halves overlap
+// (the first half must stay under the second) and a plain fill. Every pixel is what drawing at
+// once gives, and each band of rows handed to rowsDrawn is already final.
+TEST(SoftwareFrame, DrawnABandOfRowsAtATimeEveryPixelIsFinalWhenItsRowsAreHandedOn) {
+    constexpr int W = 1024, H = 100;
+    const engine::Texture wide("wide", mixedTexels(W, H, 1));
+    const engine::Texture sprite("sprite", mixedTexels(60, 60, 2));
+    auto draw = [&](engine::SoftwareCanvas& c) {
+        engine::Quad ground = quadAt(0, 0, W, H);
+        c.drawQuads(&wide, &ground, 1, engine::BlendFunc::ALPHA);
+        engine::Quad scaled = cornersQuad({10.5f, 3}, {700, 3}, {10.5f, 97}, {700, 97}, 400, 60, {200, 255, 120, 255});
+        c.drawQuads(&wide, &scaled, 1, engine::BlendFunc::ALPHA);
+        engine::Quad bowTie = cornersQuad({100, 0}, {300, 100}, {100, 100}, {300, 0}, 60, 60);
+        c.drawQuads(&sprite, &bowTie, 1, engine::BlendFunc::ALPHA);
+        engine::Quad turned = cornersQuad({500, 10}, {560, 40}, {470, 70}, {530, 100}, 60, 60);
+        c.drawQuads(&sprite, &turned, 1, engine::BlendFunc::ADDITIVE);
+        engine::Quad fill = quadAt(800, 20, 100, 50, {30, 60, 90, 255});
+        c.drawQuads(nullptr, &fill, 1, engine::BlendFunc::ALPHA);
+        engine::Quad over = quadAt(760, 0, 60, 60);
+        c.drawQuads(&sprite, &over, 1, engine::BlendFunc::ALPHA);
+    };
+    const engine::Rect area(0, 0, W, H);
+    engine::SoftwareCanvas atOnce(W, H, area), framed(W, H, area);
+    atOnce.clear({9, 9, 9, 255});
+    draw(atOnce);
+
+    std::vector<std::pair<int, int>> bands;
+    std::vector<uint8_t> handedOn(framed.image().rgba.size());
+    const size_t stride = size_t{W} * 4;
+    auto keep = [&](int first, int end) {
+        bands.emplace_back(first, end);
+        std::memcpy(handedOn.data() + first * stride, framed.image().rgba.data() + first * stride,
+                    (end - first) * stride);
+    };
+    framed.beginFrame({9, 9, 9, 255});
+    draw(framed);
+    framed.endFrame(keep);
+
+    ASSERT_GT(bands.size(), 1u) << "the picture should be taller than a band";
+    EXPECT_EQ(bands.front().first, 0);
+    EXPECT_EQ(bands.back().second, H);
+    for (size_t i = 1; i < bands.size(); ++i) EXPECT_EQ(bands[i].first, bands[i - 1].second) << "band " << i;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const Color4B want = atOnce.image().pixel(x, y);
+            ASSERT_EQ(framed.image().pixel(x, y), want) << "pixel " << x << "," << y;
+            const uint8_t* got = handedOn.data() + y * stride + x * 4;
+            ASSERT_EQ((Color4B{got[0], got[1], got[2], got[3]}), want) << "pixel " << x << "," << y << " handed on";
+        }
+    }
+
+    // The same frame again changes nothing, and hands nothing on.
+    bands.clear();
+    framed.beginFrame({9, 9, 9, 255});
+    draw(framed);
+    framed.endFrame(keep);
+    EXPECT_FALSE(framed.lastFrameChanged());
+    EXPECT_TRUE(bands.empty());
 }
 
 TEST(SoftwareFrame, ClearColourShowsOnlyWhereNothingCovers) {

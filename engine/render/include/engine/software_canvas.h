@@ -3,6 +3,7 @@
 // use it for screenshots; tests use it to look at what a scene shows.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/canvas.h"
@@ -30,7 +31,12 @@ public:
     // included. NOTE: the textures drawn must stay alive and unchanged until endFrame.
     // Outside a frame, drawQuads draws at once.
     void beginFrame(Color4B clearColor);
-    void endFrame();
+    void endFrame() { endFrame({}); }
+    // The same, calling rowsDrawn(firstRow, endRow) as soon as those rows of the picture are
+    // final (top to bottom, a band of rows at a time, while they are still in the cache: a
+    // window copies them on from there). Not called when the frame changes nothing.
+    using RowsDrawn = std::function<void(int firstRow, int endRow)>;
+    void endFrame(const RowsDrawn& rowsDrawn);
     bool inFrame() const { return framing_; }
     // Whether the last endFrame changed the picture. It draws nothing, and this is false, when
     // the frame recorded the very quads of the frame before it (the same textures by id and

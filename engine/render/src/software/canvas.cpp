@@ -38,6 +38,14 @@ struct SoftwareCanvas::Scratch {
     Color4B drawnClear{0, 0, 0, 0};
     Rect drawnArea;
     std::vector<Setup> setups;
+    std::vector<uint32_t> setupSpans;  // setup i's spans are spans[setupSpans[i], setupSpans[i + 1])
+    // Runs of one quad's spans whose rows do not go up, in drawing order; `next` is the first
+    // span not drawn yet.
+    struct Segment {
+        uint32_t setup, next, end;
+        uint32_t ahead;  // the first span not prefetched yet
+    };
+    std::vector<Segment> segments;
     std::vector<Span> spans;      // the frame's spans, last quad's first
     std::vector<Span> quadSpans;  // one quad's, drawn at once
     Coverage coverage;
@@ -94,7 +102,7 @@ void SoftwareCanvas::beginFrame(Color4B clearColor) {
     framing_ = true;
 }
 
-void SoftwareCanvas::endFrame() {
+void SoftwareCanvas::endFrame(const RowsDrawn& rowsDrawn) {
     if (!framing_) return;
     framing_ = false;
     Scratch& s = *scratch_;
@@ -120,6 +128,7 @@ void SoftwareCanvas::endFrame() {
     s.drawnValid = true;
     const raster::Target target{W, H, area_};
     s.setups.clear();
+    s.setupSpans.clear();
     s.spans.clear();
     s.coverage.reset(W, H);
     // Last quad first: each keeps only what the quads after it leave uncovered and adds its own
@@ -131,18 +140,53 @@ void SoftwareCanvas::endFrame() {
             continue;
         const auto setupIndex = static_cast<uint32_t>(s.setups.size());
         s.setups.push_back(setup);
+        s.setupSpans.push_back(static_cast<uint32_t>(first));
         for (size_t i = first; i < s.spans.size(); ++i) s.spans[i].setup = setupIndex;
     }
+    s.setupSpans.push_back(static_cast<uint32_t>(s.spans.size()));
+    // The quads were gathered last first: drawing them backwards keeps their order. Each
+    // quad's spans come in runs going down the picture (one per piece of the quad).
+    s.segments.clear();
+    for (size_t q = s.setups.size(); q-- > 0;) {
+        for (uint32_t i = s.setupSpans[q], end = s.setupSpans[q + 1]; i < end;) {
+            uint32_t j = i + 1;
+            while (j < end && s.spans[j].y >= s.spans[j - 1].y) ++j;
+            s.segments.push_back({static_cast<uint32_t>(q), i, j, i});
+            i = j;
+        }
+    }
+    // A band of rows at a time, every run's spans in the band in the runs' order: each pixel
+    // gets its draws in the frame's order, and the band's pixels stay in the cache from the
+    // first quad to the last (and for rowsDrawn). A band of some 128 KB sits well inside a
+    // core's own cache.
     uint8_t* const pixels = image_.rgba.data();
     const size_t stride = static_cast<size_t>(W) * 4;
-    for (int y = 0; y < H; ++y)
-        s.coverage.forUncovered(y, 0, W, [&](int32_t b, int32_t e) {
-            raster::fillPixels(pixels + y * stride + static_cast<size_t>(b) * 4, static_cast<size_t>(e - b),
-                               frameClear_);
-        });
-    // The spans were gathered last quad first: drawing them backwards keeps the quads' order.
-    for (auto it = s.spans.rbegin(); it != s.spans.rend(); ++it)
-        raster::runSpan(pixels, stride, *it, s.setups[it->setup]);
+    const int bandRows = static_cast<int>(std::max<size_t>(1, (size_t{128} << 10) / stride));
+    for (int y0 = 0; y0 < H; y0 += bandRows) {
+        const int y1 = std::min(H, y0 + bandRows);
+        for (int y = y0; y < y1; ++y)
+            s.coverage.forUncovered(y, 0, W, [&](int32_t b, int32_t e) {
+                raster::fillPixels(pixels + y * stride + static_cast<size_t>(b) * 4, static_cast<size_t>(e - b),
+                                   frameClear_);
+            });
+        // The next band's texels are asked for now: they arrive while this band is drawn. (Drawn
+        // in a window, a frame finds little of its textures in the caches: prefetched, it
+        // takes a quarter less time.)
+        const int y2 = std::min(H, y1 + bandRows);
+        for (Scratch::Segment& g : s.segments) {
+            if (g.ahead < g.next) g.ahead = g.next;
+            while (g.ahead < g.end && s.spans[g.ahead].y < y1) ++g.ahead;
+            for (; g.ahead < g.end && s.spans[g.ahead].y < y2; ++g.ahead)
+                raster::prefetchTexels(s.spans[g.ahead], s.setups[g.setup]);
+        }
+        for (Scratch::Segment& g : s.segments) {
+            if (g.next == g.end || s.spans[g.next].y >= y1) continue;
+            const Setup& setup = s.setups[g.setup];
+            for (; g.next < g.end && s.spans[g.next].y < y1; ++g.next)
+                raster::runSpan(pixels, stride, s.spans[g.next], setup);
+        }
+        if (rowsDrawn) rowsDrawn(y0, y1);
+    }
     s.items.clear();
 }
 

@@ -402,4 +402,31 @@ void runSpan(uint8_t* pixels, size_t stride, const Span& sp, const Setup& st) {
     }
 }
 
+void prefetchTexels(const Span& sp, const Setup& st) {
+    auto fetch = [](const uint8_t* p, size_t bytes) {
+        const auto last = reinterpret_cast<uintptr_t>(p) + bytes;
+        for (auto a = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63}; a < last; a += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(a));
+    };
+    const Image& tex = *st.tex;
+    const uint8_t* texRow = tex.rgba.data() + static_cast<size_t>(sp.ty) * tex.width * 4;
+    switch (sp.kind) {
+        case Span::Copy:
+            // Only its start: memcpy reads on in order, which the machine sees coming.
+            fetch(texRow + sp.u * 4, std::min<size_t>(128, static_cast<size_t>(sp.n) * 4));
+            break;
+        case Span::Unit:
+            fetch(texRow + sp.u * 4, static_cast<size_t>(sp.n) * 4);
+            break;
+        case Span::Step: {
+            const int64_t a = std::clamp<int64_t>(sp.u >> 16, st.box.uMin, st.box.uMax);
+            const int64_t b = std::clamp<int64_t>((sp.u + st.du[0] * (sp.n - 1)) >> 16, st.box.uMin, st.box.uMax);
+            fetch(texRow + std::min(a, b) * 4, static_cast<size_t>(std::abs(b - a) + 1) * 4);
+            break;
+        }
+        case Span::Affine:
+            break;  // turned quads: few pixels, their texels spread over rows
+    }
+}
+
 }  // namespace engine::raster

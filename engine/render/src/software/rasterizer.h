@@ -94,6 +94,10 @@ bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& qua
 // Blends one span into the picture (`pixels`, `stride` bytes a row).
 void runSpan(uint8_t* pixels, size_t stride, const Span& span, const Setup& setup);
 
+// Asks the caches for the texels runSpan will read for the span (the first few of a copy), so
+// that a runSpan a little later finds them there instead of waiting for memory.
+void prefetchTexels(const Span& span, const Setup& setup);
+
 // The same span moved `off` pixels to the right (and `off` shorter).
 inline Span advanceSpan(Span sp, int32_t off, const Setup& st) {
     sp.x += off;
