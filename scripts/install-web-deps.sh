@@ -93,6 +93,7 @@ key=$( (
 dir="$root/$key"
 prefix="$dir/prefix"
 if [ -f "$dir/done" ]; then
+  touch "$dir/done"  # the recipe used last, kept when a newer one is built (below)
   echo "$prefix"
   exit 0
 fi
@@ -131,6 +132,11 @@ cmake_build() {  # folder-with-CMakeLists name [cmake options...]
   }
 }
 src_of() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1" | head -1; }
+# The page's download is mostly these libraries: the ones it only opens its fonts and reads a
+# picture or a label's text with, never in a frame's hot loop, are built for size (-Oz). The
+# decompressors (zlib, libdeflate, zstd) and pugixml stay at -O3: pictures and maps are read
+# with them while the page loads.
+small=(-DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG")
 
 for p in "${sources[@]}"; do
   say "  fetching $p"
@@ -147,30 +153,52 @@ zsrc=$(src_of 'zlib-*')
   >"$work/zlib.log" 2>&1 || { tail -40 "$work/zlib.log" >&2; exit 1; }
 zlib=(-DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include")
 
-cmake_build "$(src_of 'libpng1.6-*')" libpng "${zlib[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+cmake_build "$(src_of 'libpng1.6-*')" libpng "${small[@]}" "${zlib[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DSKIP_INSTALL_PROGRAMS=ON
 # Particle lists may carry their picture as an embedded TIFF. CMake's size check misreads a wasm
 # object file, so the size of size_t (4 on wasm32) is given.
-cmake_build "$(src_of 'tiff-*')" tiff "${zlib[@]}" -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4 -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
-  -Dcxx=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Dzlib=ON
+# Its codecs: none, deflate, LZW and PackBits, what picture tools write; the fax, log-luminance
+# and the old scanners' codecs are left out.
+cmake_build "$(src_of 'tiff-*')" tiff "${small[@]}" "${zlib[@]}" -DHAVE_SIZEOF_SIZE_T=TRUE -DSIZEOF_SIZE_T=4 -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF \
+  -Dcxx=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Dzlib=ON \
+  -Dccitt=OFF -Dthunder=OFF -Dnext=OFF -Dlogluv=OFF -Dmdi=OFF -Dpixarlog=OFF
 cmake_build "$(src_of 'pugixml-*')" pugixml -DPUGIXML_BUILD_TESTS=OFF
-cmake_build "$(src_of 'freetype-*')" freetype "${zlib[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
+# The fonts are TrueType outlines (assets/*.ttf): FreeType's TrueType driver with its hinting
+# interpreter, the auto-hinter, the SFNT tables and glyph names, and the anti-aliasing renderer
+# that the labels are drawn with. The drivers of the other font formats are left out.
+cat >"$(src_of 'freetype-*')/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+cmake_build "$(src_of 'freetype-*')" freetype "${small[@]}" "${zlib[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON
 # The labels' text is shaped by harfbuzz, as Debian's SDL2_ttf does: the same kerning, the same pixels.
-cmake_build "$(src_of 'harfbuzz-*')" harfbuzz -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
-  -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
+# Left out, by harfbuzz's own switches: what the labels' fonts have no table for (Apple's layout,
+# variations, CFF outlines, colour and bitmap glyphs, vertical metrics, MATH, meta), the other
+# writing systems' fallbacks (Arabic, Hebrew, Thai, Indic vowels, Zawgyi), glyph drawing, and
+# what only other programs call (serialising buffers, collecting glyphs, names, files).
+hb_off=(AAT BITMAP BUFFER_MESSAGE BUFFER_SERIALIZE BUFFER_VERIFY CFF COLOR DRAW FACE_COLLECT_UNICODES GETENV
+  LAYOUT_COLLECT_GLYPHS LAYOUT_FEATURE_PARAMS MATH META MMAP NAME OPEN OT_FONT_GLYPH_NAMES SETLOCALE STYLE VAR
+  VERTICAL OT_SHAPER_ARABIC_FALLBACK OT_SHAPER_HEBREW_FALLBACK OT_SHAPER_THAI_FALLBACK
+  OT_SHAPER_VOWEL_CONSTRAINTS OT_SHAPER_MYANMAR_ZAWGYI)
+cmake_build "$(src_of 'harfbuzz-*')" harfbuzz -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG${hb_off[*]/#/ -DHB_NO_}" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
+  -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
 # libdeflate of this version has only its Makefile.
 say "  libdeflate"
 (cd "$(src_of 'libdeflate-*')" && emmake make -j "$jobs" install PREFIX="$prefix" DISABLE_SHARED=1 CC=emcc AR=emar) \
   >"$work/libdeflate.log" 2>&1 || { tail -40 "$work/libdeflate.log" >&2; exit 1; }
 cmake_build "$(src_of 'libzstd-*')/build/cmake" zstd -DZSTD_BUILD_SHARED=OFF -DZSTD_BUILD_PROGRAMS=OFF \
   -DZSTD_BUILD_TESTS=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF -DZSTD_LEGACY_SUPPORT=OFF
-cmake_build "$(src_of 'libsdl2-2*')" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
+cmake_build "$(src_of 'libsdl2-2*')" sdl2 "${small[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
 sdl=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
-cmake_build "$(src_of 'libsdl2-image-*')" sdl2-image "${sdl[@]}" "${zlib[@]}" -DSDL2IMAGE_SAMPLES=OFF \
+cmake_build "$(src_of 'libsdl2-image-*')" sdl2-image "${small[@]}" "${sdl[@]}" "${zlib[@]}" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_PNG_SAVE=OFF \
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON \
   -DSDL2IMAGE_TIF=ON -DTIFF_INCLUDE_DIR="$prefix/include" -DTIFF_LIBRARY="$prefix/lib/libtiff.a" -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF
-cmake_build "$(src_of 'libsdl2-ttf-*')" sdl2-ttf "${sdl[@]}" "${zlib[@]}" -DSDL2TTF_SAMPLES=OFF \
+cmake_build "$(src_of 'libsdl2-ttf-*')" sdl2-ttf "${small[@]}" "${sdl[@]}" "${zlib[@]}" -DSDL2TTF_SAMPLES=OFF \
   -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
 # The music and effects are MP3 files: the mixer's own decoder reads them, no outside codec.
 cmake_build "$(src_of 'libsdl2-mixer-*')" sdl2-mixer "${sdl[@]}" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
@@ -179,11 +207,14 @@ cmake_build "$(src_of 'libsdl2-mixer-*')" sdl2-mixer "${sdl[@]}" -DSDL2MIXER_SAM
 
 rm -rf "$work"
 echo "$versions" >"$dir/done"
-# Finished builds of older recipes or versions are never used again (one still being built by
-# another run holds its lock and is left alone).
+# Finished builds of older recipes or versions go, but for the one used last besides this: a
+# checkout not yet on this recipe (another branch) still builds with it, and would otherwise
+# build it again and remove this one. One still being built holds its lock and is left alone.
+keep=$(ls -t "$root"/*/done 2>/dev/null | grep -vxF "$dir/done" | head -1 || true)
 for old in "$root"/*/; do
   old=${old%/}
   [ "$old" = "$dir" ] && continue
+  [ "$old/done" = "$keep" ] && continue
   if flock -n "$old.lock" true 2>/dev/null; then rm -rf "$old" "$old.lock"; fi
 done
 say "built in $(($(date +%s) - started)) s"
