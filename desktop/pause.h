@@ -1,45 +1,31 @@
 #pragma once
-// Pausing in the window. P or a gamepad's Start pauses, and so does a lost window focus: the
-// activity goes to the background as when the window is minimised (the frame loop stops, the
-// music pauses), but the window still shows the last frame under a "Paused - press P" notice.
-// Any key, click, finger or gamepad button resumes; the press that resumes never reaches the
-// game, nor does its release. A minimised window stays in the background until it is
-// restored, and a paused one stays paused after that until the player resumes it.
+// Pausing in the window (shell/pausing.h says what pausing does): P, the Pause key or a gamepad's
+// Start pauses, and so does a lost window focus; a minimised window is hidden until restored.
+// This reads SDL's events for it.
 
 #include <SDL.h>
 
-#include <set>
-
-#include "activity.h"
-#include "engine/canvas.h"
+#include "pausing.h"
 
 namespace desktop {
 
 class PauseControl {
 public:
-    explicit PauseControl(shell::Activity& activity) : activity_(activity) {}
+    explicit PauseControl(shell::Activity& activity) : pause_(activity) {}
 
     // Looks at a window or input event first; true when pausing or resuming used it up.
     bool handle(const SDL_Event& event);
-    bool paused() const { return paused_; }
-    bool minimized() const { return minimized_; }
-    // The notice shows while paused with the window on screen.
-    bool showsNotice() const { return paused_ && !minimized_; }
+    bool paused() const { return pause_.paused(); }
+    bool minimized() const { return pause_.hidden(); }
+    bool showsNotice() const { return pause_.showsNotice(); }
 
-    void pause();
-    void resume();
+    void pause() { pause_.pause(); }
+    void resume() { pause_.resume(); }
 
 private:
-    shell::Activity& activity_;
-    bool paused_ = false;
-    bool minimized_ = false;
-    // Releases that belong to the press that resumed.
-    std::set<SDL_Keycode> keyUps_;
-    std::set<SDL_FingerID> fingers_;
-    bool mouseUp_ = false;
+    shell::Pause pause_;
 };
 
-// The notice over the frame: the screen dimmed and "Paused - press P" in its middle.
-void drawPauseNotice(engine::Canvas& canvas);
+using shell::drawPauseNotice;
 
 }  // namespace desktop

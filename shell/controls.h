@@ -12,6 +12,7 @@
 //   home      H                     105     the result screen's home button
 //   rate      R                     106     the result screen's rate button
 //   back key  Escape, Backspace, a phone's back    key code 6 (on the result screen: play again)
+//   pause     P                   (no touch: pausing.h)
 //
 // The touches go wherever the game is: no other screen has a button under the result
 // screen's home and rate points, so H and R elsewhere are a tap on an empty spot (which
@@ -59,7 +60,8 @@ enum class Key {
     R = 7,
     Escape = 8,
     Backspace = 9,
-    Back = 10
+    Back = 10,
+    P = 11
 };
 
 // Index into kControls of the control a key holds, if any (Enter with Alt held is the full

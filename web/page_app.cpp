@@ -98,8 +98,10 @@ bool PageApp::tick(double nowMs) {
     }
     if (steps == kMaxStepsPerDraw && pending_ >= kStep) pending_ = 0;  // too far behind: let the time go
     if (finished()) pending_ = 0;
-    if (stepped) draw();
-    return stepped;
+    if (!stepped && !mustDraw_) return false;
+    draw();
+    mustDraw_ = false;
+    return true;
 }
 
 void PageApp::draw() {
@@ -109,7 +111,10 @@ void PageApp::draw() {
     const engine::Vec2 origin = view->getVisibleOrigin();
     const engine::Size visible = view->getVisibleSize();
     picture_ = &camera_.shoot(*director, width_, height_, {origin.x, origin.y, visible.width, visible.height},
-                              services::drawServiceOverlays);
+                              [this](engine::Canvas& canvas) {
+                                  services::drawServiceOverlays(canvas);
+                                  if (pause_.showsNotice()) shell::drawPauseNotice(canvas);
+                              });
 }
 
 const unsigned char* PageApp::pixels() const {
@@ -119,6 +124,10 @@ const unsigned char* PageApp::pixels() const {
 void PageApp::touch(engine::InputEvent::Kind kind, int id, float x, float y) {
     const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return;
+    if (usedByPause(kind == engine::InputEvent::Kind::Down   ? pause_.press(shell::Pause::Source::Finger, id, false)
+                    : kind == engine::InputEvent::Kind::Move ? pause_.move(shell::Pause::Source::Finger, id)
+                                                             : pause_.release(shell::Pause::Source::Finger, id)))
+        return;
     engine::InputEvent e;
     e.kind = kind;
     e.id = id;
@@ -126,7 +135,22 @@ void PageApp::touch(engine::InputEvent::Kind kind, int id, float x, float y) {
     feed_.live(e);
 }
 
+bool PageApp::usedByPause(bool used) {
+    if (!used) return false;
+    const bool paused = pause_.paused();
+    if (paused != wasPaused_) {
+        wasPaused_ = paused;
+        mustDraw_ = true;
+        lastMs_ = -1;  // the paused time is not played afterwards
+    }
+    return true;
+}
+
 void PageApp::key(shell::Key key, bool down, bool altHeld) {
+    const long long id = static_cast<long long>(key);
+    if (usedByPause(down ? pause_.press(shell::Pause::Source::Key, id, key == shell::Key::P)
+                         : pause_.release(shell::Pause::Source::Key, id)))
+        return;
     if (shell::isBackKey(key)) {
         if (!down) {
             engine::InputEvent e;
@@ -162,11 +186,10 @@ void PageApp::updateControl(int control) {
 }
 
 void PageApp::setHidden(bool hidden) {
-    if (hidden) {
-        activity_.enterBackground();
-    } else {
-        activity_.enterForeground();
-        lastMs_ = -1;  // the hidden time is not played afterwards
+    pause_.setHidden(hidden);
+    if (!hidden) {
+        lastMs_ = -1;                 // the hidden time is not played afterwards
+        mustDraw_ = pause_.paused();  // a paused game shows its notice again
     }
 }
 

@@ -9,7 +9,8 @@
 // keeps showing it.
 //
 // Drawing: the engine's software renderer draws the screen (the canvas's backing store, in
-// device pixels) the way the native --screenshot does, so the page shows the same pixels.
+// device pixels) the way the native --screenshot does, so the page shows the same pixels; a
+// paused game shows its last frame under the pause notice.
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/headless.h"
 #include "input_feed.h"
 #include "options.h"
+#include "pausing.h"
 
 namespace web {
 
@@ -56,6 +58,8 @@ public:
 
     // The tab was hidden / shown again: the app goes to the background / comes back.
     void setHidden(bool hidden);
+    // P pauses, as on the desktop (shell/pausing.h); the next key or touch resumes.
+    bool paused() const { return pause_.paused(); }
     // The page goes away: the stored settings are written now.
     void flushStorage();
 
@@ -70,9 +74,12 @@ public:
 
 private:
     void updateControl(int control);
+    // `used`: pausing took a press, move or release; the notice then comes or goes.
+    bool usedByPause(bool used);
 
     shell::Options options_;
     shell::Activity activity_;
+    shell::Pause pause_{activity_};
     shell::InputFeed feed_;
     engine::ScreenshotCamera camera_;
     const engine::Image* picture_ = nullptr;
@@ -82,6 +89,8 @@ private:
     double pending_ = 0;                            // seconds of the clock not yet stepped
     unsigned keysHeld_[shell::kControlCount] = {};  // a bit for each shell::Key held
     bool held_[shell::kControlCount] = {};
+    bool mustDraw_ = false;   // the pause notice came or went: the next tick draws
+    bool wasPaused_ = false;  // paused as of the last press pausing took
 };
 
 }  // namespace web

@@ -156,6 +156,10 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_finished() {
     return app && app->finished() ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE int kavaroo_paused() {
+    return app && app->paused() ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* kavaroo_summary() {
     text = app ? app->summary() : "";
     return text.c_str();

@@ -133,6 +133,62 @@ TEST(PageApp, TheKeyTableHoldsThePedalAndEscapeIsTheBackKey) {
     EXPECT_EQ(page.scene(), "Homepage");
 }
 
+// P pauses as on the desktop: no frames, the sound paused, the notice over the last frame; the
+// key that resumes (here the pedal's) reaches the game neither as its press nor its release.
+TEST(PageApp, PPausesTheRunUnderItsNoticeAndTheKeyThatResumesDoesNotReachTheGame) {
+    auto recording = std::make_unique<engine::RecordingAudio>();
+    engine::RecordingAudio* audio = recording.get();
+    engine::AudioEngine::getInstance()->setBackend(std::move(recording));
+    Page page({"--start", "runner"});
+    page.frames(2);
+    page.touch(Kind::Down, 1, {640, 400});  // the intro's tap
+    page.frames(1);
+    page.touch(Kind::Up, 1, {640, 400});
+    page.frames(60);
+    double now = 0;
+    page.app.tick(now);
+    const std::vector<unsigned char> before(page.app.pixels(), page.app.pixels() + 1280 * 720 * 4);
+    const unsigned long long at = page.app.framesRun();
+
+    page.app.key(shell::Key::P, true, false);
+    page.app.key(shell::Key::P, false, false);
+    EXPECT_TRUE(page.app.paused());
+    EXPECT_EQ(audio->count("pauseAll"), 1);
+    EXPECT_TRUE(page.app.tick(now += kFrameMs)) << "the notice is drawn at once";
+    EXPECT_EQ(page.app.framesRun(), at);
+    long darker = 0;  // the veil over the same frame
+    for (size_t i = 0; i < before.size(); i += 4) darker += page.app.pixels()[i] < before[i] || before[i] == 0;
+    EXPECT_GT(darker, 1280 * 720 * 9 / 10);
+    for (int i = 0; i < 120; ++i) EXPECT_FALSE(page.app.tick(now += kFrameMs));
+    EXPECT_EQ(page.app.framesRun(), at);
+
+    page.app.key(shell::Key::Right, true, false);  // resumes, and holds no pedal
+    EXPECT_FALSE(page.app.paused());
+    EXPECT_EQ(audio->count("resumeAll"), 1);
+    page.frames(60);
+    page.app.key(shell::Key::Right, false, false);
+    EXPECT_EQ(Gameplay::Miles, 0) << "the resuming key held the pedal";
+    EXPECT_EQ(page.app.framesRun(), at + 60);
+
+    // Paused, hidden and shown again: still paused until a touch resumes; that touch is not a tap.
+    page.app.key(shell::Key::P, true, false);
+    page.app.setHidden(true);
+    page.app.setHidden(false);
+    EXPECT_TRUE(page.app.paused());
+    EXPECT_EQ(audio->count("resumeAll"), 1);
+    page.touch(Kind::Down, 1, {1100, 100});  // the pedal's area
+    page.app.key(shell::Key::P, false, false);
+    EXPECT_FALSE(page.app.paused());
+    page.frames(60);
+    page.touch(Kind::Move, 1, {1100, 110});
+    page.frames(60);
+    EXPECT_EQ(Gameplay::Miles, 0) << "the resuming finger held the pedal";
+    page.touch(Kind::Up, 1, {1100, 110});
+    page.app.key(shell::Key::Right, true, false);
+    page.frames(60);
+    EXPECT_GT(Gameplay::Miles, 0) << "the keys work again";
+}
+
 TEST(PageApp, OptionsThatNeedFilesOfTheirOwnAreRefused) {
     testsupport::TempDir data{"page"};
     for (const std::vector<std::string>& args :

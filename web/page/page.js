@@ -5,6 +5,7 @@
 //   kavaroo.summary()   the --summary line of the native program, as a string
 //   kavaroo.frame()     the frames run so far
 //   kavaroo.finished()  whether the page stopped stepping (frames=N reached, or the game ended)
+//   kavaroo.paused()    whether the player paused the game (P; any key or touch resumes)
 //   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB
 //   kavaroo.step(n)     runs n frames at once (the benchmark)
 //   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
@@ -45,7 +46,7 @@
   // The keys of the table (shell/controls.h, shell::Key), by the browser's names.
   const kKeys = {
     ArrowRight: 1, ' ': 2, Spacebar: 2, ArrowUp: 3, ArrowDown: 4, Enter: 5,
-    h: 6, H: 6, r: 7, R: 7, Escape: 8, Backspace: 9, GoBack: 10, BrowserBack: 10,
+    h: 6, H: 6, r: 7, R: 7, Escape: 8, Backspace: 9, GoBack: 10, BrowserBack: 10, p: 11, P: 11, Pause: 11,
   };
   const kBackKey = 10;
 
@@ -232,6 +233,7 @@
     summary: () => (api ? game.UTF8ToString(api.summary()) : ''),
     frame: () => (api ? api.frames() : 0),
     finished: () => (api ? api.finished() === 1 : false),
+    paused: () => (api ? api.paused() === 1 : false),
     stored: () => storage.stored(),
     step: (n) => { const ran = api.step(n); present(); storage.look(); return ran; },
     toPage: (x, y) => toPage(x, y),
@@ -364,7 +366,14 @@
       e.preventDefault();
       return;
     }
-    const key = kKeys[e.key];
+    let key = kKeys[e.key];
+    if (key === undefined && api && !stopped) {
+      // Any key resumes a paused game, as on the desktop, one outside the table too (as key 0,
+      // whose release then goes with it).
+      if (down && api.paused()) resumingKeys.add(e.code);
+      if (resumingKeys.has(e.code)) key = 0;
+      if (!down) resumingKeys.delete(e.code);
+    }
     if (key === undefined || !api || stopped) return;
     e.preventDefault();  // no page scroll on Space, no navigation on Backspace
     if (down && e.repeat) return;
@@ -412,7 +421,7 @@
   });
   window.addEventListener('pagehide', keepStorage);
 
-  window.addEventListener('resize', () => {
+  function resized() {
     if (!api) return;
     const { w, h } = measure();
     api.resize(w, h);
@@ -443,6 +452,7 @@
       flush: c('kavaroo_flush', null, []),
       frames: c('kavaroo_frames', 'number', []),
       finished: c('kavaroo_finished', 'number', []),
+      paused: c('kavaroo_paused', 'number', []),
       summary: c('kavaroo_summary', 'number', []),
       pixels: c('kavaroo_pixels', 'number', []),
       width: c('kavaroo_width', 'number', []),
