@@ -180,6 +180,8 @@ describe('the page', () => {
       const r = c.getBoundingClientRect();
       return { w: c.width, h: c.height, cssW: r.width, cssH: r.height };
     });
+    // Headless chromium counts no device pixels of its own under an emulated ratio (the next
+    // test has a browser that does): the rounded product.
     assert.deepEqual(shown, { w: Math.round(915 * 2.625), h: Math.round(412 * 2.625), cssW: 915, cssH: 412 });
     assert.equal((await summary(page)).scene, 'Splash');
     assert.notEqual((await page.evaluate(() => window.kavaroo.sound())).context, 'running', 'sound before any touch');
@@ -194,6 +196,41 @@ describe('the page', () => {
     assert.ok(colours > 10, `only ${colours} colours on the canvas`);
     assert.deepEqual(errors, []);
   });
+
+  // What the browser counts of the device pixels under the canvas (ResizeObserver's
+  // device-pixel-content-box), made up here: a phone's browser gives its screen's size.
+  for (const { what, device, want } of [
+    { what: 'the screen\'s own 2400 x 1080', device: [2400, 1080], want: [2400, 1080] },
+    { what: 'no count', device: null, want: [2402, 1082] },
+    { what: 'CSS pixels, as headless chromium under an emulated ratio', device: [915, 412], want: [2402, 1082] },
+  ]) {
+    test(`the canvas's backing store at 915 x 412 CSS pixels and ratio 2.625 when the browser counts ${what}`, async () => {
+      const ctx = await newContext({ viewport: { width: 915, height: 412 }, deviceScaleFactor: 2.625, hasTouch: true, isMobile: true });
+      await ctx.addInitScript((size) => {
+        const Real = window.ResizeObserver;
+        window.ResizeObserver = class {
+          constructor(callback) {
+            this.real = new Real((entries) => callback(entries.map((e) => ({
+              target: e.target, contentRect: e.contentRect, contentBoxSize: e.contentBoxSize, borderBoxSize: e.borderBoxSize,
+              devicePixelContentBoxSize: size ? [{ inlineSize: size[0], blockSize: size[1] }] : undefined,
+            })), this));
+          }
+          observe(target, options) { this.real.observe(target, options); }
+          unobserve(target) { this.real.unobserve(target); }
+          disconnect() { this.real.disconnect(); }
+        };
+      }, device);
+      const { page, errors } = await openPage('?seed=7&start=home', { context: ctx });
+      await waitForScene(page, 'Homepage');
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]), want);
+      // The whole design area shows: its corners inside the page, the canvas filling it.
+      for (const [x, y] of [[0, 0], [1280, 720]]) {
+        const p = await page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
+        assert.ok(p.x >= -0.01 && p.x <= 915.01 && p.y >= -0.01 && p.y <= 412.01, `design (${x}, ${y}) at ${JSON.stringify(p)}`);
+      }
+      assert.deepEqual(errors, []);
+    });
+  }
 
   test('a tap on play, the intro tap and a held pedal run; the run ends on the result screen', async () => {
     const { ctx, page, errors } = await openPage('?seed=7', { viewport: { width: 915, height: 412 }, scale: 2, touch: true });
@@ -214,8 +251,8 @@ describe('the page', () => {
     const start = await page.evaluate(() => window.kavaroo.frame());
     // The first touch let the sound start; the intro's tap starts the run's music.
     await waitUntil(page, 'the music', () => window.kavaroo.sound().music !== null, null, 5000);
-    assert.deepEqual(await page.evaluate(() => window.kavaroo.sound()),
-                     { context: 'running', music: '/assets/sound/Jungle_theme.mp3' });
+    const sound = await page.evaluate(() => window.kavaroo.sound());
+    assert.deepEqual([sound.context, sound.music], ['running', '/assets/sound/Jungle_theme.mp3']);
     await waitForFrames(page, start + 60);
     assert.equal((await summary(page)).miles, 0, 'no distance before the pedal');
 
@@ -259,6 +296,82 @@ describe('the page', () => {
     await page.evaluate(() => history.back());
     await waitForScene(page, 'Homepage');
     assert.equal(new URL(page.url()).search, '?seed=7&start=runner', 'the page stayed');
+  });
+
+  test('P pauses a run under its notice; the key that resumes does not reach the game', async () => {
+    const { page, errors } = await openPage('?seed=7&start=runner');
+    const at = (x, y) => page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
+    const intro = await at(640, 400);
+    await page.mouse.click(intro.x, intro.y);
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
+    // The mean brightness of the canvas: the notice dims the frame.
+    const brightness = () => page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let sum = 0;
+      for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+      return sum / (d.length / 4);
+    });
+    const lit = await brightness();
+
+    await page.keyboard.press('p');
+    assert.equal(await page.evaluate(() => window.kavaroo.paused()), true);
+    const pausedAt = await page.evaluate(() => window.kavaroo.frame());
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.kavaroo.frame()), pausedAt, 'frames ran while paused');
+    assert.equal((await page.evaluate(() => window.kavaroo.sound())).context, 'suspended');
+    const dimmed = await brightness();
+    assert.ok(dimmed < lit * 0.6, `the notice dims the frame: ${lit} then ${dimmed}`);
+
+    // The pedal's key resumes; held on, it still holds no pedal.
+    await page.keyboard.down('ArrowRight');
+    assert.equal(await page.evaluate(() => window.kavaroo.paused()), false);
+    await waitForFrames(page, pausedAt + 90);
+    assert.equal((await summary(page)).miles, 0, 'the resuming key held the pedal');
+    await page.keyboard.up('ArrowRight');
+    assert.ok((await brightness()) > dimmed, 'the notice is gone');
+    assert.equal((await page.evaluate(() => window.kavaroo.sound())).context, 'running');
+    // A key outside the table resumes too.
+    await page.keyboard.press('p');
+    await page.keyboard.press('x');
+    assert.equal(await page.evaluate(() => window.kavaroo.paused()), false);
+    await page.keyboard.down('ArrowRight');
+    await waitUntil(page, 'the pedal held again', () => JSON.parse(window.kavaroo.summary()).miles > 0, null, 10000);
+    await page.keyboard.up('ArrowRight');
+    assert.deepEqual(errors, []);
+  });
+
+  test('the sound switch turned off on the home menu: nothing plays, and so after a reload', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?seed=7&start=home', { context: ctx });
+    await waitForFrames(page, 70);  // the menu's fade-in
+    const at = (p, x, y) => p.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
+    assert.equal((await summary(page)).sound, 0);
+    const sw = await at(page, 320, 140);
+    await page.mouse.click(sw.x, sw.y);
+    await waitUntil(page, 'the switch off', () => JSON.parse(window.kavaroo.summary()).sound === 1, null, 5000);
+    await page.evaluate(() => window.kavaroo.stored());
+
+    await page.reload();
+    await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+    await waitForScene(page, 'Homepage');
+    assert.equal((await summary(page)).sound, 1, 'the switch after a reload');
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 70);
+    // A run played to its end by a held pedal: the intro, berries, the fall; none of it sounds.
+    const play = await at(page, 640, 300);
+    await page.mouse.click(play.x, play.y);
+    await waitForScene(page, 'Gameplay');
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
+    const intro = await at(page, 640, 400);
+    await page.mouse.click(intro.x, intro.y);
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
+    const pedal = await at(page, 1100, 100);
+    await page.mouse.move(pedal.x, pedal.y);
+    await page.mouse.down();
+    await waitForScene(page, 'resultscreen', 60000);
+    await page.mouse.up();
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 30);
+    assert.deepEqual(await page.evaluate(() => window.kavaroo.sound()), { context: 'running', music: null, effects: 0 });
   });
 
   test('a killed tab and a reload keep the totals stored before', async () => {

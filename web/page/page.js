@@ -9,7 +9,8 @@
 //   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB
 //   kavaroo.step(n)     runs n frames at once (the benchmark)
 //   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
-//   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music}
+//   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music:
+//                       the music's file or null, effects: how many effects started so far}
 //   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
 //   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
 //                       copy to the canvas), for the benchmark
@@ -58,6 +59,7 @@
     buffers: new Map(),  // path -> Promise<AudioBuffer>
     effects: new Map(),  // id -> source node
     nextId: 1,
+    effectsStarted: 0,
     music: null,         // {path, loop, source}
     musicGain: null,
     volume: 1,
@@ -114,6 +116,7 @@
         this.effects.set(id, source);
         source.onended = () => this.effects.delete(id);
         source.start();
+        this.effectsStarted++;
       }).catch(() => {});
       return id;
     },
@@ -237,17 +240,53 @@
     stored: () => storage.stored(),
     step: (n) => { const ran = api.step(n); present(); storage.look(); return ran; },
     toPage: (x, y) => toPage(x, y),
-    sound: () => ({ context: audio.context ? audio.context.state : 'none', music: audio.music ? audio.music.path : null }),
+    sound: () => ({
+      context: audio.context ? audio.context.state : 'none',
+      music: audio.music ? audio.music.path : null,
+      effects: audio.effectsStarted,
+    }),
   });
 
-  // The canvas's backing store in device pixels: the page's size at the device's pixel ratio,
-  // so that one pixel of the game is one pixel of the screen.
+  // The canvas's backing store in device pixels, so that one pixel of the game is one pixel of
+  // the screen: the browser's own count of the device pixels the canvas covers where it gives
+  // one (ResizeObserver's device-pixel-content-box). At a ratio such as 2.625 the page's CSS size
+  // times the ratio is no whole number (915 x 412 CSS pixels of a 2400 x 1080 screen), and the
+  // rounded product is not the screen's size; that product is only the fallback.
+  let devicePixels = null;  // {w, h}: the observer's last count, if the browser gave one
   function measure() {
+    if (devicePixels) return devicePixels;
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(window.innerWidth * dpr));
     const h = Math.max(1, Math.round(window.innerHeight * dpr));
     return { w, h };
   }
+  // The count is taken when it is within about a CSS pixel of the canvas's CSS size times the
+  // ratio: headless chromium, emulating a ratio, counts CSS pixels there.
+  function deviceBox(entry) {
+    const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    const css = entry.contentBoxSize && entry.contentBoxSize[0];
+    if (!device || !css) return null;
+    const dpr = window.devicePixelRatio || 1;
+    const near = (n, cssSize) => n >= 1 && Math.abs(n - cssSize * dpr) < dpr + 1;
+    if (!near(device.inlineSize, css.inlineSize) || !near(device.blockSize, css.blockSize)) return null;
+    return { w: device.inlineSize, h: device.blockSize };
+  }
+  // Resolved once the observer counted the canvas (or cannot: no such box, a hidden tab that
+  // lays out nothing), so that the game starts at the size it keeps.
+  const measured = new Promise((resolve) => {
+    if (typeof ResizeObserver !== 'function') return resolve();
+    const observer = new ResizeObserver((entries) => {
+      devicePixels = deviceBox(entries[entries.length - 1]);
+      resolve();
+      resized();
+    });
+    try {
+      observer.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) {
+      return resolve();
+    }
+    setTimeout(resolve, 200);
+  });
 
   function present() {
     const w = api.width(), h = api.height();
@@ -360,6 +399,7 @@
     }).catch(() => {});
   }
 
+  const resumingKeys = new Set();  // codes of keys outside the table that resumed the game
   function keyEvent(down, e) {
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
       if (down && !e.repeat) toggleFullScreen();
@@ -426,7 +466,10 @@
     const { w, h } = measure();
     api.resize(w, h);
     present();
-  });
+  }
+  // The observer sees the canvas change size where it can; the window's resize is for the rest
+  // (and for a ratio change, which moves no CSS size).
+  window.addEventListener('resize', resized);
 
   // ---- start ------------------------------------------------------------------------------
   message.addEventListener('click', () => { if (stopped || !running) location.reload(); });
@@ -466,6 +509,7 @@
       api.mount();
     });
     storage.seen = storage.signature();
+    await measured;
     const { w, h } = measure();
     if (check(api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
     if (document.hidden) api.hidden(1);
