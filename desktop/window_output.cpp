@@ -47,17 +47,16 @@ public:
         drawScreen(canvas_);
         const bool moved = !(screen == shownAt_);
         const bool whole = stale_ || moved;
+        if (whole) canvas_.forgetLastFrame();  // the surface no longer holds it
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) throw sdlFailure("cannot write the window's pixels");
         if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the bars
-        // Each band of rows goes on into the surface as soon as it is drawn, while its pixels
-        // are still in the cache.
-        canvas_.endFrame([&](int firstRow, int endRow) {
-            copyRowsToSurface(canvas_.image(), firstRow, endRow, s, screen.x, screen.y);
+        // The frame goes into the surface a band of rows at a time, straight from the few rows
+        // the canvas draws in, while they are in the cache.
+        canvas_.endFrame([&](const uint8_t* pixels, size_t stride, int firstRow, int endRow) {
+            copyRowsToSurface(pixels, stride, screen.w, firstRow, endRow, s, screen.x, screen.y);
         });
-        const bool changed = canvas_.lastFrameChanged();
-        if (whole && !changed) copyToSurface(canvas_.image(), s, screen.x, screen.y);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        if (!changed && !whole) return false;
+        if (!canvas_.lastFrameChanged()) return false;
         // Only the screen's rows and columns go to the display, unless the bars are new too.
         const SDL_Rect rect{screen.x, screen.y, screen.w, screen.h};
         const int shown =
@@ -240,19 +239,20 @@ std::unique_ptr<WindowOutput> openRendererOutput(SDL_Window* window) {
 }
 
 void copyToSurface(const engine::Image& picture, SDL_Surface* surface, int x, int y) {
-    copyRowsToSurface(picture, 0, picture.height, surface, x, y);
+    copyRowsToSurface(picture.rgba.data(), static_cast<size_t>(picture.width) * 4, picture.width, 0, picture.height,
+                      surface, x, y);
 }
 
-void copyRowsToSurface(const engine::Image& picture, int firstRow, int endRow, SDL_Surface* surface, int x, int y) {
+void copyRowsToSurface(const uint8_t* rows, size_t stride, int width, int firstRow, int endRow, SDL_Surface* surface,
+                       int x, int y) {
     // The part of those rows inside the surface.
-    const int x0 = std::max(x, 0), y0 = std::max({y, y + firstRow, 0});
-    const int x1 = std::min(x + picture.width, surface->w);
-    const int y1 = std::min({y + picture.height, y + endRow, surface->h});
+    const int x0 = std::max(x, 0), y0 = std::max(y + firstRow, 0);
+    const int x1 = std::min(x + width, surface->w), y1 = std::min(y + endRow, surface->h);
     if (x1 <= x0 || y1 <= y0) return;
     const int w = x1 - x0;
     const auto format = surface->format->format;
     auto src = [&](int row) {
-        return picture.rgba.data() + (static_cast<size_t>(row - y) * picture.width + (x0 - x)) * 4;
+        return rows + static_cast<size_t>(row - y - firstRow) * stride + static_cast<size_t>(x0 - x) * 4;
     };
     auto dst = [&](int row) {
         return static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(row) * surface->pitch +

@@ -55,7 +55,9 @@ std::unique_ptr<WindowOutput> openRendererOutput(SDL_Window* window);
 // surface's pixel format, opaque; the part that falls outside the surface is left out and
 // the surface's other pixels are untouched. The surface must be locked if it needs locking.
 void copyToSurface(const engine::Image& picture, SDL_Surface* surface, int x, int y);
-// The same for the picture's rows [firstRow, endRow) only.
-void copyRowsToSurface(const engine::Image& picture, int firstRow, int endRow, SDL_Surface* surface, int x, int y);
+// The same for rows [firstRow, endRow) of a picture `width` pixels wide: `rows` is the first
+// pixel of row firstRow, `stride` bytes a row.
+void copyRowsToSurface(const uint8_t* rows, size_t stride, int width, int firstRow, int endRow, SDL_Surface* surface,
+                       int x, int y);
 
 }  // namespace desktop

@@ -128,10 +128,11 @@ void BM_GameFrameSoftware(benchmark::State& state) {
 BENCHMARK(BM_GameFrameSoftware)->Unit(benchmark::kMillisecond);
 
 // What the window's software output does for a frame of the running game: the frame drawn
-// into the canvas it keeps (each frame differs, as the world scrolls) and copied, a band of
-// rows at a time as they are drawn, into a surface in the X window's usual pixel format. With argument 1 a 64 MB buffer
-// is written between frames (untimed): in the window 16 ms and other programs pass between two frames, which leave
-// little of the textures and pictures in the caches, so memory is what it waits for, not arithmetic.
+// by the canvas it keeps (each frame differs, as the world scrolls) a band of rows at a time,
+// each band copied on as it is drawn into a surface in the X window's usual pixel format.
+// With argument 1 a 64 MB buffer is written between frames (untimed): in the window 16 ms and
+// other programs pass between two frames, which leave little of the textures and pictures in
+// the caches, so memory is what the frame waits for, not arithmetic.
 void BM_WindowFrame(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
     RunningGame run;
@@ -145,8 +146,8 @@ void BM_WindowFrame(benchmark::State& state) {
     auto draw = [&] {
         canvas.beginFrame({0, 0, 0, 255});
         Director::getInstance()->drawScene(canvas);
-        canvas.endFrame([&](int firstRow, int endRow) {
-            desktop::copyRowsToSurface(canvas.image(), firstRow, endRow, surface, 0, 0);
+        canvas.endFrame([&](const uint8_t* pixels, size_t stride, int firstRow, int endRow) {
+            desktop::copyRowsToSurface(pixels, stride, 1280, firstRow, endRow, surface, 0, 0);
         });
     };
     draw();

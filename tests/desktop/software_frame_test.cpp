@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -135,8 +136,8 @@ engine::Quad cornersQuad(engine::Vec2 p0, engine::Vec2 p1, engine::Vec2 p2, engi
 // A picture several bands of rows tall, drawn in one frame: quads crossing the bands' edges,
 // over one another, a turned one, a scaled and tinted one, a bow-tie whose two halves overlap
 // (the first half must stay under the second) and a plain fill. Every pixel is what drawing at
-// once gives, and each band of rows handed to rowsDrawn is already final.
-TEST(SoftwareFrame, DrawnABandOfRowsAtATimeEveryPixelIsFinalWhenItsRowsAreHandedOn) {
+// once gives, drawn into the picture or handed on a band of rows at a time.
+TEST(SoftwareFrame, DrawnABandOfRowsAtATimeEveryPixelIsWhatDrawingAtOnceGives) {
     constexpr int W = 1024, H = 100;
     const engine::Texture wide("wide", mixedTexels(W, H, 1));
     const engine::Texture sprite("sprite", mixedTexels(60, 60, 2));
@@ -155,42 +156,59 @@ TEST(SoftwareFrame, DrawnABandOfRowsAtATimeEveryPixelIsFinalWhenItsRowsAreHanded
         c.drawQuads(&sprite, &over, 1, engine::BlendFunc::ALPHA);
     };
     const engine::Rect area(0, 0, W, H);
-    engine::SoftwareCanvas atOnce(W, H, area), framed(W, H, area);
+    engine::SoftwareCanvas atOnce(W, H, area), framed(W, H, area), banded(W, H, area);
     atOnce.clear({9, 9, 9, 255});
     draw(atOnce);
-
-    std::vector<std::pair<int, int>> bands;
-    std::vector<uint8_t> handedOn(framed.image().rgba.size());
-    const size_t stride = size_t{W} * 4;
-    auto keep = [&](int first, int end) {
-        bands.emplace_back(first, end);
-        std::memcpy(handedOn.data() + first * stride, framed.image().rgba.data() + first * stride,
-                    (end - first) * stride);
+    auto expectAtOnce = [&](const uint8_t* pixels, const char* what) {
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* got = pixels + (static_cast<size_t>(y) * W + x) * 4;
+                ASSERT_EQ((Color4B{got[0], got[1], got[2], got[3]}), atOnce.image().pixel(x, y))
+                    << what << ", pixel " << x << "," << y;
+            }
+        }
     };
     framed.beginFrame({9, 9, 9, 255});
     draw(framed);
-    framed.endFrame(keep);
+    framed.endFrame();
+    expectAtOnce(framed.image().rgba.data(), "into the picture");
 
+    // Handed on a band of rows at a time: the bands make up the picture, top to bottom.
+    std::vector<std::pair<int, int>> bands;
+    std::vector<uint8_t> handedOn(atOnce.image().rgba.size());
+    auto keep = [&](const uint8_t* pixels, size_t stride, int first, int end) {
+        ASSERT_EQ(stride, size_t{W} * 4);
+        bands.emplace_back(first, end);
+        std::memcpy(handedOn.data() + first * stride, pixels, (end - first) * stride);
+    };
+    auto frameInBands = [&] {
+        bands.clear();
+        banded.beginFrame({9, 9, 9, 255});
+        draw(banded);
+        banded.endFrame(keep);
+    };
+    frameInBands();
     ASSERT_GT(bands.size(), 1u) << "the picture should be taller than a band";
     EXPECT_EQ(bands.front().first, 0);
     EXPECT_EQ(bands.back().second, H);
     for (size_t i = 1; i < bands.size(); ++i) EXPECT_EQ(bands[i].first, bands[i - 1].second) << "band " << i;
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const Color4B want = atOnce.image().pixel(x, y);
-            ASSERT_EQ(framed.image().pixel(x, y), want) << "pixel " << x << "," << y;
-            const uint8_t* got = handedOn.data() + y * stride + x * 4;
-            ASSERT_EQ((Color4B{got[0], got[1], got[2], got[3]}), want) << "pixel " << x << "," << y << " handed on";
-        }
-    }
+    expectAtOnce(handedOn.data(), "handed on in bands");
 
-    // The same frame again changes nothing, and hands nothing on.
-    bands.clear();
-    framed.beginFrame({9, 9, 9, 255});
-    draw(framed);
-    framed.endFrame(keep);
-    EXPECT_FALSE(framed.lastFrameChanged());
+    // The same frame again changes nothing and hands nothing on, unless the last one is
+    // forgotten; drawn into the picture after bands, it is drawn.
+    frameInBands();
+    EXPECT_FALSE(banded.lastFrameChanged());
     EXPECT_TRUE(bands.empty());
+    std::fill(handedOn.begin(), handedOn.end(), 0);
+    banded.forgetLastFrame();
+    frameInBands();
+    EXPECT_TRUE(banded.lastFrameChanged());
+    expectAtOnce(handedOn.data(), "handed on again");
+    banded.beginFrame({9, 9, 9, 255});
+    draw(banded);
+    banded.endFrame();
+    EXPECT_TRUE(banded.lastFrameChanged());
+    expectAtOnce(banded.image().rgba.data(), "into the picture after bands");
 }
 
 TEST(SoftwareFrame, ClearColourShowsOnlyWhereNothingCovers) {

@@ -51,8 +51,10 @@ TEST(CopyToSurface, LandsConvertedOpaqueAndClipped) {
                 if (rows.bands.size() == 1 && rows.bands[0] == std::pair{0, picture.height}) {
                     desktop::copyToSurface(picture, surface, at.x, at.y);
                 } else {
+                    const size_t stride = static_cast<size_t>(picture.width) * 4;
                     for (auto [first, end] : rows.bands)
-                        desktop::copyRowsToSurface(picture, first, end, surface, at.x, at.y);
+                        desktop::copyRowsToSurface(picture.rgba.data() + first * stride, stride, picture.width, first,
+                                                   end, surface, at.x, at.y);
                 }
                 auto copied = [&](int row) {
                     for (auto [first, end] : rows.bands)

@@ -2,6 +2,7 @@
 // The software renderer: draws the scene graph's quads into an Image on the CPU. Headless runs
 // use it for screenshots; tests use it to look at what a scene shows.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,12 +32,18 @@ public:
     // included. NOTE: the textures drawn must stay alive and unchanged until endFrame.
     // Outside a frame, drawQuads draws at once.
     void beginFrame(Color4B clearColor);
-    void endFrame() { endFrame({}); }
-    // The same, calling rowsDrawn(firstRow, endRow) as soon as those rows of the picture are
-    // final (top to bottom, a band of rows at a time, while they are still in the cache: a
-    // window copies them on from there). Not called when the frame changes nothing.
-    using RowsDrawn = std::function<void(int firstRow, int endRow)>;
-    void endFrame(const RowsDrawn& rowsDrawn);
+    void endFrame();
+    // The same, but drawn into a few rows of scratch instead of the canvas's own picture
+    // (image() keeps what it had): each band of rows is handed to bandDrawn as soon as it is
+    // final, top to bottom, `pixels` its first row (RGBA, `stride` bytes a row) of rows
+    // [firstRow, endRow), valid during the call. For a window that copies the frame on into
+    // its own surface: the frame's pixels then never leave the cache. Nothing is handed on
+    // when the frame is like the last one handed on (see lastFrameChanged).
+    using BandDrawn = std::function<void(const uint8_t* pixels, size_t stride, int firstRow, int endRow)>;
+    void endFrame(const BandDrawn& bandDrawn);
+    // The next frame is drawn even when it is like the last one (a window that lost what it
+    // showed draws it again).
+    void forgetLastFrame();
     bool inFrame() const { return framing_; }
     // Whether the last endFrame changed the picture. It draws nothing, and this is false, when
     // the frame recorded the very quads of the frame before it (the same textures by id and
@@ -56,7 +63,7 @@ public:
     Rect visibleArea() const override { return area_; }
     void setVisibleArea(Rect area);
 
-    // The picture as of the last quad drawn at once or the last endFrame.
+    // The picture as of the last quad drawn at once or the last endFrame() into it.
     const Image& image() const { return image_; }
     // Hands the picture over, ending a frame first (the canvas is left with an empty picture of the same size).
     Image takeImage();
@@ -71,6 +78,7 @@ public:
 
 private:
     struct Scratch;
+    void finishFrame(const BandDrawn* bandDrawn);
 
     Image image_;
     Rect area_;

@@ -34,7 +34,8 @@ struct SoftwareCanvas::Scratch {
         }
     };
     std::vector<Drawn> drawn, recorded;
-    bool drawnValid = false;  // the picture is exactly `drawn` on drawnClear over drawnArea
+    bool drawnValid = false;    // the picture is exactly `drawn` on drawnClear over drawnArea
+    bool drawnInBands = false;  // ... where the picture is the one handed on in bands
     Color4B drawnClear{0, 0, 0, 0};
     Rect drawnArea;
     std::vector<Setup> setups;
@@ -46,6 +47,7 @@ struct SoftwareCanvas::Scratch {
         uint32_t ahead;  // the first span not prefetched yet
     };
     std::vector<Segment> segments;
+    std::vector<uint8_t> band;    // the rows being drawn, when the frame is handed on in bands
     std::vector<Span> spans;      // the frame's spans, last quad's first
     std::vector<Span> quadSpans;  // one quad's, drawn at once
     Coverage coverage;
@@ -102,7 +104,19 @@ void SoftwareCanvas::beginFrame(Color4B clearColor) {
     framing_ = true;
 }
 
-void SoftwareCanvas::endFrame(const RowsDrawn& rowsDrawn) {
+void SoftwareCanvas::endFrame() {
+    finishFrame(nullptr);
+}
+
+void SoftwareCanvas::endFrame(const BandDrawn& bandDrawn) {
+    finishFrame(&bandDrawn);
+}
+
+void SoftwareCanvas::forgetLastFrame() {
+    scratch_->drawnValid = false;
+}
+
+void SoftwareCanvas::finishFrame(const BandDrawn* bandDrawn) {
     if (!framing_) return;
     framing_ = false;
     Scratch& s = *scratch_;
@@ -116,7 +130,9 @@ void SoftwareCanvas::endFrame(const RowsDrawn& rowsDrawn) {
     for (const Scratch::Item& item : s.items)
         s.recorded.push_back(
             {item.texture ? item.texture->id() : 0, item.texture ? item.texture->version() : 0, item.quad, item.blend});
-    const bool same = s.drawnValid && s.recorded == s.drawn && s.drawnClear == frameClear_ && s.drawnArea == area_;
+    const bool inBands = bandDrawn != nullptr;
+    const bool same = s.drawnValid && s.drawnInBands == inBands && s.recorded == s.drawn &&
+                      s.drawnClear == frameClear_ && s.drawnArea == area_;
     lastFrameChanged_ = !same;
     if (same) {
         s.items.clear();
@@ -126,6 +142,7 @@ void SoftwareCanvas::endFrame(const RowsDrawn& rowsDrawn) {
     s.drawnClear = frameClear_;
     s.drawnArea = area_;
     s.drawnValid = true;
+    s.drawnInBands = inBands;
     const raster::Target target{W, H, area_};
     s.setups.clear();
     s.setupSpans.clear();
@@ -157,17 +174,18 @@ void SoftwareCanvas::endFrame(const RowsDrawn& rowsDrawn) {
     }
     // A band of rows at a time, every run's spans in the band in the runs' order: each pixel
     // gets its draws in the frame's order, and the band's pixels stay in the cache from the
-    // first quad to the last (and for rowsDrawn). A band of some 128 KB sits well inside a
-    // core's own cache.
-    uint8_t* const pixels = image_.rgba.data();
+    // first quad to the last (and, handed on, for bandDrawn). A band of some 64 KB sits well
+    // inside a core's own cache.
     const size_t stride = static_cast<size_t>(W) * 4;
-    const int bandRows = static_cast<int>(std::max<size_t>(1, (size_t{128} << 10) / stride));
+    const int bandRows = static_cast<int>(std::clamp<size_t>((size_t{64} << 10) / stride, 1, H));
+    if (inBands) s.band.resize(static_cast<size_t>(bandRows) * stride);
     for (int y0 = 0; y0 < H; y0 += bandRows) {
         const int y1 = std::min(H, y0 + bandRows);
+        uint8_t* const band = inBands ? s.band.data() : image_.rgba.data() + static_cast<size_t>(y0) * stride;
+        auto row = [&](int y) { return band + static_cast<size_t>(y - y0) * stride; };
         for (int y = y0; y < y1; ++y)
             s.coverage.forUncovered(y, 0, W, [&](int32_t b, int32_t e) {
-                raster::fillPixels(pixels + y * stride + static_cast<size_t>(b) * 4, static_cast<size_t>(e - b),
-                                   frameClear_);
+                raster::fillPixels(row(y) + static_cast<size_t>(b) * 4, static_cast<size_t>(e - b), frameClear_);
             });
         // The next band's texels are asked for now: they arrive while this band is drawn. (Drawn
         // in a window, a frame finds little of its textures in the caches: prefetched, it
@@ -183,9 +201,9 @@ void SoftwareCanvas::endFrame(const RowsDrawn& rowsDrawn) {
             if (g.next == g.end || s.spans[g.next].y >= y1) continue;
             const Setup& setup = s.setups[g.setup];
             for (; g.next < g.end && s.spans[g.next].y < y1; ++g.next)
-                raster::runSpan(pixels, stride, s.spans[g.next], setup);
+                raster::runSpan(row(s.spans[g.next].y), s.spans[g.next], setup);
         }
-        if (rowsDrawn) rowsDrawn(y0, y1);
+        if (inBands) (*bandDrawn)(band, stride, y0, y1);
     }
     s.items.clear();
 }
@@ -205,7 +223,7 @@ void SoftwareCanvas::drawQuads(const Texture* texture, const Quad* quads, size_t
         Setup setup;
         scratch_->quadSpans.clear();
         raster::rasterizeQuad(target, texture, quads[i], blend, scratch_->runs, nullptr, setup, scratch_->quadSpans);
-        for (const Span& sp : scratch_->quadSpans) raster::runSpan(pixels, stride, sp, setup);
+        for (const Span& sp : scratch_->quadSpans) raster::runSpan(pixels + sp.y * stride, sp, setup);
     }
 }
 

@@ -381,8 +381,8 @@ bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& qua
     return rasterizeGeneral(target, q, uv, hidden, setup, spans);
 }
 
-void runSpan(uint8_t* pixels, size_t stride, const Span& sp, const Setup& st) {
-    uint8_t* d = pixels + static_cast<size_t>(sp.y) * stride + static_cast<size_t>(sp.x) * 4;
+void runSpan(uint8_t* row, const Span& sp, const Setup& st) {
+    uint8_t* d = row + static_cast<size_t>(sp.x) * 4;
     const Image& tex = *st.tex;
     const uint8_t* texRow = tex.rgba.data() + static_cast<size_t>(sp.ty) * tex.width * 4;
     switch (sp.kind) {

@@ -91,8 +91,8 @@ struct Target {
 bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& quad, BlendFunc blend,
                    TexelRunCache& runCache, Coverage* hidden, Setup& setup, std::vector<Span>& spans);
 
-// Blends one span into the picture (`pixels`, `stride` bytes a row).
-void runSpan(uint8_t* pixels, size_t stride, const Span& span, const Setup& setup);
+// Blends one span into the picture; `row` is the first pixel of the span's row.
+void runSpan(uint8_t* row, const Span& span, const Setup& setup);
 
 // Asks the caches for the texels runSpan will read for the span (the first few of a copy), so
 // that a runSpan a little later finds them there instead of waiting for memory.
