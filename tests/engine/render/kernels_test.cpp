@@ -1,6 +1,6 @@
-// The software renderer's four-pixel kernels (SSE2, NEON) against its one-pixel kernels: the
-// same bytes for every blend pair, tint, alpha and span length, whether the texel coordinates
-// stay inside the texel box or run out of it and are clamped.
+// The software renderer's four-pixel kernels (SSE2, NEON, WebAssembly SIMD128) against its
+// one-pixel kernels: the same bytes for every blend pair, tint, alpha and span length, whether
+// the texel coordinates stay inside the texel box or run out of it and are clamped.
 
 #include "software/kernels.h"
 
