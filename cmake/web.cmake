@@ -16,6 +16,17 @@ set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# The page is built twice (scripts/web-build.sh): once for every browser with WebAssembly, and
+# once with the 128-bit vector instructions (SIMD128) that the software renderer's four-pixel
+# kernels use (engine/render/src/software/pixels4.h) and the compiler vectorizes loops with.
+# The page loads the second where the browser validates a module using them. The libraries of
+# the prefix stay without: one prefix serves both builds.
+option(KAVAROO_WEB_SIMD "Build for browsers with WebAssembly SIMD128" OFF)
+if(KAVAROO_WEB_SIMD)
+  add_compile_options(-msimd128)
+  add_link_options(-msimd128)
+endif()
+
 # Its headers are everyone's, as the system's are on the desktop (tests include zlib.h).
 include_directories(SYSTEM ${KAVAROO_WEB_PREFIX}/include)
 

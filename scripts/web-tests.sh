@@ -20,9 +20,12 @@ ctest --test-dir build-web-tests --output-on-failure -j "$jobs" -L unit \
   -E '^(source_format|engine_layers|activity_bridge_in_jvm|layers_check|engine_without_sdl_holds_no_sdl)$|Death|DebugBuildsAbort'
 
 # Two replays, native and under node: the demo run, and the bot playing the runner (its labels'
-# digits change every few frames, so the text shaping is compared too).
+# digits change every few frames, so the text shaping is compared too). Under node both web
+# games play them: the tests' build (SIMD128) and the page's plain build (build-web/), which the
+# browsers without SIMD128 run.
 cmake -S . -B build -DKAVAROO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target kavaroo >/dev/null
+scripts/web-build.sh --target kavaroo >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Natively a screenshot is compressed in as many bands as the program has cores, without threads
@@ -33,24 +36,28 @@ replay() {  # name "frames of the screenshots" options...
   local name=$1 frames=$2
   shift 2
   local shots=() f
-  for side in native web; do
+  for side in native web plain; do
     mkdir -p "$work/$name/$side"
     shots=()
     for f in $frames; do shots+=(--screenshot "$f:$work/$name/$side/frame-$f.png"); done
     if [ $side = native ]; then
       taskset -c "$cpu" build/desktop/kavaroo --headless --data-dir "$work/$name/$side/data" --summary "$@" "${shots[@]}"
     else
-      node --no-experimental-fetch build-web-tests/desktop/kavaroo.js --headless --data-dir "$work/$name/$side/data" \
+      local build=build-web-tests
+      [ $side = plain ] && build=build-web
+      node --no-experimental-fetch $build/desktop/kavaroo.js --headless --data-dir "$work/$name/$side/data" \
         --summary "$@" "${shots[@]}"
     fi | grep '^{' >"$work/$name/$side/summary"
   done
-  for f in summary $(for f in $frames; do echo "frame-$f.png"; done); do
-    if cmp -s "$work/$name/native/$f" "$work/$name/web/$f"; then
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-      echo "web replay $name: $f differs from the native program's"
-    fi
+  for side in web plain; do
+    for f in summary $(for f in $frames; do echo "frame-$f.png"; done); do
+      if cmp -s "$work/$name/native/$f" "$work/$name/$side/$f"; then
+        passed=$((passed + 1))
+      else
+        failed=$((failed + 1))
+        echo "web replay $name ($side): $f differs from the native program's"
+      fi
+    done
   done
   echo "web replay $name: $(cat "$work/$name/web/summary")"
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Lays out the page folder: the page's own files (web/page/), the game the compiler wrote
-(kavaroo.js, kavaroo.wasm, kavaroo.data), the icons drawn from the hero of assets/, and the
-service worker with the list of every file and a version made from their contents.
+(kavaroo.js, kavaroo.wasm, kavaroo.data), the same game built with SIMD128 (as kavaroo-simd.js
+and kavaroo-simd.wasm, from the page/ folder of that build), the icons drawn from the hero of
+assets/, and the service worker with the list of every file and a version made from their
+contents.
 
-usage: make_page.py PAGE_SOURCES ASSETS OUT_DIR
+usage: make_page.py PAGE_SOURCES ASSETS OUT_DIR SIMD_PAGE_DIR
 """
 import hashlib
 import json
@@ -16,6 +18,7 @@ from pathlib import Path
 
 PAGE_FILES = ["index.html", "page.js", "manifest.webmanifest"]
 GAME_FILES = ["kavaroo.js", "kavaroo.wasm", "kavaroo.data"]
+SIMD_FILES = {"kavaroo.js": "kavaroo-simd.js", "kavaroo.wasm": "kavaroo-simd.wasm"}
 BACKGROUND = (30, 91, 44)  # the jungle green of the manifest's theme colour
 
 
@@ -122,15 +125,24 @@ def draw_icon(hero, size, fill, disc):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    sources, assets, out = (Path(a) for a in sys.argv[1:])
+    if not sys.argv[4]:
+        sys.exit("make_page.py: no SIMD128 build given; scripts/web-build.sh builds both")
+    sources, assets, out, simd = (Path(a) for a in sys.argv[1:])
     out.mkdir(parents=True, exist_ok=True)
     for name in PAGE_FILES:
         shutil.copyfile(sources / name, out / name)
     for name in GAME_FILES:
         if not (out / name).is_file():
             sys.exit(f"make_page.py: {out / name} is missing; build the page's program first")
+    for name, target in SIMD_FILES.items():
+        if not (simd / name).is_file():
+            sys.exit(f"make_page.py: {simd / name} is missing; build the SIMD128 page's program first")
+        shutil.copyfile(simd / name, out / target)
+    # Both games read the one asset pack: the two builds must have packed the same files alike.
+    if (simd / "kavaroo.data").read_bytes() != (out / "kavaroo.data").read_bytes():
+        sys.exit(f"make_page.py: {simd / 'kavaroo.data'} differs from {out / 'kavaroo.data'}; rebuild both")
 
     hero = read_png(assets / "hero.png")
     icons = {"icon-192.png": (192, 0.78, True), "icon-512.png": (512, 0.78, True),
@@ -138,7 +150,7 @@ def main():
     for name, (size, fill, disc) in icons.items():
         write_png(out / name, size, draw_icon(hero, size, fill, disc))
 
-    files = PAGE_FILES + GAME_FILES + list(icons)
+    files = PAGE_FILES + GAME_FILES + list(SIMD_FILES.values()) + list(icons)
     version = hashlib.sha256()
     for name in files:
         version.update(name.encode() + b"\0" + (out / name).read_bytes())

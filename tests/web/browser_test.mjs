@@ -132,9 +132,11 @@ async function newContext(options) {
 }
 
 // A page of its own browser context: its own IndexedDB, as a phone that never saw the game.
-async function openPage(query, { viewport = { width: 1280, height: 720 }, scale = 1, touch = false, context } = {}) {
+// `setup`: a function run in the page before its own scripts.
+async function openPage(query, { viewport = { width: 1280, height: 720 }, scale = 1, touch = false, context, setup } = {}) {
   const ctx = context || (await newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch }));
   const page = await ctx.newPage();
+  if (setup) await page.addInitScript(setup);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(base + query);
@@ -443,32 +445,41 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
-  test('the canvas at a frame is the native screenshot of that frame, pixel for pixel', async () => {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-shot-'));
-    try {
-      const frame = 450;
-      const shot = path.join(dir, 'native.png');
-      runNative(['--seed', '7', '--start', 'runner', '--autoplay', '--frames', String(frame),
-        '--screen', '1280x720', '--screenshot', `${frame}:${shot}`]);
-      const want = readPng(shot);
-      const { page } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frame}`);
-      await waitForEnd(page);
-      const got = await page.evaluate(() => {
-        const c = document.getElementById('screen');
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let s = '';
-        for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));
-        return { w: c.width, h: c.height, data: btoa(s) };
-      });
-      assert.deepEqual([got.w, got.h], [want.width, want.height]);
-      const pixels = Buffer.from(got.data, 'base64');
-      let differ = 0;
-      for (let i = 0; i < pixels.length; i += 4)
-        if (pixels[i] !== want.rgba[i] || pixels[i + 1] !== want.rgba[i + 1] || pixels[i + 2] !== want.rgba[i + 2]) differ++;
-      if (differ) fs.writeFileSync(path.join(os.tmpdir(), 'kavaroo-web-canvas.rgba'), pixels);
-      assert.equal(differ, 0, `${differ} pixels differ (the canvas is in ${os.tmpdir()}/kavaroo-web-canvas.rgba)`);
+  // The page loads the SIMD128 game where the browser validates SIMD128, the plain one where not
+  // (WebAssembly.validate made to say no, as a browser without it would): both draw what the
+  // native program draws.
+  for (const [build, setup] of [
+    ['simd', null],
+    ['plain', () => { WebAssembly.validate = () => false; }],
+  ]) {
+    test(`the canvas at a frame is the native screenshot of that frame, pixel for pixel (the ${build} game)`, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-shot-'));
+      try {
+        const frame = 450;
+        const shot = path.join(dir, 'native.png');
+        runNative(['--seed', '7', '--start', 'runner', '--autoplay', '--frames', String(frame),
+          '--screen', '1280x720', '--screenshot', `${frame}:${shot}`]);
+        const want = readPng(shot);
+        const { page } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frame}`, { setup });
+        assert.equal(await page.evaluate(() => window.kavaroo.build), build);
+        await waitForEnd(page);
+        const got = await page.evaluate(() => {
+          const c = document.getElementById('screen');
+          const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          let s = '';
+          for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));
+          return { w: c.width, h: c.height, data: btoa(s) };
+        });
+        assert.deepEqual([got.w, got.h], [want.width, want.height]);
+        const pixels = Buffer.from(got.data, 'base64');
+        let differ = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+          if (pixels[i] !== want.rgba[i] || pixels[i + 1] !== want.rgba[i + 1] || pixels[i + 2] !== want.rgba[i + 2]) differ++;
+        if (differ) fs.writeFileSync(path.join(os.tmpdir(), 'kavaroo-web-canvas.rgba'), pixels);
+        assert.equal(differ, 0, `${differ} pixels differ (the canvas is in ${os.tmpdir()}/kavaroo-web-canvas.rgba)`);
       } finally {
-      fs.rmSync(dir, { recursive: true, force: true });
-    }
-  });
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    });
+  }
 });

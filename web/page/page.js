@@ -1,4 +1,6 @@
-// Kavaroo's page: loads the game (kavaroo.js, kavaroo.wasm, kavaroo.data), gives it the canvas,
+// Kavaroo's page: loads the game (kavaroo.js and kavaroo.wasm, or kavaroo-simd.js and
+// kavaroo-simd.wasm where the browser runs WebAssembly's 128-bit vector instructions; both read
+// the assets from kavaroo.data), gives it the canvas,
 // the player's fingers, mouse and keys, sound, the tab's lifecycle and storage in IndexedDB,
 // and offers window.kavaroo to scripts (tests, the benchmark):
 //   kavaroo.ready       a promise, resolved once the first frame is on the canvas
@@ -12,6 +14,7 @@
 //   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music:
 //                       the music's file or null, effects: how many effects started so far}
 //   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
+//   kavaroo.build       which game the page loaded: 'simd' or 'plain'
 //   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
 //                       copy to the canvas), for the benchmark
 // The address takes the program's options by name: ?seed=7&start=runner&autoplay=1&frames=600
@@ -222,6 +225,38 @@
   };
 
   // ---- the game -------------------------------------------------------------------------
+  // The game is built twice: with SIMD128 and bulk memory (the renderer draws four pixels at a
+  // time and copies with memory.copy) and without, for the phones whose browsers lack them. This
+  // module validates only where the browser has both: one function that runs
+  // memory.copy(0, 0, 0) and returns i8x16.splat(0).
+  const kSimdProbe = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // "\0asm", version 1
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b,        // types: () -> v128
+    0x03, 0x02, 0x01, 0x00,                          // one function of that type
+    0x05, 0x03, 0x01, 0x00, 0x00,                    // a memory of no pages
+    0x0a, 0x12, 0x01, 0x10, 0x00,                    // the function's code:
+    0x41, 0x00, 0x41, 0x00, 0x41, 0x00, 0xfc, 0x0a, 0x00, 0x00,  // memory.copy
+    0x41, 0x00, 0xfd, 0x0f, 0x0b,                    // i8x16.splat, end
+  ]);
+  function hasSimd() {
+    try {
+      return typeof WebAssembly === 'object' && WebAssembly.validate(kSimdProbe);
+    } catch (e) {
+      return false;
+    }
+  }
+  const build = hasSimd() ? 'simd' : 'plain';
+  const gameName = build === 'simd' ? 'kavaroo-simd' : 'kavaroo';
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(src + ' did not load'));
+      document.head.appendChild(script);
+    });
+  }
+
   let game = null;      // the module
   let api = null;       // its functions
   let image = null;     // ImageData of the canvas's size
@@ -231,6 +266,7 @@
   const ready = new Promise((resolve) => { firstFrameResolve = resolve; });
   const kavaroo = (window.kavaroo = {
     ready,
+    build,
     firstFrameMs: null,
     frameTimes: [],
     summary: () => (api ? game.UTF8ToString(api.summary()) : ''),
@@ -475,7 +511,9 @@
   message.addEventListener('click', () => { if (stopped || !running) location.reload(); });
 
   async function start() {
+    await loadScript(gameName + '.js');
     game = await createKavaroo({
+      locateFile: (file, prefix) => prefix + (file === 'kavaroo.wasm' ? gameName + '.wasm' : file),
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
       kavarooAudio: audio,
