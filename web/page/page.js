@@ -17,6 +17,7 @@
 //   kavaroo.build       which game the page loaded: 'simd' or 'plain'
 //   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
 //                       copy to the canvas), for the benchmark
+//   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
 // The address takes the program's options by name: ?seed=7&start=runner&autoplay=1&frames=600
 // (also log, no-ads, screen=WxH); a flag is on with 1, true or no value.
 'use strict';
@@ -259,7 +260,7 @@
 
   let game = null;      // the module
   let api = null;       // its functions
-  let image = null;     // ImageData of the canvas's size
+  let image = null;     // ImageData over the game's picture in the wasm memory
   let running = false;
   let stopped = false;  // a failure: no more frames
   let firstFrameResolve;
@@ -269,6 +270,7 @@
     build,
     firstFrameMs: null,
     frameTimes: [],
+    presentTimes: [],
     summary: () => (api ? game.UTF8ToString(api.summary()) : ''),
     frame: () => (api ? api.frames() : 0),
     finished: () => (api ? api.finished() === 1 : false),
@@ -324,6 +326,8 @@
     setTimeout(resolve, 200);
   });
 
+  // The game's picture goes to the canvas straight from the wasm memory: the ImageData is a view
+  // of it, made again when the picture moves or the memory grows (which detaches the old view).
   function present() {
     const w = api.width(), h = api.height();
     const ptr = api.pixels();
@@ -333,8 +337,9 @@
       canvas.height = h;
       image = null;
     }
-    if (!image) image = new ImageData(w, h);
-    image.data.set(game.HEAPU8.subarray(ptr, ptr + w * h * 4));
+    const buffer = game.HEAPU8.buffer;
+    if (!image || image.data.buffer !== buffer || image.data.byteOffset !== ptr || image.width !== w || image.height !== h)
+      image = new ImageData(new Uint8ClampedArray(buffer, ptr, w * h * 4), w, h);
     ctx2d.putImageData(image, 0, 0);
   }
 
@@ -363,10 +368,13 @@
     if (stopped) return;
     const t0 = performance.now();
     if (check(api.tick(now)) === 1) {
+      const t1 = performance.now();
       present();
-      const times = kavaroo.frameTimes;
-      times.push(performance.now() - t0);
-      if (times.length > 3600) times.splice(0, times.length - 3600);
+      const t2 = performance.now();
+      for (const [times, ms] of [[kavaroo.frameTimes, t2 - t0], [kavaroo.presentTimes, t2 - t1]]) {
+        times.push(ms);
+        if (times.length > 3600) times.splice(0, times.length - 3600);
+      }
       storage.look();
       if (kavaroo.firstFrameMs === null) {
         kavaroo.firstFrameMs = performance.now();
