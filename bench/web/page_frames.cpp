@@ -1,8 +1,12 @@
 // The native side of the page benchmark: the game inside the page (web::PageApp), built for
 // this machine, plays a run frame by frame as the page does (a step, then the software
-// renderer draws the screen), and prints one JSON line of the frame times.
+// renderer draws the screen), and prints one JSON line of the frame times. Frames run back to
+// back, or with --paced one every 1/60 s of the clock, as the page's animation frames and the
+// window's frames come: a frame after a rest finds colder caches and a slower core than one
+// right after another, and costs much more.
 //
-//   page_frames WIDTH HEIGHT FRAMES [page options...]   e.g. 1280 720 1200 --seed 7 --start runner --autoplay
+//   page_frames WIDTH HEIGHT FRAMES [--paced] [page options...]
+//   e.g. page_frames 1280 720 1200 --paced --seed 7 --start runner --autoplay
 
 #include <algorithm>
 #include <chrono>
@@ -10,17 +14,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "page_app.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: page_frames WIDTH HEIGHT FRAMES [page options...]\n");
+        std::fprintf(stderr, "usage: page_frames WIDTH HEIGHT FRAMES [--paced] [page options...]\n");
         return 2;
     }
     const int width = std::atoi(argv[1]), height = std::atoi(argv[2]), frames = std::atoi(argv[3]);
-    const std::vector<std::string> args(argv + 4, argv + argc);
+    const bool paced = argc > 4 && std::string(argv[4]) == "--paced";
+    const std::vector<std::string> args(argv + (paced ? 5 : 4), argv + argc);
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "kavaroo-page-frames";
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
@@ -33,6 +39,7 @@ int main(int argc, char** argv) {
             if (!app.step()) break;
             app.draw();
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (paced) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         }
     }
     std::filesystem::remove_all(data);
