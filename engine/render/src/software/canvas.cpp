@@ -190,12 +190,14 @@ void SoftwareCanvas::finishFrame(const BandDrawn* bandDrawn) {
         // The next band's texels are asked for now: they arrive while this band is drawn. (Drawn
         // in a window, a frame finds little of its textures in the caches: prefetched, it
         // takes a quarter less time.)
-        const int y2 = std::min(H, y1 + bandRows);
-        for (Scratch::Segment& g : s.segments) {
-            if (g.ahead < g.next) g.ahead = g.next;
-            while (g.ahead < g.end && s.spans[g.ahead].y < y1) ++g.ahead;
-            for (; g.ahead < g.end && s.spans[g.ahead].y < y2; ++g.ahead)
-                raster::prefetchTexels(s.spans[g.ahead], s.setups[g.setup]);
+        if constexpr (raster::kPrefetchesTexels) {
+            const int y2 = std::min(H, y1 + bandRows);
+            for (Scratch::Segment& g : s.segments) {
+                if (g.ahead < g.next) g.ahead = g.next;
+                while (g.ahead < g.end && s.spans[g.ahead].y < y1) ++g.ahead;
+                for (; g.ahead < g.end && s.spans[g.ahead].y < y2; ++g.ahead)
+                    raster::prefetchTexels(s.spans[g.ahead], s.setups[g.setup]);
+            }
         }
         for (Scratch::Segment& g : s.segments) {
             if (g.next == g.end || s.spans[g.next].y >= y1) continue;

@@ -97,6 +97,14 @@ void runSpan(uint8_t* row, const Span& span, const Setup& setup);
 // Asks the caches for the texels runSpan will read for the span (the first few of a copy), so
 // that a runSpan a little later finds them there instead of waiting for memory.
 void prefetchTexels(const Span& span, const Setup& setup);
+// Whether prefetchTexels asks anything of memory. WebAssembly has no prefetch instruction (the
+// compiler drops __builtin_prefetch), so there the walk over the next band's spans would only
+// cost time: a tenth of the page's frame.
+#if defined(__wasm__)
+inline constexpr bool kPrefetchesTexels = false;
+#else
+inline constexpr bool kPrefetchesTexels = true;
+#endif
 
 // The same span moved `off` pixels to the right (and `off` shorter).
 inline Span advanceSpan(Span sp, int32_t off, const Setup& st) {
