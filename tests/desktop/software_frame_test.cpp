@@ -150,7 +150,7 @@ TEST(SoftwareFrame, DrawnABandOfRowsAtATimeEveryPixelIsWhatDrawingAtOnceGives) {
         c.drawQuads(&sprite, &bowTie, 1, engine::BlendFunc::ALPHA);
         engine::Quad turned = cornersQuad({500, 10}, {560, 40}, {470, 70}, {530, 100}, 60, 60);
         c.drawQuads(&sprite, &turned, 1, engine::BlendFunc::ADDITIVE);
-        engine::Quad fill = quadAt(800, 20, 100, 50, {30, 60, 90, 255});
+        engine::Quad fill = quadAt(800, 10, 100, 40, {30, 60, 90, 255});  // starts a band below `over`
         c.drawQuads(nullptr, &fill, 1, engine::BlendFunc::ALPHA);
         engine::Quad over = quadAt(760, 0, 60, 60);
         c.drawQuads(&sprite, &over, 1, engine::BlendFunc::ALPHA);

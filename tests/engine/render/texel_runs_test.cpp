@@ -25,10 +25,10 @@ TEST(TexelRuns, RunsCoverEachRowAndFindEveryLongStretch) {
     for (int width : {1, 3, 4, 37, 300}) {
         SCOPED_TRACE(width);
         engine::Image img(width, 40);
-        // Stretches of one alpha of every length from 1 to 70, blended ones of mixed alphas.
+        // Stretches of one alpha of every length from 1 to 150, blended ones of mixed alphas.
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < width;) {
-                const int kind = static_cast<int>(rng() % 3), length = 1 + static_cast<int>(rng() % 70);
+                const int kind = static_cast<int>(rng() % 3), length = 1 + static_cast<int>(rng() % 150);
                 for (int i = 0; i < length && x < width; ++i, ++x) {
                     const uint8_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(1 + rng() % 254);
                     img.setPixel(x, y, {10, 20, 30, alpha});
@@ -58,12 +58,14 @@ TEST(TexelRuns, RunsCoverEachRowAndFindEveryLongStretch) {
                 x = r.end;
             }
             EXPECT_EQ(x, width);
-            // Every stretch of 32 opaque or 8 clear texels in a row is drawn as such.
+            // Every long enough stretch of opaque or clear texels in a row is drawn as such.
             for (int begin = 0; begin < width;) {
                 const RunKind kind = kindOf(img.pixel(begin, y).a);
                 int end = begin;
                 while (end < width && kindOf(img.pixel(end, y).a) == kind) ++end;
-                const int longEnough = kind == RunKind::Opaque ? 32 : kind == RunKind::Transparent ? 8 : 1;
+                const int longEnough = kind == RunKind::Opaque        ? TexelRuns::kShortestOpaque
+                                       : kind == RunKind::Transparent ? TexelRuns::kShortestTransparent
+                                                                      : 1;
                 if (end - begin >= longEnough) {
                     for (int p = begin; p < end; ++p) EXPECT_EQ(kindAt[static_cast<size_t>(p)], kind) << p;
                 }

@@ -44,9 +44,13 @@ struct SoftwareCanvas::Scratch {
     // span not drawn yet.
     struct Segment {
         uint32_t setup, next, end;
-        uint32_t ahead;  // the first span not prefetched yet
+        uint32_t ahead;               // the first span not prefetched yet
+        int32_t firstBand, lastBand;  // the bands of its first and last span
     };
     std::vector<Segment> segments;
+    // The runs by the band they start in: byBand[bandFirst[b], bandFirst[b + 1]) start in
+    // band b; `active` the runs of the band being drawn, in drawing order.
+    std::vector<uint32_t> bandFirst, bandFill, byBand, active, merged;
     std::vector<uint8_t> band;    // the rows being drawn, when the frame is handed on in bands
     std::vector<Span> spans;      // the frame's spans, last quad's first
     std::vector<Span> quadSpans;  // one quad's, drawn at once
@@ -161,46 +165,73 @@ void SoftwareCanvas::finishFrame(const BandDrawn* bandDrawn) {
         for (size_t i = first; i < s.spans.size(); ++i) s.spans[i].setup = setupIndex;
     }
     s.setupSpans.push_back(static_cast<uint32_t>(s.spans.size()));
-    // The quads were gathered last first: drawing them backwards keeps their order. Each
-    // quad's spans come in runs going down the picture (one per piece of the quad).
-    s.segments.clear();
-    for (size_t q = s.setups.size(); q-- > 0;) {
-        for (uint32_t i = s.setupSpans[q], end = s.setupSpans[q + 1]; i < end;) {
-            uint32_t j = i + 1;
-            while (j < end && s.spans[j].y >= s.spans[j - 1].y) ++j;
-            s.segments.push_back({static_cast<uint32_t>(q), i, j, i});
-            i = j;
-        }
-    }
     // A band of rows at a time, every run's spans in the band in the runs' order: each pixel
     // gets its draws in the frame's order, and the band's pixels stay in the cache from the
     // first quad to the last (and, handed on, for bandDrawn). A band of some 64 KB sits well
     // inside a core's own cache.
     const size_t stride = static_cast<size_t>(W) * 4;
     const int bandRows = static_cast<int>(std::clamp<size_t>((size_t{64} << 10) / stride, 1, H));
+    const int bands = (H + bandRows - 1) / bandRows;
+    // The quads were gathered last first: drawing them backwards keeps their order. Each
+    // quad's spans come in runs going down the picture (one per piece of the quad); the runs
+    // are listed by the band they start in, in drawing order within a band.
+    s.segments.clear();
+    s.bandFirst.assign(static_cast<size_t>(bands) + 1, 0);
+    for (size_t q = s.setups.size(); q-- > 0;) {
+        for (uint32_t i = s.setupSpans[q], end = s.setupSpans[q + 1]; i < end;) {
+            uint32_t j = i + 1;
+            while (j < end && s.spans[j].y >= s.spans[j - 1].y) ++j;
+            s.segments.push_back(
+                {static_cast<uint32_t>(q), i, j, i, s.spans[i].y / bandRows, s.spans[j - 1].y / bandRows});
+            ++s.bandFirst[s.segments.back().firstBand + 1];
+            i = j;
+        }
+    }
+    for (int b = 0; b < bands; ++b) s.bandFirst[b + 1] += s.bandFirst[b];
+    s.byBand.resize(s.segments.size());
+    {
+        s.bandFill.assign(s.bandFirst.begin(), s.bandFirst.end() - 1);
+        for (uint32_t g = 0; g < s.segments.size(); ++g) s.byBand[s.bandFill[s.segments[g].firstBand]++] = g;
+    }
     if (inBands) s.band.resize(static_cast<size_t>(bandRows) * stride);
-    for (int y0 = 0; y0 < H; y0 += bandRows) {
+    s.active.clear();
+    for (int b = 0, y0 = 0; b < bands; ++b, y0 += bandRows) {
         const int y1 = std::min(H, y0 + bandRows);
         uint8_t* const band = inBands ? s.band.data() : image_.rgba.data() + static_cast<size_t>(y0) * stride;
         auto row = [&](int y) { return band + static_cast<size_t>(y - y0) * stride; };
         for (int y = y0; y < y1; ++y)
-            s.coverage.forUncovered(y, 0, W, [&](int32_t b, int32_t e) {
-                raster::fillPixels(row(y) + static_cast<size_t>(b) * 4, static_cast<size_t>(e - b), frameClear_);
+            s.coverage.forUncovered(y, 0, W, [&](int32_t x0, int32_t x1) {
+                raster::fillPixels(row(y) + static_cast<size_t>(x0) * 4, static_cast<size_t>(x1 - x0), frameClear_);
             });
+        // The runs drawn in this band: those still going from the bands above, and those
+        // starting here, merged in drawing order.
+        s.merged.clear();
+        const uint32_t* starting = s.byBand.data() + s.bandFirst[b];
+        const uint32_t* const startingEnd = s.byBand.data() + s.bandFirst[b + 1];
+        for (uint32_t g : s.active) {
+            while (starting != startingEnd && *starting < g) s.merged.push_back(*starting++);
+            if (s.segments[g].lastBand >= b) s.merged.push_back(g);
+        }
+        s.merged.insert(s.merged.end(), starting, startingEnd);
+        std::swap(s.active, s.merged);
         // The next band's texels are asked for now: they arrive while this band is drawn. (Drawn
         // in a window, a frame finds little of its textures in the caches: prefetched, it
         // takes a quarter less time.)
         if constexpr (raster::kPrefetchesTexels) {
             const int y2 = std::min(H, y1 + bandRows);
-            for (Scratch::Segment& g : s.segments) {
+            auto prefetch = [&](Scratch::Segment& g) {
                 if (g.ahead < g.next) g.ahead = g.next;
                 while (g.ahead < g.end && s.spans[g.ahead].y < y1) ++g.ahead;
                 for (; g.ahead < g.end && s.spans[g.ahead].y < y2; ++g.ahead)
                     raster::prefetchTexels(s.spans[g.ahead], s.setups[g.setup]);
+            };
+            if (b + 1 < bands) {
+                for (uint32_t g : s.active) prefetch(s.segments[g]);
+                for (uint32_t i = s.bandFirst[b + 1]; i < s.bandFirst[b + 2]; ++i) prefetch(s.segments[s.byBand[i]]);
             }
         }
-        for (Scratch::Segment& g : s.segments) {
-            if (g.next == g.end || s.spans[g.next].y >= y1) continue;
+        for (uint32_t gi : s.active) {
+            Scratch::Segment& g = s.segments[gi];
             const Setup& setup = s.setups[g.setup];
             for (; g.next < g.end && s.spans[g.next].y < y1; ++g.next)
                 raster::runSpan(row(s.spans[g.next].y), s.spans[g.next], setup);

@@ -303,11 +303,6 @@ int endOfKind(const uint8_t* row, int x, int width, RunKind kind) {
 }
 
 void TexelRuns::build(const Texture& t) {
-    // Opaque and transparent stretches shorter than these are blended with their neighbours:
-    // blending gives the same bytes for them (an opaque texel replaces the pixel, a clear one
-    // leaves it), and drawn art has many such stretches along its anti-aliased edges, each of
-    // which would cost a span of its own.
-    constexpr int kShortestOpaque = 32, kShortestTransparent = 8;
     version = t.version();
     const Image& img = t.image();
     first.assign(static_cast<size_t>(img.height) + 1, 0);

@@ -33,6 +33,11 @@ struct TexelRuns {
         int32_t end;
         RunKind kind;
     };
+    // Opaque and clear stretches shorter than these are blended with their neighbours: blending
+    // gives the same bytes for them (an opaque texel replaces the pixel, a clear one leaves it),
+    // and drawn art has many such stretches along its anti-aliased edges, each of which would
+    // otherwise cost a span of its own.
+    static constexpr int kShortestOpaque = 64, kShortestTransparent = 16;
     uint64_t version = 0;
     // The runs of every row in one array, row y's from first[y] to first[y + 1]: rows are
     // read one after the other while drawing, so they sit one after the other in memory.
