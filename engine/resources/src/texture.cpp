@@ -37,16 +37,21 @@ Image Image::decode(const std::vector<unsigned char>& bytes, const std::string& 
 }
 
 void Image::forceOpaque() {
-    // A word at a time (the compiler turns the loop into vector ORs): the alpha byte is the
-    // last of each pixel in memory.
+    // Two pixels a 64-bit word: the compiler turns the loop into vector ORs where it has
+    // vectors, and a build without them (WebAssembly without SIMD128) still sets two alphas an
+    // instruction. The alpha byte is the last of each pixel in memory.
     constexpr uint32_t alpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+    constexpr uint64_t alphas = uint64_t{alpha} << 32 | alpha;
     uint8_t* p = rgba.data();
-    for (size_t i = 0, n = rgba.size() / 4; i < n; ++i) {
-        uint32_t v;
-        std::memcpy(&v, p + 4 * i, 4);
-        v |= alpha;
-        std::memcpy(p + 4 * i, &v, 4);
+    const size_t n = rgba.size() / 4;
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t v;
+        std::memcpy(&v, p + 4 * i, 8);
+        v |= alphas;
+        std::memcpy(p + 4 * i, &v, 8);
     }
+    if (i < n) p[4 * i + 3] = 255;
 }
 
 Image Image::loadFile(const std::string& path) {
