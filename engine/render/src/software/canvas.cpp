@@ -214,28 +214,25 @@ void SoftwareCanvas::finishFrame(const BandDrawn* bandDrawn) {
         }
         s.merged.insert(s.merged.end(), starting, startingEnd);
         std::swap(s.active, s.merged);
-        // The next band's texels are asked for now: they arrive while this band is drawn. (Drawn
-        // in a window, a frame finds little of its textures in the caches: prefetched, it
-        // takes a quarter less time.)
-        if constexpr (raster::kPrefetchesTexels) {
-            const int y2 = std::min(H, y1 + bandRows);
-            auto prefetch = [&](Scratch::Segment& g) {
-                if (g.ahead < g.next) g.ahead = g.next;
-                while (g.ahead < g.end && s.spans[g.ahead].y < y1) ++g.ahead;
-                for (; g.ahead < g.end && s.spans[g.ahead].y < y2; ++g.ahead)
-                    raster::prefetchTexels(s.spans[g.ahead], s.setups[g.setup]);
-            };
-            if (b + 1 < bands) {
-                for (uint32_t g : s.active) prefetch(s.segments[g]);
-                for (uint32_t i = s.bandFirst[b + 1]; i < s.bandFirst[b + 2]; ++i) prefetch(s.segments[s.byBand[i]]);
+        // Each run's texels of the next band are asked for once its spans in this band are
+        // drawn: they arrive while the rest of the band is drawn. (Drawn in a window, a frame
+        // finds little of its textures in the caches: prefetched, it takes a quarter less time.)
+        const int y2 = std::min(H, y1 + bandRows);
+        auto prefetch = [&](const Scratch::Segment& g) {
+            if constexpr (raster::kPrefetchesTexels) {
+                for (uint32_t i = g.next; i < g.end && s.spans[i].y < y2; ++i)
+                    raster::prefetchTexels(s.spans[i], s.setups[g.setup]);
             }
-        }
+        };
         for (uint32_t gi : s.active) {
             Scratch::Segment& g = s.segments[gi];
             const Setup& setup = s.setups[g.setup];
             for (; g.next < g.end && s.spans[g.next].y < y1; ++g.next)
                 raster::runSpan(row(s.spans[g.next].y), s.spans[g.next], setup);
+            prefetch(g);
         }
+        if (b + 1 < bands)
+            for (uint32_t i = s.bandFirst[b + 1]; i < s.bandFirst[b + 2]; ++i) prefetch(s.segments[s.byBand[i]]);
         if (inBands) (*bandDrawn)(band, stride, y0, y1);
     }
     s.items.clear();
