@@ -159,10 +159,8 @@ void SoftwareCanvas::finishFrame(const BandDrawn* bandDrawn) {
         const size_t first = s.spans.size();
         if (!raster::rasterizeQuad(target, it->texture, it->quad, it->blend, s.runs, &s.coverage, setup, s.spans))
             continue;
-        const auto setupIndex = static_cast<uint32_t>(s.setups.size());
         s.setups.push_back(setup);
         s.setupSpans.push_back(static_cast<uint32_t>(first));
-        for (size_t i = first; i < s.spans.size(); ++i) s.spans[i].setup = setupIndex;
     }
     s.setupSpans.push_back(static_cast<uint32_t>(s.spans.size()));
     // A band of rows at a time, every run's spans in the band in the runs' order: each pixel

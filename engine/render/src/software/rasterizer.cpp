@@ -115,7 +115,7 @@ void emitRuns(const TexelRuns& runs, int ty, int py, int px0, int tx0, int txFir
             const Span::Kind kind = opaque ? opaqueKind : Span::Unit;
             const bool covers = opaque && setup.coversOpaque;
             auto piece = [&](int32_t b, int32_t e) {
-                spans.push_back({py, b, e - b, ty, tx0 + (b - px0), 0, kind, 0, 0});
+                spans.push_back({py, b, e - b, ty, tx0 + (b - px0), 0, kind, 0});
                 if (covers && hidden) hidden->add(py, b, e);
             };
             forUncoveredOf(hidden, py, px, pxEnd, piece);
@@ -165,10 +165,10 @@ bool rasterizeAxisAligned(const Target& target, const Texture* texture, const P 
         }
         auto piece = [&](int32_t b, int32_t e) {
             if (!unit) {
-                spans.push_back(advanceSpan(Span{py, px0, e - px0, ty, uFix, 0, Span::Step, 0, 0}, b - px0, setup));
+                spans.push_back(advanceSpan(Span{py, px0, e - px0, ty, uFix, 0, Span::Step, 0}, b - px0, setup));
                 if (setup.coversAll && hidden) hidden->add(py, b, e);
             } else {
-                spans.push_back(Span{py, b, e - b, ty, tx0 + (b - px0), 0, Span::Unit, 0, 0});
+                spans.push_back(Span{py, b, e - b, ty, tx0 + (b - px0), 0, Span::Unit, 0});
             }
         };
         forUncoveredOf(hidden, py, x0, x1, piece);
@@ -231,7 +231,7 @@ bool rasterizePiece(const Target& target, const Piece& pc, uint8_t index, Covera
         const double s = sRow + sx * xc, t = tRow + tx * xc;
         const double u = pc.uo.x + s * pc.u1.x + t * pc.u2.x;
         const double v = pc.uo.y + s * pc.u1.y + t * pc.u2.y;
-        const Span whole{py, x0, x1 - x0, 0, toFix(u), toFix(v), Span::Affine, index, 0};
+        const Span whole{py, x0, x1 - x0, 0, toFix(u), toFix(v), Span::Affine, index};
         forUncoveredOf(hidden, py, x0, x1, [&](int32_t b, int32_t e) {
             Span part = advanceSpan(whole, b - x0, setup);
             part.n = e - b;

@@ -80,8 +80,7 @@ struct Span {
     int32_t ty;  // texel row (Copy, Unit, Step)
     int64_t u, v;
     Kind kind;
-    uint8_t piece;   // which of the quad's pieces it belongs to (its texel steps)
-    uint32_t setup;  // index into a frame's setups (deferred drawing only)
+    uint8_t piece;  // which of the quad's pieces it belongs to (its texel steps)
 };
 
 // The picture drawn into: its size in pixels and the design rectangle it shows.
