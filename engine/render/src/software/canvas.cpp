@@ -44,7 +44,6 @@ struct SoftwareCanvas::Scratch {
     // span not drawn yet.
     struct Segment {
         uint32_t setup, next, end;
-        uint32_t ahead;               // the first span not prefetched yet
         int32_t firstBand, lastBand;  // the bands of its first and last span
     };
     std::vector<Segment> segments;
@@ -180,7 +179,7 @@ void SoftwareCanvas::finishFrame(const BandDrawn* bandDrawn) {
             uint32_t j = i + 1;
             while (j < end && s.spans[j].y >= s.spans[j - 1].y) ++j;
             s.segments.push_back(
-                {static_cast<uint32_t>(q), i, j, i, s.spans[i].y / bandRows, s.spans[j - 1].y / bandRows});
+                {static_cast<uint32_t>(q), i, j, s.spans[i].y / bandRows, s.spans[j - 1].y / bandRows});
             ++s.bandFirst[s.segments.back().firstBand + 1];
             i = j;
         }
@@ -218,8 +217,10 @@ void SoftwareCanvas::finishFrame(const BandDrawn* bandDrawn) {
         const int y2 = std::min(H, y1 + bandRows);
         auto prefetch = [&](const Scratch::Segment& g) {
             if constexpr (raster::kPrefetchesTexels) {
+                const Setup& setup = s.setups[g.setup];
+                if (!setup.prefetch) return;
                 for (uint32_t i = g.next; i < g.end && s.spans[i].y < y2; ++i)
-                    raster::prefetchTexels(s.spans[i], s.setups[g.setup]);
+                    raster::prefetchTexels(s.spans[i], setup);
             }
         };
         for (uint32_t gi : s.active) {

@@ -346,6 +346,7 @@ const TexelRuns& TexelRunCache::runsFor(const Texture& texture) {
 
 bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& quad, BlendFunc blend,
                    TexelRunCache& runCache, Coverage* hidden, Setup& setup, std::vector<Span>& spans) {
+    constexpr size_t kPrefetchedTextureBytes = size_t{256} << 10;
     if (!(target.area.size.width > 0) || !(target.area.size.height > 0)) return false;
     P q[4], uv[4];
     if (!mapCorners(target, texture, quad, q, uv)) return false;
@@ -372,6 +373,7 @@ bool rasterizeQuad(const Target& target, const Texture* texture, const Quad& qua
 
     const bool axisAligned = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x &&
                              uv[0].y == uv[1].y && uv[2].y == uv[3].y && uv[0].x == uv[2].x && uv[1].x == uv[3].x;
+    setup.prefetch = axisAligned && texture && tex.rgba.size() >= kPrefetchedTextureBytes;
     if (axisAligned) return rasterizeAxisAligned(target, texture, q, uv, mode, runCache, hidden, setup, spans);
     return rasterizeGeneral(target, q, uv, hidden, setup, spans);
 }

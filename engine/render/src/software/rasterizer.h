@@ -70,6 +70,9 @@ struct Setup {
     bool copyOpaque = false;    // opaque texel runs are copied as they are (over, untinted)
     bool coversOpaque = false;  // opaque texel runs hide what lies below (over, opacity 255)
     bool coversAll = false;     // every pixel of the quad hides what lies below (opaque plain fill)
+    // Its texels are worth prefetching: a big texture (a small one, drawn by many quads, stays
+    // in the cache) read row by row (a turned quad's texels spread over rows).
+    bool prefetch = false;
 };
 
 // One row piece of a quad. `u` (and `v`) say where in the texture the piece starts: the texel
