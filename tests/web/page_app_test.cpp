@@ -35,6 +35,14 @@ struct Page {
     void frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(app.step());
     }
+    // The runner's intro, passed with a tap as a player does; the run then waits for the pedal.
+    void passIntro() {
+        frames(2);
+        touch(Kind::Down, 1, {640, 400});
+        frames(1);
+        touch(Kind::Up, 1, {640, 400});
+        frames(60);
+    }
     testsupport::TempDir data{"page"};
     web::PageApp app;
 };
@@ -109,11 +117,7 @@ TEST(PageApp, ATapInTheCanvasPixelsOfThePlayButtonStartsARunOnAPhonesScreen) {
 
 TEST(PageApp, TheKeyTableHoldsThePedalAndEscapeIsTheBackKey) {
     Page page({"--start", "runner"});
-    page.frames(2);
-    page.touch(Kind::Down, 1, {640, 400});  // the intro's tap
-    page.frames(1);
-    page.touch(Kind::Up, 1, {640, 400});
-    page.frames(60);
+    page.passIntro();
     ASSERT_EQ(Gameplay::Miles, 0);
 
     page.app.key(shell::Key::Right, true, false);
@@ -140,11 +144,7 @@ TEST(PageApp, PPausesTheRunUnderItsNoticeAndTheKeyThatResumesDoesNotReachTheGame
     engine::RecordingAudio* audio = recording.get();
     engine::AudioEngine::getInstance()->setBackend(std::move(recording));
     Page page({"--start", "runner"});
-    page.frames(2);
-    page.touch(Kind::Down, 1, {640, 400});  // the intro's tap
-    page.frames(1);
-    page.touch(Kind::Up, 1, {640, 400});
-    page.frames(60);
+    page.passIntro();
     double now = 0;
     page.app.tick(now);
     const std::vector<unsigned char> before(page.app.pixels(), page.app.pixels() + 1280 * 720 * 4);
