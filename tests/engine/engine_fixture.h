@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/headless.h"
 #include "engine/log.h"
@@ -12,6 +16,16 @@
 #include "engine/texture.h"
 
 namespace enginetest {
+
+// What the asset error that f throws says, or "no error".
+inline std::string assetErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const engine::AssetError& e) {
+        return e.what();
+    }
+    return "no error";
+}
 
 class EngineTest : public ::testing::Test {
 protected:

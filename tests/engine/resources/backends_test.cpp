@@ -36,15 +36,6 @@ std::vector<unsigned char> onePixelPng() {
     return bytes;
 }
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AssetError& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 std::string formatSeen;
 Image recordingDecoder(const std::vector<unsigned char>&, const std::string& format, const std::string&) {
     formatSeen = format;
@@ -63,7 +54,7 @@ TEST(PictureBackendTest, OnlyTiffJpegAndBmpGoToTheDecoderTheProgramSet) {
 
     const PictureDecoder installed = setPictureDecoder(nullptr);
     EXPECT_NE(installed, nullptr);
-    const std::string e = errorOf([] { Image::decode(twoPixelBmp(), "two.bmp"); });
+    const std::string e = enginetest::assetErrorOf([] { Image::decode(twoPixelBmp(), "two.bmp"); });
     EXPECT_NE(e.find("two.bmp: BMP pictures need a decoder"), std::string::npos) << e;
     EXPECT_EQ(Image::decode(onePixelPng(), "one.png").pixel(0, 0), (Color4B{10, 20, 30, 255}));
 
@@ -145,7 +136,7 @@ TEST_F(FontBackendTest, LabelsAreLaidOutAndPaintedByTheFontRendererSet) {
 
     std::unique_ptr<FontRenderer> none = setFontRenderer(nullptr);
     EXPECT_EQ(facesOpen, 0);
-    const std::string e = errorOf([&] { Label::createWithTTF("x", font, 72); });
+    const std::string e = enginetest::assetErrorOf([&] { Label::createWithTTF("x", font, 72); });
     EXPECT_NE(e.find("fonts/DejaVuSans.ttf: no font renderer"), std::string::npos) << e;
     setFontRenderer(std::move(none));
 }

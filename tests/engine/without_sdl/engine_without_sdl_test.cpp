@@ -19,15 +19,6 @@ using namespace engine;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AssetError& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 class WithoutSdlTest : public enginetest::EngineTest {};
 
 }  // namespace
@@ -59,12 +50,12 @@ TEST_F(WithoutSdlTest, ScenesRunAndDrawAndPngPicturesLoad) {
 TEST_F(WithoutSdlTest, WhatNeedsABackendIsAnErrorThatSaysSo) {
     const std::vector<unsigned char> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
                                             0,   0,   0, 2, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
-    std::string e = errorOf([&] { Image::decode(bmp, "two.bmp"); });
+    std::string e = enginetest::assetErrorOf([&] { Image::decode(bmp, "two.bmp"); });
     EXPECT_NE(e.find("two.bmp: BMP pictures need a decoder"), std::string::npos) << e;
 
     const std::string saved = Assets::root();
     Assets::setRoot(std::string(KAVAROO_SOURCE_DIR) + "/tests/engine/fixtures");
-    e = errorOf([] { Label::createWithTTF("Miles", "fonts/DejaVuSans.ttf", 32); });
+    e = enginetest::assetErrorOf([] { Label::createWithTTF("Miles", "fonts/DejaVuSans.ttf", 32); });
     Assets::setRoot(saved);
     EXPECT_NE(e.find("fonts/DejaVuSans.ttf: no font renderer"), std::string::npos) << e;
 }
