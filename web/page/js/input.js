@@ -1,0 +1,141 @@
+// Input: the player's fingers, mouse and keys to the game, the full screen switch, and a
+// phone's back gesture as the back key.
+import { Key } from './generated/keys.js';
+import * as message from './message.js';
+
+// The browser's names of the keys of the table (shell/controls.h); the numbers are the game's.
+const kKeysByName = {
+  ArrowRight: 'Right', ' ': 'Space', Spacebar: 'Space', ArrowUp: 'Up', ArrowDown: 'Down', Enter: 'Enter',
+  h: 'H', H: 'H', r: 'R', R: 'R', Escape: 'Escape', Backspace: 'Backspace', GoBack: 'Back', BrowserBack: 'Back',
+  p: 'P', P: 'P', Pause: 'P',
+};
+const kKeys = Object.fromEntries(Object.entries(kKeysByName).map(([browserName, name]) => {
+  if (!(name in Key)) throw new Error(`the game's key table has no key ${name}`);
+  return [browserName, Key[name]];
+}));
+
+const kDown = 0, kMove = 1, kUp = 2, kCancel = 3;
+
+export class Input {
+  constructor(canvas, session, sizing, sound) {
+    this.canvas = canvas;
+    this.session = session;
+    this.sizing = sizing;
+    this.sound = sound;
+    // The mouse is touch 0 (its left button); each finger a touch of its own, the smallest id
+    // from 1 that no finger down now has, as on the desktop.
+    this.fingers = new Map();        // pointerId -> touch id
+    this.resumingKeys = new Set();   // codes of keys outside the table that resumed the game
+    this.backTrap = false;
+  }
+
+  install() {
+    const canvas = this.canvas;
+    canvas.addEventListener('pointerdown', (e) => {
+      this.userActivated();
+      if (e.pointerType === 'mouse') canvas.setPointerCapture(e.pointerId);
+      this.pointer(kDown, e);
+    });
+    canvas.addEventListener('pointermove', (e) => this.pointer(kMove, e));
+    canvas.addEventListener('pointerup', (e) => this.pointer(kUp, e));
+    canvas.addEventListener('pointercancel', (e) => this.pointer(kCancel, e));
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    window.addEventListener('keydown', (e) => this.keyEvent(true, e));
+    window.addEventListener('keyup', (e) => this.keyEvent(false, e));
+    window.addEventListener('popstate', () => this.backGesture());
+  }
+
+  fingerId(pointerId) {
+    const used = new Set(this.fingers.values());
+    let id = 1;
+    while (used.has(id)) id++;
+    this.fingers.set(pointerId, id);
+    return id;
+  }
+
+  pointer(kind, e) {
+    if (!this.session.live) return;
+    const fingers = this.fingers;
+    let id;
+    if (e.pointerType === 'mouse') {
+      if (kind === kDown && e.button !== 0) return;
+      if (kind !== kDown && !fingers.has(e.pointerId)) return;
+      id = 0;
+      if (kind === kDown) fingers.set(e.pointerId, 0);
+    } else if (kind === kDown) {
+      id = this.fingerId(e.pointerId);
+    } else {
+      if (!fingers.has(e.pointerId)) return;
+      id = fingers.get(e.pointerId);
+    }
+    if (kind === kUp || kind === kCancel) fingers.delete(e.pointerId);
+    const [x, y] = this.sizing.toCanvas(e.clientX, e.clientY);
+    this.session.api.touch(kind, id, x, y);
+    e.preventDefault();
+  }
+
+  keyEvent(down, e) {
+    if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) {
+      if (down && !e.repeat) toggleFullScreen();
+      e.preventDefault();
+      return;
+    }
+    const session = this.session;
+    let key = kKeys[e.key];
+    if (key === undefined && session.live) {
+      // Any key resumes a paused game, as on the desktop, one outside the table too (as
+      // Key.Other, whose release then goes with it).
+      if (down && session.api.paused()) this.resumingKeys.add(e.code);
+      if (this.resumingKeys.has(e.code)) key = Key.Other;
+      if (!down) this.resumingKeys.delete(e.code);
+    }
+    if (key === undefined || !session.live) return;
+    e.preventDefault();  // no page scroll on Space, no navigation on Backspace
+    if (down && e.repeat) return;
+    if (down) this.userActivated();
+    session.api.key(key, down ? 1 : 0, e.altKey ? 1 : 0);
+  }
+
+  // A phone's back gesture: the page keeps one history entry of its own above the page, so the
+  // gesture comes back here as popstate; it is the back key, and the entry is put back.
+  // Browsers let a page add such an entry only after the player touched it.
+  userActivated() {
+    this.sound.unlock();
+    if (!this.backTrap && history.pushState) {
+      this.backTrap = true;
+      history.pushState({ kavarooBack: true }, '');
+    }
+  }
+
+  backGesture() {
+    const session = this.session;
+    if (!this.backTrap || !session.live) return;
+    session.api.key(Key.Back, 1, 0);
+    session.api.key(Key.Back, 0, 0);
+    if (session.api.finished()) {
+      this.backTrap = false;
+      history.back();  // the game closed: the gesture leaves the page
+    } else {
+      history.pushState({ kavarooBack: true }, '');
+    }
+  }
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch((e) => message.show('Kavaroo cannot leave full screen: ' + message.reason(e), { seconds: 4 }));
+    return;
+  }
+  const el = document.documentElement;
+  if (!el.requestFullscreen) {
+    message.show('This browser has no full screen for pages.', { seconds: 4 });
+    return;
+  }
+  el.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+    // A phone plays in landscape; browsers allow the lock only in full screen, and a desktop's
+    // browser, which has no orientation to lock, refuses it: no failure for the player.
+    if (screen.orientation && screen.orientation.lock) {
+      screen.orientation.lock('landscape').catch((e) => console.info('kavaroo: no landscape lock: ' + message.reason(e)));
+    }
+  }).catch((e) => message.show('Kavaroo cannot go full screen: ' + message.reason(e), { seconds: 4 }));
+}
