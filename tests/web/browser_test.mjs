@@ -605,6 +605,83 @@ describe('nothing lost on the page', () => {
     assert.deepEqual(await storedTotals(ctx), totalsOf(played));
   });
 
+  test('the site\'s storage cleared after a run: the page writes its totals again at once', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const played = await playARun(page);
+    assert.equal(await storedWithin(page, 10000), 'stored');
+    const cdp = await ctx.newCDPSession(page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: new URL(base).origin, storageTypes: 'indexeddb' });
+    // Looked at twice a second, each look's connection closed (one left open would hold up the
+    // page's), and only once the page made the database again (an open of our own would make
+    // it, empty).
+    const rewritten = () => page.evaluate(async () => {
+      if (!(await indexedDB.databases()).some((d) => d.name === 'kavaroo')) return false;
+      return new Promise((resolve) => {
+        const open = indexedDB.open('kavaroo');
+        open.onerror = () => resolve(false);
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('folder')) {
+            db.close();
+            resolve(false);
+            return;
+          }
+          const get = db.transaction('folder').objectStore('folder').get('data');
+          get.onsuccess = () => {
+            db.close();
+            resolve(!!get.result);
+          };
+        };
+      });
+    });
+    for (let i = 0; !(await rewritten()); i++) {
+      assert.ok(i < 40, 'the totals were not written again in 20 s');
+      await page.waitForTimeout(500);
+    }
+    await page.close();
+    assert.deepEqual(await storedTotals(ctx), totalsOf(played));
+  });
+
+  test('totals an earlier page kept (the file system\'s own IndexedDB copy) are read once, and kept', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const played = await playARun(page);
+    assert.equal(await storedWithin(page, 10000), 'stored');
+    const files = await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('kavaroo');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const get = open.result.transaction('folder').objectStore('folder').get('data');
+        get.onsuccess = () => resolve(Object.entries(get.result.files).map(([name, bytes]) => [name, Array.from(bytes)]));
+      };
+    }));
+    assert.ok(files.some(([name]) => name === 'settings.txt'), JSON.stringify(files.map(([name]) => name)));
+    await page.close();
+    // The earlier page's layout: one record a path under /data, in the database '/data'.
+    const other = await ctx.newPage();
+    await other.goto(base + 'manifest.webmanifest');
+    await other.evaluate((kept) => new Promise((resolve, reject) => {
+      const gone = indexedDB.deleteDatabase('kavaroo');
+      gone.onerror = () => reject(gone.error);
+      gone.onsuccess = () => {
+        const open = indexedDB.open('/data', 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          const store = tx.objectStore('FILE_DATA');
+          store.put({ timestamp: new Date(), mode: 16877 }, '/data');
+          for (const [name, bytes] of kept) store.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/data/' + name);
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      };
+    }), files);
+    await other.close();
+    assert.deepEqual(await storedTotals(ctx), totalsOf(played));
+  });
+
   test('two tabs: the second offers to play there, the first writes and stops, and the totals only grow', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
     const { page: a } = await openPage('?seed=3&start=runner', { context: ctx });

@@ -73,7 +73,7 @@ class GameFactsTest(unittest.TestCase):
         self.assertEqual([opts[o] for o in ("seed", "start", "frames", "autoplay", "log", "no-ads", "screen")],
                          ["value", "value", "value", "flag", "flag", "flag", "value"])
         exports = game_facts.exports(ROOT / "web/page_exports.cpp")
-        self.assertTrue({"start", "tick", "step", "touch", "key", "summary", "pixels", "designToCanvas"} <= set(exports))
+        self.assertTrue({"start", "tick", "step", "pointer", "key", "summary", "pixels", "designToCanvas"} <= set(exports))
 
 
 if __name__ == "__main__":

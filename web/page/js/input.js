@@ -14,7 +14,7 @@ const kKeys = Object.fromEntries(Object.entries(kKeysByName).map(([browserName, 
   return [browserName, Key[name]];
 }));
 
-const kDown = 0, kMove = 1, kUp = 2, kCancel = 3;
+const kDown = 0, kMove = 1, kUp = 2, kCancel = 3;  // the game's pointer kinds (kavaroo_pointer)
 
 export class Input {
   constructor(canvas, session, sizing, sound) {
@@ -22,9 +22,6 @@ export class Input {
     this.session = session;
     this.sizing = sizing;
     this.sound = sound;
-    // The mouse is touch 0 (its left button); each finger a touch of its own, the smallest id
-    // from 1 that no finger down now has, as on the desktop.
-    this.fingers = new Map();        // pointerId -> touch id
     this.resumingKeys = new Set();   // codes of keys outside the table that resumed the game
     this.backTrap = false;
   }
@@ -45,33 +42,13 @@ export class Input {
     window.addEventListener('popstate', () => this.backGesture());
   }
 
-  fingerId(pointerId) {
-    const used = new Set(this.fingers.values());
-    let id = 1;
-    while (used.has(id)) id++;
-    this.fingers.set(pointerId, id);
-    return id;
-  }
-
+  // The game makes touches of the pointers: the mouse's left button is touch 0, each finger a
+  // touch of its own, as on the desktop.
   pointer(kind, e) {
-    if (!this.session.live) return;
-    const fingers = this.fingers;
-    let id;
-    if (e.pointerType === 'mouse') {
-      if (kind === kDown && e.button !== 0) return;
-      if (kind !== kDown && !fingers.has(e.pointerId)) return;
-      id = 0;
-      if (kind === kDown) fingers.set(e.pointerId, 0);
-    } else if (kind === kDown) {
-      id = this.fingerId(e.pointerId);
-    } else {
-      if (!fingers.has(e.pointerId)) return;
-      id = fingers.get(e.pointerId);
-    }
-    if (kind === kUp || kind === kCancel) fingers.delete(e.pointerId);
+    const session = this.session;
+    if (!session.live) return;
     const [x, y] = this.sizing.toCanvas(e.clientX, e.clientY);
-    this.session.api.touch(kind, id, x, y);
-    e.preventDefault();
+    if (session.check(session.api.pointer(kind, e.pointerId, e.pointerType === 'mouse' ? 1 : 0, e.button, x, y)) === 1) e.preventDefault();
   }
 
   keyEvent(down, e) {
@@ -93,7 +70,7 @@ export class Input {
     e.preventDefault();  // no page scroll on Space, no navigation on Backspace
     if (down && e.repeat) return;
     if (down) this.userActivated();
-    session.api.key(key, down ? 1 : 0, e.altKey ? 1 : 0);
+    session.check(session.api.key(key, down ? 1 : 0, e.altKey ? 1 : 0));
   }
 
   // A phone's back gesture: the page keeps one history entry of its own above the page, so the
@@ -110,8 +87,8 @@ export class Input {
   backGesture() {
     const session = this.session;
     if (!this.backTrap || !session.live) return;
-    session.api.key(Key.Back, 1, 0);
-    session.api.key(Key.Back, 0, 0);
+    if (session.check(session.api.key(Key.Back, 1, 0)) < 0) return;
+    if (session.check(session.api.key(Key.Back, 0, 0)) < 0) return;
     if (session.api.finished()) {
       this.backTrap = false;
       history.back();  // the game closed: the gesture leaves the page

@@ -12,7 +12,7 @@ export class Lifecycle {
   install() {
     document.addEventListener('visibilitychange', () => {
       if (!this.session.live) return;
-      this.session.api.hidden(document.hidden ? 1 : 0);
+      if (this.session.check(this.session.api.hidden(document.hidden ? 1 : 0)) < 0) return;
       if (document.hidden) this.keepStorage();
     });
     window.addEventListener('pagehide', () => this.keepStorage());
@@ -24,14 +24,14 @@ export class Lifecycle {
 
   keepStorage() {
     if (!this.session.live) return;
-    this.session.api.flush();
+    if (this.session.check(this.session.api.flush()) < 0) return;
     this.storage.look();
   }
 
   resized() {
     if (!this.session.live) return;
     const { w, h } = this.sizing.measure();
-    this.session.api.resize(w, h);
+    if (this.session.check(this.session.api.resize(w, h)) < 0) return;
     this.frames.present();
   }
 }

@@ -35,6 +35,7 @@ export async function start(page) {
     // What the other tab reads must hold all this one earned: written first, as far as it goes.
     await Promise.race([storage.stored().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 3000))]);
     session.stopped = true;
+    storage.close();
     sound.setPaused(true);
     message.show('Kavaroo is playing in another tab. Tap here to play here.', { tap: reload });
   };
@@ -50,7 +51,7 @@ export async function start(page) {
   await sizing.measured;
   const { w, h } = sizing.measure();
   if (session.check(session.api.start(args.join('\n'), w, h) ? 0 : -1) < 0) return;
-  if (document.hidden) session.api.hidden(1);
+  if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   frames.onFinished = () => {
     if (!has('frames')) message.show('Kavaroo closed. Tap to play again.', { tap: reload });
   };

@@ -18,6 +18,7 @@ const kFolder = '/data';
 const kOldDatabase = '/data';
 const kOldStore = 'FILE_DATA';
 const kRetrySeconds = [1, 2, 4, 8];
+const kWatchSeconds = 3;
 
 // The player's words for a failure, as the desktop's for a disk's.
 function problemOf(error) {
@@ -39,24 +40,41 @@ function request(req) {
   });
 }
 
-function openDatabase() {
+// The database with its store; one found without it (made by something else) is upgraded.
+async function openDatabase() {
   if (typeof indexedDB === 'undefined' || !indexedDB) {
     const e = new Error('this browser gives the page no IndexedDB');
     e.name = 'NoIndexedDB';
-    return Promise.reject(e);
+    throw e;
   }
+  const db = await openVersion(undefined);
+  if (db.objectStoreNames.contains(kStore)) return db;
+  const version = db.version + 1;
+  db.close();
+  return openVersion(version);
+}
+
+function openVersion(version) {
   return new Promise((resolve, reject) => {
     let req;
     try {
-      req = indexedDB.open(kDatabase, 1);
+      req = version === undefined ? indexedDB.open(kDatabase) : indexedDB.open(kDatabase, version);
     } catch (e) {
       reject(e);
       return;
     }
-    req.onupgradeneeded = () => req.result.createObjectStore(kStore);
-    req.onsuccess = () => resolve(req.result);
+    req.onupgradeneeded = () => {
+      if (!req.result.objectStoreNames.contains(kStore)) req.result.createObjectStore(kStore);
+    };
+    // Blocked by an old connection elsewhere: this try fails (the next one opens again), and
+    // the connection it would still get is let go.
+    let blocked = false;
+    req.onsuccess = () => (blocked ? req.result.close() : resolve(req.result));
     req.onerror = () => reject(req.error);
-    req.onblocked = () => reject(new Error('IndexedDB is blocked by another tab'));
+    req.onblocked = () => {
+      blocked = true;
+      reject(new Error('IndexedDB is held by an old connection of another page'));
+    };
   });
 }
 
@@ -98,6 +116,7 @@ export class Storage {
     this.failure = null;     // the last failed copy's error, until one goes through
     this.retries = 0;
     this.retryTimer = 0;
+    this.closed = false;
     this.onProblem = () => {};  // (problem, detail): the game and the page are told
   }
 
@@ -124,14 +143,41 @@ export class Storage {
       this.tell(e);
     }
     this.seen = this.signature();
+    if (!this.unavailable) this.watch(kWatchSeconds);
+  }
+
+  // Cleared site data leaves the page none the wiser (no event tells it): a look now and then
+  // that the stored record is still this page's finds it gone and copies the folder again.
+  watch(seconds) {
+    setInterval(async () => {
+      if (this.writing || this.closed || this.unavailable || this.durable < this.changes) return;
+      try {
+        if (!this.db) this.db = await this.connect();
+        const record = await request(this.db.transaction(kStore, 'readonly').objectStore(kStore).get(kRecord));
+        if (record && record.version >= this.version) return;
+      } catch (e) {
+        this.db = null;
+      }
+      this.changes++;
+      this.write();
+    }, seconds * 1000);
   }
 
   async connect() {
     const db = await openDatabase();
-    // Cleared site data, or the browser took the database away: the next copy opens it anew
-    // and writes the whole folder there.
-    db.onclose = () => { if (this.db === db) this.db = null; };
-    db.onversionchange = () => { db.close(); if (this.db === db) this.db = null; };
+    // Cleared site data, or the browser took the database away: the folder is copied whole
+    // into a new one at once (and at each try after).
+    const lost = () => {
+      if (this.db !== db) return;
+      this.db = null;
+      this.changes++;
+      this.write();
+    };
+    db.onclose = lost;
+    db.onversionchange = () => {
+      db.close();
+      lost();
+    };
     return db;
   }
 
@@ -167,8 +213,16 @@ export class Storage {
     }
   }
 
+  // This tab stops playing (another took over): no more copies from it.
+  close() {
+    this.closed = true;
+    clearTimeout(this.retryTimer);
+    if (this.db) this.db.close();
+    this.db = null;
+  }
+
   write() {
-    if (this.writing || this.unavailable) return;
+    if (this.writing || this.unavailable || this.closed) return;
     clearTimeout(this.retryTimer);
     this.writing = true;
     const upTo = this.changes;
