@@ -39,6 +39,9 @@ public:
     // versions keep it as a key they do not know).
     static constexpr const char* kBestKey = "bestmiles";
     static int32_t stored_best();
+    // An all-time count as stored (a total or the best). The game never stores a negative one,
+    // so such a value comes from a file changed outside it, and reads as 0.
+    static int32_t stored_count(const char* key);
     // A demo: the player bot plays (--autoplay). Its runs store no totals and no best; the
     // player's first touch or key ends the demo, and a run taken over counts from there on.
     static bool demo;
