@@ -102,7 +102,7 @@ bool Gameplay::init() {
     hero->setAnchorPoint({0.5f, 0});
     hero->setPosition(500, 128);
     addChild(hero, 3);
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = kWalkFrames.first; i <= kWalkFrames.last; ++i) {
         walk_frames.push_back(SpriteFrameCache::instance().getSpriteFrameByName(std::to_string(i) + ".png"));
         log("frames %d ", i);
     }
