@@ -19,6 +19,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sdl_audio.h"
+#include "engine/sdl_resources.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
 #include "gpg/backend.h"
@@ -81,6 +82,7 @@ void logAudioDevice() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installSdlResources();
     shell::Options options;
     std::vector<engine::ScriptedInput> script;
     std::vector<desktop::Injected> injected;
