@@ -42,7 +42,9 @@ public:
     // A demo: the player bot plays (--autoplay). Its runs store no totals and no best; the
     // player's first touch or key ends the demo, and a run taken over counts from there on.
     static bool demo;
-    static int32_t takeover_miles;  // Miles when the player took the run over; 0 at set-up
+    // Miles when the player took the run over; 0 at set-up. From then on the miles bar counts
+    // from 0 too, so that the run shows the one figure its result counts.
+    static int32_t takeover_miles;
     static void player_takes_over();
     // What the player ran of this run, the distance that counts for the best, the leaderboard
     // and the distance achievements; none in a demo, where nothing counts.

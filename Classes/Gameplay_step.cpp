@@ -65,7 +65,7 @@ void Gameplay::step_running() {
 
     distance += kDistanceStep;
     Miles = static_cast<int32_t>(distance);
-    show_count(miles_label, Miles);
+    show_count(miles_label, Miles - takeover_miles);
 }
 
 // An enemy starts walking towards the hero once its wake box meets the marker just off the

@@ -95,7 +95,9 @@ bool resultscreen::init() {
     addChild(make_text(kMilesCaption, 450), 3);
     Label* distance = make_text("0", 370);
     addChild(distance, 3);
-    Gameplay::show_count(distance, Gameplay::Miles);
+    // One figure, the one the best and the leaderboard get: what the player ran of a run taken
+    // over from the bot (a demo's own run counts nothing, and shows whole).
+    Gameplay::show_count(distance, Gameplay::counted_miles().value_or(Gameplay::Miles));
     show_best();
 
     send_reports();
