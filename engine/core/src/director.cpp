@@ -192,8 +192,8 @@ void Director::drawScene(Canvas& canvas) const {
     if (veil > 0) {
         // The whole screen, margins included: a wider or taller screen shows more than the
         // design area, and a veil on the design area alone would leave them bright.
-        const Quad q = rectQuad(Affine{}, canvas.visibleArea(), Rect(),
-                                {0, 0, 0, static_cast<uint8_t>(veil * 255 + 0.5f)});
+        const Quad q =
+            rectQuad(Affine{}, canvas.visibleArea(), Rect(), {0, 0, 0, static_cast<uint8_t>(veil * 255 + 0.5f)});
         canvas.drawQuads(nullptr, &q, 1, BlendFunc::ALPHA);
     }
 }

@@ -696,7 +696,8 @@ TEST_F(ScreenshotTest, FadeVeilCoversTheMarginsOfAWiderOrTallerScreen) {
         SCOPED_TRACE(c.width);
         engine::ScreenshotCamera camera;
         const Image& shot = camera.shoot(*engine::Director::getInstance(), c.width, c.height, c.area);
-        for (auto [x, y] : {std::pair{2, 2}, std::pair{c.width - 3, c.height - 3}, std::pair{c.width / 2, c.height / 2}})
+        for (auto [x, y] :
+             {std::pair{2, 2}, std::pair{c.width - 3, c.height - 3}, std::pair{c.width / 2, c.height / 2}})
             EXPECT_NEAR(shot.pixel(x, y).r, expected, 3) << x << ", " << y;
     }
 }
