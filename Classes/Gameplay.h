@@ -168,7 +168,10 @@ public:
     static constexpr engine::Vec2 kBridgeButtonPosition{1100, 200};  // bottom centre
     // Inside the bridge button (154 units tall) just above its foot, and outside the pedal.
     static constexpr engine::Vec2 kBridgeButtonTouchPoint = kBridgeButtonPosition + engine::Vec2(0, 40);
-    static constexpr engine::Vec2 kReplayButtonPosition{1150, 640};
+    // Pause at the top right, where phone players reach for it; the replay, which throws the
+    // run away without asking, stands apart on the left under the counters.
+    static constexpr engine::Vec2 kPauseButtonPosition{1150, 640};
+    static constexpr engine::Vec2 kReplayButtonPosition{70, 440};
     // Each chunk map is this wide; the water segment that follows is 2560 wide.
     static constexpr float kChunkWidth = 38400;
     static constexpr float kWaterWidth = 2560;
@@ -177,6 +180,7 @@ private:
     // Set-up pieces.
     void make_water_segment(float x);
     engine::Label* make_counter_bar(const char* picture, engine::Vec2 position, int32_t value);
+    void make_pause_and_replay();
     void on_jump_touch(engine::Button::TouchEventType type);
     void on_duck_touch(engine::Button::TouchEventType type);
 

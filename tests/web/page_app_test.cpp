@@ -82,7 +82,7 @@ TEST(PageApp, StopsSteppingAfterTheFramesOfTheAddressAndKeepsShowingTheLast) {
     EXPECT_EQ(page.app.summary().rfind("{\"frames\":3,\"scene\":\"Gameplay\"", 0), 0u) << page.app.summary();
 }
 
-TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndDoesNotPlayTheHiddenTimeAfterwards) {
+TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndComesBackPausedWithoutTheHiddenTime) {
     auto recording = std::make_unique<engine::RecordingAudio>();
     engine::RecordingAudio* audio = recording.get();
     engine::AudioEngine::getInstance()->setBackend(std::move(recording));
@@ -96,9 +96,16 @@ TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndDoesNotPlayTheHiddenTimeAft
     for (int i = 2; i < 200; ++i) EXPECT_FALSE(page.app.tick(i * kFrameMs));
     EXPECT_EQ(page.app.framesRun(), 2u);
 
+    // A run comes back paused, under the notice, until a key plays on.
     page.app.setHidden(false);
+    EXPECT_TRUE(page.app.paused());
+    EXPECT_EQ(audio->count("resumeAll"), 0);
+    page.app.tick(300 * kFrameMs);
+    EXPECT_EQ(page.app.framesRun(), 2u);
+    page.app.key(shell::Key::Right, true, false);
+    page.app.key(shell::Key::Right, false, false);
     EXPECT_EQ(audio->count("resumeAll"), 1);
-    EXPECT_TRUE(page.app.tick(600 * kFrameMs));
+    EXPECT_TRUE(page.app.tick(301.01 * kFrameMs));
     EXPECT_EQ(page.app.framesRun(), 3u) << "one frame, not the hidden seconds";
 }
 

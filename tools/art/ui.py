@@ -30,6 +30,10 @@ def icon_circle_arrow():
             path(head, ICON, OUTLINE, 3.5, stroke_linejoin="round")]
 
 
+def icon_pause():
+    return [rect(36, 32, 18, 56, ICON, stroke=OUTLINE, sw=4, rx=5), rect(66, 32, 18, 56, ICON, stroke=OUTLINE, sw=4, rx=5)]
+
+
 def icon_play():
     return [path("M46,30 L90,60 L46,90 Z", ICON, OUTLINE, 5, stroke_linejoin="round", transform="translate(2 0)")]
 
@@ -113,6 +117,7 @@ BUTTONS = {  # file name: (size, colour, rim shade, icon, icon scale)
     "down.png": (120, "#4aa8e8", "#2370b0", lambda: icon_arrow("down"), 0.9),
     "forward.png": (130, "#ffb23c", "#d97a12", lambda: icon_arrow("right"), 0.9),
     "replay.png": (100, "#9b7bd8", "#6a4fb0", icon_circle_arrow, 0.9),
+    "pause.png": (100, "#6f8fa8", "#45617a", icon_pause, 0.9),
     "play.png": (220, "#58c451", "#2f8a36", icon_play, 1.0),
     "Leaderboard_Button.png": (120, "#4aa8e8", "#2370b0", icon_podium, 0.9),
     "share.png": (120, "#ff8a5c", "#d45a2e", icon_share, 0.9),
