@@ -33,8 +33,8 @@ constexpr const char* kMilesCaption = "MILES";
 constexpr float kBackdropGround = 126;
 constexpr uint8_t kMarginVeilOpacity = 144;
 // The best line: small, inside the board just under the distance, in a brighter gold when new.
-constexpr float kBestFontSize = 26;
-constexpr float kBestY = 328;
+constexpr float kBestFontSize = 22;
+constexpr float kBestY = 335;
 constexpr Color4B kNewBestColour{255, 226, 120, 255};
 
 void play_click_sound() {

@@ -161,7 +161,7 @@ TEST_F(ResultScreenTest, BestDistanceIsShownUnderTheRunAndStoredWhenBeaten) {
         Gameplay::demo = false;
         ASSERT_NE(screen->best_label, nullptr);
         EXPECT_EQ(screen->best_label->getString(), c.line);
-        EXPECT_EQ(screen->best_label->getPosition(), engine::Vec2(640, 328));  // under the distance
+        EXPECT_EQ(screen->best_label->getPosition(), engine::Vec2(640, 335));  // under the distance
         EXPECT_LT(screen->best_label->getFontSize(), 60);
         EXPECT_EQ(Gameplay::stored_best(), c.bestAfter);
     }
