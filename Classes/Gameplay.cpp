@@ -129,6 +129,7 @@ bool Gameplay::init() {
     down_button->addTouchEventListener([this](Button*, Button::TouchEventType t) { on_duck_touch(t); });
 
     make_pause_and_replay();
+    hints.attach(this, demo);
 
     start_overlay = Sprite::create("blacklayer.png");
     start_overlay->setPosition(640, 360);
@@ -215,6 +216,7 @@ void Gameplay::on_jump_touch(Button::TouchEventType type) {
     if (hero->isRunningAction(kJumpTag) || is_falling) return;
     is_jumping = true;
     is_ducking = false;
+    hints.made(FirstRunHints::Move::Jump);
     if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
     hero->setTexture("JumpFrame.png");
     auto jump = Sequence::create(MoveBy::create(0.3, {0, 224}), CallFunc::create([this] { is_falling = true; }),
@@ -231,6 +233,7 @@ void Gameplay::on_duck_touch(Button::TouchEventType type) {
     switch (type) {
         case Button::TouchEventType::BEGAN:
             is_ducking = true;
+            hints.made(FirstRunHints::Move::Duck);
             if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
             hero->setTexture("hero_down.png");
             if (is_powered && hero_glow) hero_glow->setTexture("glow_down.png");

@@ -11,6 +11,7 @@
 //   Gameplay_bridge.cpp     stick zones, the bridge button, the stick's growth and burn
 //   Gameplay_gameover.cpp   game over, the three farewells, the fade to the result screen
 //   Gameplay_touch.cpp      the pedal, the intro and the back key
+//   Gameplay_hints.cpp      the new player's hints (FirstRunHints) and the hazards they watch
 //
 // The scene graph owns every sprite, button, label and map; the fields only point at them.
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "ChunkSpares.h"
+#include "FirstRunHints.h"
 #include "engine/button.h"
 #include "engine/events.h"
 #include "engine/label.h"
@@ -158,6 +160,7 @@ public:
     engine::UserDefault* rabbit_store = nullptr;
     int32_t chunk_index = 0;
     std::vector<int> pedal_touches;  // ids of the touches holding the pedal area now
+    FirstRunHints hints;             // what a new player is shown until learned
 
     // Where the controls are, in design units. The desktop's shortcuts press the same places.
     // The pedal is a screen area, not a button (all four bounds inclusive).
@@ -201,6 +204,8 @@ private:
     void step_chunk_spares();
     void step_water_remake();
     void step_banner_load();
+    // Not one of the run's own steps: the new player's hints (Gameplay_hints.cpp).
+    void step_hints();
 
     // Support and head bump (Gameplay_support.cpp).
     void step_hero_support();

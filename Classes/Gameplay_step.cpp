@@ -40,6 +40,7 @@ void Gameplay::update(float) {
     step_stick_burn();
     step_heart_pickup();
     step_banner_load();
+    step_hints();
 }
 
 void Gameplay::step_idle_pose() {
