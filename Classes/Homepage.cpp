@@ -104,8 +104,9 @@ void Homepage::play_button() {
     Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
 }
 
-// The leaderboard button is the one menu button without a click.
+// Every menu button clicks, the leaderboard's too: a silent one felt broken.
 void Homepage::rate_button() {
+    play_click();
     StateManager::ShowLeaderboard(LEADERBOARD_MILES);
 }
 

@@ -111,7 +111,7 @@ TEST_F(MenuTest, EachButtonDoesItsWorkAndClicksOnlyWhileSoundIsOn) {
          }},
         {"leaderboard",
          {480, 140},
-         false,
+         true,
          [this] {
              EXPECT_EQ(logCount("heregsfhbrsjhgmenthgkjtlhkj"), 0);
              EXPECT_TRUE(backend->waitForRequests(1, std::chrono::seconds(20)));
