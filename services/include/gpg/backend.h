@@ -82,6 +82,8 @@ public:
     // Highest first, at most kListedScores.
     std::vector<uint64_t> bestScores(const std::string& leaderboardId) const;
     std::string filePath() const;
+    // What the open screen lists, a line a row (its title first); empty when none is open.
+    std::vector<std::string> screenLines() const;
 
     struct Screen;
 
