@@ -253,4 +253,23 @@ TEST(PageApp, OptionsThatNeedFilesOfTheirOwnAreRefused) {
     }
 }
 
+// The run's own pause button, on a phone's screen: the run stops under the notice at once,
+// and the next tap plays on without reaching the game.
+TEST(PageApp, ThePauseButtonPausesTheRunAndTheNextTapPlaysOn) {
+    Page page({"--start", "runner"}, 2400, 1080);
+    page.passIntro();
+    page.touch(Kind::Down, 2, Gameplay::kPauseButtonPosition);
+    page.frames(1);
+    page.touch(Kind::Up, 2, Gameplay::kPauseButtonPosition);
+    EXPECT_TRUE(page.app.step()) << "the frame of the click";
+    EXPECT_FALSE(page.app.step()) << "none after it";
+    EXPECT_TRUE(page.app.paused());
+    const unsigned long long at = page.app.framesRun();
+    page.touch(Kind::Down, 3, {1100, 100});  // the pedal's area
+    EXPECT_FALSE(page.app.paused());
+    page.frames(30);
+    page.touch(Kind::Up, 3, {1100, 100});
+    EXPECT_EQ(Gameplay::Miles, 0) << "the tap that played on held no pedal";
+    EXPECT_EQ(page.app.framesRun(), at + 30);
+}
 }  // namespace
