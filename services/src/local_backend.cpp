@@ -69,12 +69,19 @@ bool storableId(const std::string& id) {
 
 namespace {
 
-// The distance an achievement asks for, 0 for one of another kind.
-uint64_t milesGoal(const std::string& id) {
-    if (id == services::ACH_MILES_200) return 200;
-    if (id == services::ACH_MILES_1000) return 1000;
-    if (id == services::ACH_MILES_3000) return 3000;
-    return 0;
+std::mutex progressMutex;
+std::function<std::optional<AchievementProgress>(const std::string&)>& progressSource() {
+    static auto* source = new std::function<std::optional<AchievementProgress>(const std::string&)>;
+    return *source;
+}
+
+std::optional<AchievementProgress> progressOf(const std::string& id) {
+    std::function<std::optional<AchievementProgress>(const std::string&)> source;
+    {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        source = progressSource();
+    }
+    return source ? source(id) : std::nullopt;
 }
 
 bool validDay(const std::string& day) {
@@ -224,19 +231,20 @@ struct LocalBackend::Screen : services::detail::Overlay {
 
     // What the open screen lists, a line a row: its title, then the rows (callers hold the
     // mutex). The best runs with their dates; the achievements as the game names things, each
-    // with its progress where the screen knows it (the distance ones, from the best run).
+    // with its progress where the game tells it.
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
         if (open == Kind::Achievements) {
             out.push_back("ACHIEVEMENTS");
-            const uint64_t bestMiles = bestOf(services::LEADERBOARD_MILES);
             std::set<std::string> listed;
             auto row = [&](const std::string& id) {
                 std::string line = titleOf(std::begin(kAchievements), std::end(kAchievements), id);
+                const std::optional<AchievementProgress> progress = progressOf(id);
                 if (unlocked.count(id)) {
                     line += "  DONE";
-                } else if (const uint64_t goal = milesGoal(id)) {
-                    line += "  " + std::to_string(std::min(bestMiles, goal)) + " / " + std::to_string(goal) + " MILES";
+                } else if (progress && progress->goal > 0) {
+                    line += "  " + std::to_string(std::min(progress->done, progress->goal)) + " / " +
+                            std::to_string(progress->goal) + (progress->unit.empty() ? "" : " " + progress->unit);
                 } else {
                     line += "  TO DO";
                 }
@@ -262,11 +270,6 @@ struct LocalBackend::Screen : services::detail::Overlay {
             }
         }
         return out;
-    }
-
-    uint64_t bestOf(const std::string& id) const {
-        auto it = best.find(id);
-        return it == best.end() || it->second.empty() ? 0 : it->second.front().score;
     }
 
     // A label of the game's font, kept for the next frames; null without the font (the pixel
@@ -387,6 +390,11 @@ struct LocalBackend::Screen : services::detail::Overlay {
         if (replaced) replaced(UIStatus::ERROR_CANCELED);
     }
 };
+
+void setAchievementProgress(std::function<std::optional<AchievementProgress>(const std::string& id)> source) {
+    std::lock_guard<std::mutex> lock(progressMutex);
+    progressSource() = std::move(source);
+}
 
 LocalBackend::LocalBackend(std::string dataDir, std::string playerName) : screen_(std::make_shared<Screen>()) {
     screen_->file = std::filesystem::path(dataDir) / kFileName;

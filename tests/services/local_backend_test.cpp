@@ -54,14 +54,21 @@ TEST(LocalBackendTest, ScreensListTheBestRunsWithTheirDaysAndEachAchievementsPro
             << "achievement " << ACH_RABBITS_150 << "\n";
     }
     LocalBackend backend(dir.str());
+    // The game tells the progress it knows of (here: the distance ones).
+    gpg::setAchievementProgress([](const std::string& id) -> std::optional<gpg::AchievementProgress> {
+        if (id == ACH_MILES_200) return gpg::AchievementProgress{104, 200, "MILES"};
+        if (id == ACH_MILES_1000) return gpg::AchievementProgress{1500, 1000, "MILES"};  // not unlocked yet
+        if (id == ACH_RABBITS_150) return gpg::AchievementProgress{12, 150, "RABBITS"};
+        return std::nullopt;
+    });
     backend.showLeaderboard(LEADERBOARD_MILES, {});
     EXPECT_EQ(backend.screenLines(),
               (std::vector<std::string>{"BEST RUNS", "1.  104 MILES  5 JAN 2027", "2.  90 MILES"}));
     backend.showAchievements({});
-    EXPECT_EQ(backend.screenLines(),
-              (std::vector<std::string>{"ACHIEVEMENTS", "RUN 200 MILES  104 / 200 MILES",
-                                        "RUN 1000 MILES  104 / 1000 MILES", "RUN 3000 MILES  104 / 3000 MILES",
-                                        "STOMP 150 RABBITS  DONE", "COLLECT 5000 BERRIES  TO DO"}));
+    EXPECT_EQ(
+        backend.screenLines(),
+        (std::vector<std::string>{"ACHIEVEMENTS", "RUN 200 MILES  104 / 200 MILES", "RUN 1000 MILES  1000 / 1000 MILES",
+                                  "RUN 3000 MILES  TO DO", "STOMP 150 RABBITS  DONE", "COLLECT 5000 BERRIES  TO DO"}));
 
     // A new best carries today's date, on the screen and in the file.
     backend.submitScore(LEADERBOARD_MILES, 250);
@@ -75,9 +82,11 @@ TEST(LocalBackendTest, ScreensListTheBestRunsWithTheirDaysAndEachAchievementsPro
     EXPECT_TRUE(
         std::regex_search(text, std::regex(std::string("score ") + LEADERBOARD_MILES + R"( 250 20\d\d-\d\d-\d\d)")))
         << text;
+    backend.unlockAchievement(ACH_MILES_200);
     backend.showAchievements({});
-    EXPECT_EQ(backend.screenLines()[1], "RUN 200 MILES  200 / 200 MILES") << "done once the game unlocks it";
+    EXPECT_EQ(backend.screenLines()[1], "RUN 200 MILES  DONE");
     services::handleServiceOverlayKey(6);
+    gpg::setAchievementProgress({});
 
     TempDir none;
     LocalBackend empty(none.str());
