@@ -50,7 +50,6 @@ constexpr Title kAchievements[] = {
     {services::ACH_MILES_3000, "RUN 3000 MILES"},       {services::ACH_RABBITS_150, "STOMP 150 RABBITS"},
     {services::ACH_GIFTS_5000, "COLLECT 5000 BERRIES"},
 };
-constexpr Title kLeaderboards[] = {{services::LEADERBOARD_MILES, "MILES"}};
 
 std::string titleOf(const Title* begin, const Title* end, const std::string& id) {
     for (const Title* t = begin; t != end; ++t) {
