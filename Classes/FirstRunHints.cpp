@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kFont = "MidCaseBlackLine.ttf";
 constexpr float kWordSize = 34;
 constexpr Color4B kWordColour{255, 226, 120, 255};
+constexpr Color4B kShadowColour{59, 36, 20, 255};
 constexpr int kHintZ = 6;  // over the controls (4) and the start overlay's place (5)
 constexpr double kPulseSeconds = 0.45;
 }  // namespace
@@ -24,17 +25,24 @@ void FirstRunHints::attach(Node* layer, bool demo) {
 
 // A glow behind the button and its word over it, both breathing, so that the eye finds them
 // on a busy screen without reading.
-Node* FirstRunHints::show(const char* word, Vec2 centre, float wordAbove, Label** wordLabel) {
+Node* FirstRunHints::show(const char* word, Vec2 centre, Vec2 wordAt, Label** wordLabel) {
     Node* hint = Node::create();
     hint->setPosition(centre);
     Sprite* glow = Sprite::create("glow2.png");
     glow->setOpacity(200);
     hint->addChild(glow, 0);
+    // The word over a dark copy of itself, so that it reads over the jungle's light greens.
+    Node* words = Node::create();
+    words->setPosition(wordAt);
+    hint->addChild(words, 1);
+    Label* shadow = Label::createWithTTF(word, kFont, kWordSize);
+    shadow->setTextColor(kShadowColour);
+    shadow->setPosition(3, -3);
+    words->addChild(shadow, 0);
     Label* label = Label::createWithTTF(word, kFont, kWordSize);
     label->setTextColor(kWordColour);
-    label->setPosition(0, wordAbove);
-    hint->addChild(label, 1);
-    for (Node* pulsing : {static_cast<Node*>(glow), static_cast<Node*>(label)}) {
+    words->addChild(label, 1);
+    for (Node* pulsing : {static_cast<Node*>(glow), words}) {
         pulsing->runAction(RepeatForever::create(
             Sequence::create(ScaleTo::create(kPulseSeconds, 1.15f), ScaleTo::create(kPulseSeconds, 1.0f))));
     }
@@ -58,7 +66,8 @@ void FirstRunHints::learn(const char* key) {
 
 void FirstRunHints::run_started(Vec2 pedalCentre) {
     if (demo_ || !layer_ || learned(kRunKey) || pedal_) return;
-    pedal_ = show("HOLD TO RUN", pedalCentre, 110);
+    // The words stand a little left of the arrow, which sits near the screen's right edge.
+    pedal_ = show("HOLD TO RUN", pedalCentre, {-70, 110});
 }
 
 void FirstRunHints::ran() {
@@ -84,7 +93,7 @@ void FirstRunHints::first_hazard(Node* hazard, Move move, Vec2 buttonCentre) {
     if (learned(move == Move::Jump ? kJumpKey : kDuckKey)) return;
     hazardMove_ = move;
     hazardNode_ = hazard->shared_from_this();
-    hazard_ = show(move == Move::Jump ? "JUMP" : "DUCK", buttonCentre, 100, &hazardWord_);
+    hazard_ = show(move == Move::Jump ? "JUMP" : "DUCK", buttonCentre, {0, 100}, &hazardWord_);
 }
 
 void FirstRunHints::step(float heroX) {

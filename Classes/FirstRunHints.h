@@ -53,8 +53,8 @@ public:
     static bool learned(const char* key);
 
 private:
-    // A hint on the control at `centre`; its word `wordAbove` units over it.
-    engine::Node* show(const char* word, engine::Vec2 centre, float wordAbove, engine::Label** wordLabel = nullptr);
+    // A hint on the control at `centre`; its word's middle `wordAt` from there.
+    engine::Node* show(const char* word, engine::Vec2 centre, engine::Vec2 wordAt, engine::Label** wordLabel = nullptr);
     void drop(engine::Node*& hint);
     void learn(const char* key);
 

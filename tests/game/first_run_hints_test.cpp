@@ -43,9 +43,9 @@ TEST_F(HintsTest, ThePedalHintPulsesFromTheRunsStartUntilThePedalIsHeldAndNeverC
     ASSERT_NE(hint, nullptr);
     const Vec2 at = hint->getParent()->toWorld(hint->getPosition());
     EXPECT_TRUE(Gameplay::kPedalArea.containsPoint({at.x, Gameplay::kPedalArea.getMidY()})) << "over the pedal";
-    const float before = hint->getScaleX();
+    const float before = hint->getParent()->getScaleX();
     frames(13);
-    EXPECT_NE(hint->getScaleX(), before) << "it pulses";
+    EXPECT_NE(hint->getParent()->getScaleX(), before) << "it pulses";
 
     holdPedal();
     frames(2);
@@ -106,7 +106,7 @@ TEST_F(HintsTest, TheFirstHazardOfARunShowsTheButtonThatPassesItUntilThatMoveIsM
             EXPECT_EQ(game->hints.hazard_word(), c.word);
             Label* word = label(c.word);
             ASSERT_NE(word, nullptr);
-            EXPECT_EQ(word->getParent()->getPosition(), c.button);
+            EXPECT_EQ(word->getParent()->getParent()->getPosition(), c.button);
             if (made) {
                 if (std::string(c.word) == "JUMP")
                     session->pressJump();
