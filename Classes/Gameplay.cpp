@@ -25,7 +25,14 @@ bool Gameplay::demo = false;
 int32_t Gameplay::takeover_miles = 0;
 
 int32_t Gameplay::stored_best() {
-    return UserDefault::getInstance()->getIntegerForKey(kBestKey, 0);
+    return stored_count(kBestKey);
+}
+
+int32_t Gameplay::stored_count(const char* key) {
+    const int32_t stored = UserDefault::getInstance()->getIntegerForKey(key, 0);
+    if (stored >= 0) return stored;
+    log("settings: the stored %s is negative (%d), changed outside the game; read as 0", key, stored);
+    return 0;
 }
 
 void Gameplay::player_takes_over() {
@@ -96,7 +103,7 @@ bool Gameplay::init() {
     hero->setAnchorPoint({0.5f, 0});
     hero->setPosition(500, 128);
     addChild(hero, 3);
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = kWalkFrames.first; i <= kWalkFrames.last; ++i) {
         walk_frames.push_back(SpriteFrameCache::instance().getSpriteFrameByName(std::to_string(i) + ".png"));
         log("frames %d ", i);
     }
@@ -113,9 +120,9 @@ bool Gameplay::init() {
 
     miles_label = make_counter_bar("milesbar.png", {120, 550}, Miles);
     rabbit_store = UserDefault::getInstance();
-    Rabbit_count = rabbit_store->getIntegerForKey("Rabbitkilled", 0);
+    Rabbit_count = stored_count("Rabbitkilled");
     gifts_store = UserDefault::getInstance();
-    gifts = gifts_store->getIntegerForKey("cheerys", 0);
+    gifts = stored_count("cheerys");
     gifts_label = make_counter_bar("gifts_bar.png", {120, 650}, gifts);
 
     jump_button = Button::create("jump.png");

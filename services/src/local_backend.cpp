@@ -6,15 +6,16 @@
 //     score LEADERBOARD_ID SCORE [DAY]  (one line for each of the leaderboard's best scores,
 //                                        DAY the local date it was run, YYYY-MM-DD)
 // The file is replaced whole and durably (engine::replaceWholeFile), so neither a failed write
-// nor a power cut leaves it half written. A file with a line that does not read is damaged: it
-// is read as empty, with one warning, and kept beside as playgames.txt.damaged.
+// nor a power cut leaves it half written. It is read as the settings are (engine::readWholeFile):
+// a file with a line that does not read, or larger than any the game writes, is damaged: it is
+// read as empty, with one warning, and kept beside as playgames.txt.damaged. Anything else in
+// its place (a folder, a pipe, a device) reads as empty with one warning and is left there.
 
 #include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "android/log.h"
+#include "engine/file_read.h"
 #include "engine/file_write.h"
 #include "engine/label.h"
 #include "engine/line_reader.h"
@@ -38,6 +40,9 @@ namespace gpg {
 namespace {
 
 constexpr const char* kTag = "PlayGames";
+// Far above what the game writes (a few achievements and five scores a leaderboard), far
+// below what would hurt to read.
+constexpr size_t kMaxFileSize = 1u << 20;
 constexpr float kCloseSize = 64;
 
 struct Title {
@@ -138,10 +143,21 @@ struct LocalBackend::Screen : services::detail::Overlay {
 
     // Callers hold the mutex.
     void load() {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return;  // no file yet: nothing unlocked
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        in.close();
+        const engine::FileRead read = engine::readWholeFile(file.string(), kMaxFileSize);
+        if (read.status == engine::FileReadStatus::Missing) return;  // no file yet: nothing unlocked
+        if (read.status == engine::FileReadStatus::Failed) {
+            // A file too large to be the game's is damaged and kept aside; anything else in its
+            // place (a folder, a device) is not the game's to move, and its writes fail and say so.
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) {
+                setAsideDamaged(0, read.reason);
+            } else {
+                __android_log_print(ANDROID_LOG_WARN, kTag, "%s: cannot read (%s), read as empty", file.c_str(),
+                                    read.reason.c_str());
+            }
+            return;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
         int damagedLine = 0;
         engine::forEachWordLine(text, [&](int line, const std::vector<std::string_view>& words) {
             if (damagedLine) return;
@@ -159,18 +175,20 @@ struct LocalBackend::Screen : services::detail::Overlay {
             }
             damagedLine = line;
         });
-        if (damagedLine) setAsideDamaged(damagedLine);
+        if (damagedLine) setAsideDamaged(damagedLine, "a line that does not read");
     }
 
-    void setAsideDamaged(int lineNumber) {
+    // `lineNumber` 0: the whole file is.
+    void setAsideDamaged(int lineNumber, const std::string& why) {
         unlocked.clear();
         best.clear();
         std::filesystem::path aside = file;
         aside += ".damaged";
         std::error_code ec;
         std::filesystem::rename(file, aside, ec);
-        __android_log_print(ANDROID_LOG_WARN, kTag, "%s:%d: damaged, read as empty (kept as %s)", file.c_str(),
-                            lineNumber, aside.c_str());
+        const std::string where = file.string() + (lineNumber ? ":" + std::to_string(lineNumber) : std::string());
+        __android_log_print(ANDROID_LOG_WARN, kTag, "%s: damaged, read as empty (%s; kept as %s)", where.c_str(),
+                            why.c_str(), aside.c_str());
     }
 
     // True when `score` is now one of the leaderboard's best.

@@ -2,6 +2,7 @@
 // threading/): its file in the data folder and its screens.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,48 @@ TEST(LocalBackendTest, ADamagedFileReadsAsEmptyWithOneWarningAndIsKeptAside) {
         LocalBackend again(dir.str());
         EXPECT_TRUE(again.isUnlocked(ACH_MILES_200));
         EXPECT_TRUE(services::androidLogLines().empty());
+    }
+}
+
+// Whatever takes the file's place is read at once with one warning naming the file: a file
+// larger than any the game writes is damaged and kept aside; a folder, a pipe with no writer
+// and an endless device are left where they are.
+TEST(LocalBackendTest, WhatIsNotTheGamesFileReadsAsEmptyWithOneWarningNamingIt) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& file);
+        const char* reason;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "cannot read (is a folder", false},
+        {"pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "", false},
+        {"endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         "cannot read (larger than 1048576 bytes", false},
+        {"too large",
+         [](const fs::path& f) {
+             std::ofstream out(f);
+             out << "achievement A1\n" << std::string((1u << 20) + 1, '#');
+         },
+         "damaged, read as empty (larger than 1048576 bytes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / LocalBackend::kFileName;
+        c.make(file);
+        services::clearAndroidLog();
+        LocalBackend backend(dir.str());
+        EXPECT_FALSE(backend.isUnlocked("A1"));
+        const std::vector<services::AndroidLogLine> lines = services::androidLogLines();
+        if (*c.reason == 0) {  // a pipe nobody writes to is an empty file
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text.rfind(file.string() + ": " + c.reason, 0), 0u) << lines[0].text;
+        EXPECT_EQ(fs::exists(fs::path(file.string() + ".damaged")), c.keptAside);
     }
 }
 
