@@ -7,6 +7,7 @@
 #include "SceneFactory.h"
 #include "WorldMargins.h"
 #include "engine/actions.h"
+#include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -62,11 +63,11 @@ Gameplay::~Gameplay() = default;
 // moves: they are decoded behind the first frame.
 void Gameplay::prefetch_pictures() {
     TextureCache::instance().prefetch(
-        {"bg1.png",    "bg2.png",        "bg3.png",    "bg4.png",           "bg5.png",         "bg6.png",
-         "bg9.png",    "blacklayer.png", "touch.png",  "taptotouch/11.png", "milesbar.png",    "gifts_bar.png",
-         "jump.png",   "down.png",       "replay.png", "forward.png",       "tiles_river.png", "water.png",
-         "base.png",   "obs.png",        "coin.png",   "heart1.png",        "heart2.png",      "heart3.png",
-         "heart4.png", "rabbit.png",     "fires.png",  "bird.png",          "spikes.png"});
+        {"bg1.png",    "bg2.png",        "bg3.png",    "bg4.png",           "bg5.png",      "bg6.png",
+         "bg9.png",    "blacklayer.png", "touch.png",  "taptotouch/11.png", "milesbar.png", "gifts_bar.png",
+         "jump.png",   "down.png",       "replay.png", "pause.png",         "forward.png",  "tiles_river.png",
+         "water.png",  "base.png",       "obs.png",    "coin.png",          "heart1.png",   "heart2.png",
+         "heart3.png", "heart4.png",     "rabbit.png", "fires.png",         "bird.png",     "spikes.png"});
     TextureCache::instance().prefetch({"bg7.png", "bg8.png", "walk.png", "1.png"}, 1, TextureCache::Need::Later);
     margins::prefetch({"canopy.png"});
 }
@@ -134,10 +135,8 @@ bool Gameplay::init() {
     addChild(down_button, 4);
     down_button->addTouchEventListener([this](Button*, Button::TouchEventType t) { on_duck_touch(t); });
 
-    Button* replay = Button::create("replay.png");
-    replay->setPosition(kReplayButtonPosition);
-    addChild(replay, 1);
-    replay->addClickEventListener([this](Button*) { restart_button(); });
+    make_pause_and_replay();
+    hints.attach(this, demo);
 
     start_overlay = Sprite::create("blacklayer.png");
     start_overlay->setPosition(640, 360);
@@ -224,6 +223,7 @@ void Gameplay::on_jump_touch(Button::TouchEventType type) {
     if (hero->isRunningAction(kJumpTag) || is_falling) return;
     is_jumping = true;
     is_ducking = false;
+    hints.made(FirstRunHints::Move::Jump);
     if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
     hero->setTexture("JumpFrame.png");
     auto jump = Sequence::create(MoveBy::create(0.3, {0, 224}), CallFunc::create([this] { is_falling = true; }),
@@ -240,6 +240,7 @@ void Gameplay::on_duck_touch(Button::TouchEventType type) {
     switch (type) {
         case Button::TouchEventType::BEGAN:
             is_ducking = true;
+            hints.made(FirstRunHints::Move::Duck);
             if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
             hero->setTexture("hero_down.png");
             if (is_powered && hero_glow) hero_glow->setTexture("glow_down.png");
@@ -260,6 +261,20 @@ void Gameplay::on_duck_touch(Button::TouchEventType type) {
 }
 
 // The banner belongs to this scene: the fresh runner shows a banner of its own.
+// The pause button pauses as the platform's pause key does: the run stops under the pause
+// notice, and any tap or key plays on.
+void Gameplay::make_pause_and_replay() {
+    Button* pause = Button::create("pause.png");
+    pause->setPosition(kPauseButtonPosition);
+    addChild(pause, 1);
+    pause->addClickEventListener([](Button*) { Application::requestPause(); });
+
+    Button* replay = Button::create("replay.png");
+    replay->setPosition(kReplayButtonPosition);
+    addChild(replay, 1);
+    replay->addClickEventListener([this](Button*) { restart_button(); });
+}
+
 void Gameplay::restart_button() {
     banner->Hide();
     Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);

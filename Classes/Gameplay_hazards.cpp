@@ -167,7 +167,7 @@ void Gameplay::step_water_coin_pickup() {
         take_gift();
         distance += kWaterCoinBonus;
         Miles = static_cast<int32_t>(distance);
-        show_count(miles_label, Miles);
+        show_count(miles_label, Miles - takeover_miles);
     }
 }
 
