@@ -391,34 +391,12 @@
   }
 
   // ---- input --------------------------------------------------------------------------------
-  // The mouse is touch 0 (its left button); each finger a touch of its own, the smallest id
-  // from 1 that no finger down now has, as on the desktop.
-  const fingers = new Map();  // pointerId -> touch id
-  function fingerId(pointerId) {
-    const used = new Set(fingers.values());
-    let id = 1;
-    while (used.has(id)) id++;
-    fingers.set(pointerId, id);
-    return id;
-  }
+  // The game makes touches of the pointers: the mouse's left button is touch 0, each finger a
+  // touch of its own, as on the desktop.
   function pointer(kind, e) {
     if (!api || stopped) return;
-    let id;
-    if (e.pointerType === 'mouse') {
-      if (kind === 0 && e.button !== 0) return;
-      if (kind !== 0 && !fingers.has(e.pointerId)) return;
-      id = 0;
-      if (kind === 0) fingers.set(e.pointerId, 0);
-    } else if (kind === 0) {
-      id = fingerId(e.pointerId);
-    } else {
-      if (!fingers.has(e.pointerId)) return;
-      id = fingers.get(e.pointerId);
-    }
-    if (kind >= 2) fingers.delete(e.pointerId);
     const [x, y] = toCanvas(e.clientX, e.clientY);
-    api.touch(kind, id, x, y);
-    e.preventDefault();
+    if (check(api.pointer(kind, e.pointerId, e.pointerType === 'mouse' ? 1 : 0, e.button, x, y)) === 1) e.preventDefault();
   }
   canvas.addEventListener('pointerdown', (e) => {
     userActivated();
@@ -462,7 +440,7 @@
     e.preventDefault();  // no page scroll on Space, no navigation on Backspace
     if (down && e.repeat) return;
     if (down) userActivated();
-    api.key(key, down ? 1 : 0, e.altKey ? 1 : 0);
+    check(api.key(key, down ? 1 : 0, e.altKey ? 1 : 0));
   }
   window.addEventListener('keydown', (e) => keyEvent(true, e));
   window.addEventListener('keyup', (e) => keyEvent(false, e));
@@ -480,8 +458,8 @@
   }
   window.addEventListener('popstate', () => {
     if (!backTrap || !api || stopped) return;
-    api.key(kBackKey, 1, 0);
-    api.key(kBackKey, 0, 0);
+    check(api.key(kBackKey, 1, 0));
+    check(api.key(kBackKey, 0, 0));
     if (api.finished()) {
       backTrap = false;
       history.back();  // the game closed: the gesture leaves the page
@@ -495,12 +473,12 @@
   // so what the game stored goes to IndexedDB now.
   function keepStorage() {
     if (!api) return;
-    api.flush();
+    check(api.flush());
     storage.look();
   }
   document.addEventListener('visibilitychange', () => {
     if (!api) return;
-    api.hidden(document.hidden ? 1 : 0);
+    check(api.hidden(document.hidden ? 1 : 0));
     if (document.hidden) keepStorage();
   });
   window.addEventListener('pagehide', keepStorage);
@@ -508,7 +486,7 @@
   function resized() {
     if (!api) return;
     const { w, h } = measure();
-    api.resize(w, h);
+    if (check(api.resize(w, h)) < 0) return;
     present();
   }
   // The observer sees the canvas change size where it can; the window's resize is for the rest
@@ -534,11 +512,11 @@
       error: c('kavaroo_error', 'number', []),
       tick: c('kavaroo_tick', 'number', ['number']),
       step: c('kavaroo_step', 'number', ['number']),
-      resize: c('kavaroo_resize', null, ['number', 'number']),
-      touch: c('kavaroo_touch', null, ['number', 'number', 'number', 'number']),
-      key: c('kavaroo_key', null, ['number', 'number', 'number']),
-      hidden: c('kavaroo_hidden', null, ['number']),
-      flush: c('kavaroo_flush', null, []),
+      resize: c('kavaroo_resize', 'number', ['number', 'number']),
+      pointer: c('kavaroo_pointer', 'number', ['number', 'number', 'number', 'number', 'number', 'number']),
+      key: c('kavaroo_key', 'number', ['number', 'number', 'number']),
+      hidden: c('kavaroo_hidden', 'number', ['number']),
+      flush: c('kavaroo_flush', 'number', []),
       frames: c('kavaroo_frames', 'number', []),
       finished: c('kavaroo_finished', 'number', []),
       paused: c('kavaroo_paused', 'number', []),
@@ -558,7 +536,7 @@
     await measured;
     const { w, h } = measure();
     if (check(api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
-    if (document.hidden) api.hidden(1);
+    if (document.hidden && check(api.hidden(1)) < 0) return;
     running = true;
     requestAnimationFrame(frame);
   }
