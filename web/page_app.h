@@ -1,5 +1,5 @@
 #pragma once
-// The game inside the page: what the page's script (page/page.js) drives through the
+// The game inside the page: what the page's script (web/page/js/) drives through the
 // functions of page_exports.cpp. One instance a page.
 //
 // Frames: the script calls tick() once per animation frame with the page's clock; the game

@@ -1,7 +1,7 @@
-// The functions the page's script (page/page.js) calls, one PageApp behind them. Every call
-// into the game catches what the game throws, keeps its message for kavaroo_error() and
-// returns -1 (kavaroo_start: 0), so the page can say what went wrong instead of running on
-// with a broken game.
+// The functions the page's script calls (web/page/js/session.js binds them, from the list that
+// web/game_facts.py reads here), one PageApp behind them. Every call into the game catches what
+// the game throws, keeps its message for kavaroo_error() and returns -1 (kavaroo_start: 0), so
+// the page can say what went wrong instead of running on with a broken game.
 
 #include <emscripten.h>
 
