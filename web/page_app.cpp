@@ -96,6 +96,7 @@ void PageApp::useOutput(std::unique_ptr<shell::ScreenOutput> output) {
     other_ = std::move(output);
     output_ = other_ ? other_.get() : &picture_;
     output_->invalidate();
+    mustDraw_ = true;  // the next tick shows the screen there, even if no frame runs
 }
 
 void PageApp::setOutputLost(bool lost) {

@@ -56,7 +56,7 @@ public:
     // Draws the screen as it is now into `canvas` (what draw() hands its output).
     void drawScreen(engine::Canvas& canvas) const;
     // From now on the screen goes to `output` instead of the software renderer's picture
-    // (pixels() is then null).
+    // (pixels() is then null); the next tick draws into it.
     void useOutput(std::unique_ptr<shell::ScreenOutput> output);
     shell::ScreenOutput& output() { return *output_; }
     // The output lost what draws (a WebGL context taken away): no frame runs and nothing is

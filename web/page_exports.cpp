@@ -105,9 +105,9 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) 
                : 0;
 }
 
-// Draws with WebGL on the canvas #screen from now on: `version` 2 or 1 that version only, 0
-// WebGL 2 and else 1. The version that draws, or 0 when none starts (the reason in
-// kavaroo_error(); the software renderer goes on drawing).
+// Draws with WebGL on the canvas #screen from now on (the next tick draws its first frame):
+// `version` 2 or 1 that version only, 0 WebGL 2 and else 1. The version that draws, or 0 when none starts (the reason
+// in kavaroo_error(); the software renderer goes on drawing).
 EMSCRIPTEN_KEEPALIVE int kavaroo_use_webgl(int version) {
     if (!app) return 0;
     std::string why;
@@ -119,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_use_webgl(int version) {
     output->onContextChange([] { app->setOutputLost(true); }, [] { app->setOutputLost(false); });
     webgl = output.get();
     app->useOutput(std::move(output));
-    return guarded([&] { app->draw(); }) ? webgl->version() : 0;
+    return webgl->version();
 }
 
 // 1 while WebGL has lost its context (the game stands still until the browser gives it back).

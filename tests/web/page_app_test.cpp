@@ -105,24 +105,26 @@ TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndDoesNotPlayTheHiddenTimeAft
     EXPECT_EQ(page.app.framesRun(), 3u) << "one frame, not the hidden seconds";
 }
 
-// An output of its own (as WebGL is): it is drawn into at the view's size, a frame like the one
-// shown counts as nothing drawn, and while it has lost its context the game stands still.
+// An output of its own, as WebGL is: it counts what it was asked to show.
+struct CountingOutput : shell::ScreenOutput {
+    bool show(const engine::GLView& view, const DrawScreen& draw) override {
+        engine::SoftwareCanvas canvas(static_cast<int>(view.getFrameSize().width),
+                                      static_cast<int>(view.getFrameSize().height));
+        canvas.beginFrame({0, 0, 0, 255});
+        draw(canvas);
+        canvas.endFrame();
+        ++shown;
+        width = canvas.width();
+        return !sameAsShown;
+    }
+    void invalidate() override { ++invalidated; }
+    int shown = 0, invalidated = 0, width = 0;
+    bool sameAsShown = false;
+};
+
+// It is drawn into at the view's size, a frame like the one shown counts as nothing drawn, and
+// while it has lost its context the game stands still.
 TEST(PageApp, AnotherOutputDrawsTheScreenAndWhileItIsLostTheRunStandsStill) {
-    struct CountingOutput : shell::ScreenOutput {
-        bool show(const engine::GLView& view, const DrawScreen& draw) override {
-            engine::SoftwareCanvas canvas(static_cast<int>(view.getFrameSize().width),
-                                          static_cast<int>(view.getFrameSize().height));
-            canvas.beginFrame({0, 0, 0, 255});
-            draw(canvas);
-            canvas.endFrame();
-            ++shown;
-            width = canvas.width();
-            return !sameAsShown;
-        }
-        void invalidate() override { ++invalidated; }
-        int shown = 0, invalidated = 0, width = 0;
-        bool sameAsShown = false;
-    };
     Page page({"--start", "runner"}, 2402, 1082);
     auto owned = std::make_unique<CountingOutput>();
     CountingOutput* out = owned.get();
@@ -148,6 +150,18 @@ TEST(PageApp, AnotherOutputDrawsTheScreenAndWhileItIsLostTheRunStandsStill) {
     EXPECT_TRUE(page.app.tick(600 * kFrameMs));
     EXPECT_EQ(page.app.framesRun(), 3u) << "one frame, not the seconds away";
     EXPECT_EQ(out->shown, 3);
+}
+
+// Handed over when no frame runs any more (frames=0): the next tick still shows the screen there.
+TEST(PageApp, AnOutputHandedOverShowsTheScreenAtTheNextTickEvenWithNoFrameToRun) {
+    Page page({"--start", "runner", "--frames", "0"});
+    auto owned = std::make_unique<CountingOutput>();
+    CountingOutput* out = owned.get();
+    page.app.useOutput(std::move(owned));
+    EXPECT_TRUE(page.app.tick(0));
+    EXPECT_EQ(page.app.framesRun(), 0u);
+    EXPECT_EQ(out->shown, 1);
+    EXPECT_FALSE(page.app.tick(kFrameMs * 1.01)) << "then only when something changes";
 }
 
 // A phone's screen of another shape than the design area: the page's touches are in its

@@ -1,13 +1,17 @@
 // The frame loop: the game ticks once per animation frame with the page's clock (it steps
-// 60 times a second of it, page_app.h) and its picture goes to the canvas straight from the
-// wasm memory: the ImageData is a view of it, made again when the picture moves or the memory
-// grows (which detaches the old view).
+// 60 times a second of it, page_app.h). With WebGL the game has drawn on the canvas itself and
+// the browser shows it when the animation frame ends; with the software renderer its picture
+// goes to the canvas straight from the wasm memory: the ImageData is a view of it, made again
+// when the picture moves or the memory grows (which detaches the old view). A frame like the
+// one shown draws nothing, and nothing goes to the canvas.
 const kKeptTimes = 3600;
 
 export class FrameLoop {
   constructor(canvas, session, storage) {
     this.canvas = canvas;
-    this.ctx2d = canvas.getContext('2d', { alpha: false });
+    this.ctx2d = null;  // taken only for the software renderer: a canvas has one kind of context
+    this.renderer = 'software';  // what draws (renderer.js)
+    this.drawnFrames = 0;  // frames that showed something new
     this.session = session;
     this.storage = storage;
     this.image = null;
@@ -23,8 +27,9 @@ export class FrameLoop {
     const { api, module } = this.session;
     const w = api.width(), h = api.height();
     const ptr = api.pixels();
-    if (!ptr) return;
+    if (!ptr) return;  // WebGL draws on the canvas itself
     const canvas = this.canvas;
+    if (!this.ctx2d) this.ctx2d = canvas.getContext('2d', { alpha: false });
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
@@ -58,6 +63,7 @@ export class FrameLoop {
     const drew = session.check(api.tick(now));
     if (session.stopped) return;
     if (drew === 1) {
+      this.drawnFrames++;
       const t1 = performance.now();
       this.present();
       const t2 = performance.now();
@@ -78,6 +84,17 @@ export class FrameLoop {
       return;
     }
     requestAnimationFrame(this.tick);
+  }
+
+  // The screen as it is now, whichever renderer draws: {width, height, data} with RGBA rows
+  // from the top (a copy), or null (no game, a lost WebGL context).
+  picture() {
+    const { api, module } = this.session;
+    if (!api) return null;
+    const ptr = api.readFrame();
+    if (!ptr) return null;
+    const width = api.width(), height = api.height();
+    return { width, height, data: module.HEAPU8.slice(ptr, ptr + width * height * 4) };
   }
 
   // Runs n frames at once (the benchmark); the frames run.

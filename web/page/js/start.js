@@ -1,8 +1,9 @@
 // Start-up: loads the game this browser runs, gives it the page's sound and share sheet,
-// brings the data folder back, starts it on the address's command line at the canvas's size
-// and runs its frames.
+// brings the data folder back, starts it on the address's command line at the canvas's size,
+// hands the screen to the renderer the address asks for and runs its frames.
 import { commandLine, has } from './address.js';
 import * as message from './message.js';
+import * as renderer from './renderer.js';
 
 function loadScript(src) {
   return new Promise((resolve, reject) => {
@@ -30,7 +31,10 @@ export async function start(page) {
   await storage.open(module, session.api);
   await sizing.measured;
   const { w, h } = sizing.measure();
+  const asked = renderer.asked(location.search);
+  if (!asked.name) return session.fail(asked.why);
   if (session.check(session.api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
+  frames.renderer = renderer.choose(session, asked.name);
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   frames.onFinished = () => {
     if (!has('frames')) message.show('Kavaroo closed. Tap to play again.');
