@@ -158,8 +158,20 @@ Quad nodeQuad(const Affine& m, float w, float h, Color4B color = {255, 255, 255,
     return engine::rectQuad(m, Rect(0, 0, w, h), Rect(0, 0, w, h), color);
 }
 
+// A layer of bushes: clear above a wavy line, with a few clear holes and soft edges.
+Image layerImage() {
+    return makeImage(640, 360, [](int x, int y) {
+        const float line = 200 + 40 * std::sin(x * 0.03f);
+        const float d = y - line;
+        if (d < 0 || ((x / 50) % 4 == 1 && y > 320)) return Color4B{0, 0, 0, 0};
+        return Color4B{static_cast<uint8_t>(30 + y / 4), static_cast<uint8_t>(120 + x / 8), 40,
+                       static_cast<uint8_t>(d < 4 ? 60 * d : 255)};
+    });
+}
+
 struct Textures {
     Texture backdrop{"backdrop", backdropImage()};
+    Texture layer{"layer", layerImage()};
     Texture art{"art", artImage()};
     Texture glow{"glow", glowImage()};
 };
@@ -173,6 +185,12 @@ void drawScene(Canvas& c, const Textures& t) {
                 BlendFunc::ALPHA);
     const Quad backdrop = nodeQuad(Affine::translate(0, 0), 1280, 720);
     c.drawQuads(&t.backdrop, &backdrop, 1, {BlendFactor::One, BlendFactor::Zero});
+    // The layer stretched over the screen, and again flipped, scrolled by a fraction.
+    const std::vector<Quad> layers = {
+        nodeQuad(Affine::translate(-100, 0) * Affine::scale(2.2f, 2), 640, 360, {255, 255, 255, 230}),
+        nodeQuad(Affine::translate(1350.25f, 100) * Affine::scale(-1.5f, 1.5f), 640, 360),
+    };
+    c.drawQuads(&t.layer, layers.data(), layers.size(), BlendFunc::ALPHA);
     std::vector<Quad> tiles;
     for (int i = 0; i < 14; ++i)
         tiles.push_back(engine::rectQuad(Affine::translate(i * 96.0f - 40, 0), Rect(0, 0, 96, 40), Rect(0, 40, 96, 40),
@@ -275,6 +293,64 @@ TEST_F(GlCanvasTest, DrawsTheSoftwareRenderersPictureAtEveryScreenSize) {
     }
 }
 
+// The mostly clear layer is drawn only over its cells that show something, and looks the same:
+// upright, flipped, stretched, cut by the screen's edge; a turned quad and a blend pair that
+// changes the screen under clear texels are drawn whole.
+TEST_F(GlCanvasTest, AMostlyClearLayerIsBlendedOnlyWhereItShows) {
+    struct Case {
+        const char* name;
+        Affine toWorld;
+        BlendFunc blend;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"stretched", Affine::translate(-100.5f, 20) * Affine::scale(2.3f, 1.9f), BlendFunc::ALPHA, true},
+        {"flipped, additive", Affine::translate(1300, 0) * Affine::scale(-2.1f, 2.1f), BlendFunc::ADDITIVE, true},
+        {"upside down", Affine::translate(0, 700) * Affine::scale(2, -1.8f), BlendFunc::ALPHA, true},
+        {"turned", Affine::translate(640, 0) * Affine::rotateClockwise(10) * Affine::scale(1.5f, 1.5f),
+         BlendFunc::ALPHA, false},
+        {"multiplied",
+         Affine::translate(0, 0) * Affine::scale(2, 2),
+         {BlendFactor::DstColor, BlendFactor::Zero},
+         false},
+    };
+    const int w = 1201, h = 541;
+    const Rect area(-160.3f, 0, 1600.6f, 720);
+    context.target(w, h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlCanvas gl;
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        const Quad layer = nodeQuad(c.toWorld, 640, 360, {255, 220, 200, 200});
+        const Quad backdrop = nodeQuad(Affine::translate(0, 0), 1280, 720);
+        auto draw = [&](Canvas& canvas) {
+            canvas.drawQuads(&textures.backdrop, &backdrop, 1, {BlendFactor::One, BlendFactor::Zero});
+            canvas.drawQuads(&textures.layer, &layer, 1, c.blend);
+        };
+        gl.setTarget(w, h, area);
+        gl.beginFrame({0, 0, 0, 255});
+        draw(gl);
+        gl.endFrame();
+        SoftwareCanvas sw(w, h, area);
+        sw.beginFrame({0, 0, 0, 255});
+        draw(sw);
+        sw.forceOpaque();
+        const Difference d = compare(gl.readPixels(), sw.image(), kTolerance);
+        EXPECT_LE(d.over, static_cast<size_t>(kMostPixelsOver * w * h)) << d.over << " off (most " << d.most << ")";
+        // The backdrop fills the picture once; the layer covers some 0.4 of it stretched.
+        const double layerPixels = gl.pixelsFilledLastFrame() - static_cast<double>(w) * h * 1280 / 1600.6;
+        const double wholeLayer =
+            640 * 360 * std::abs(c.toWorld.a * c.toWorld.d - c.toWorld.b * c.toWorld.c) * (w / 1600.6) * (h / 720.0);
+        if (c.cut) {
+            EXPECT_GT(gl.quadsLastFrame(), 3u);
+            EXPECT_LT(layerPixels, 0.6 * wholeLayer) << "the clear part above the bushes is left out";
+        } else {
+            EXPECT_EQ(gl.quadsLastFrame(), 2u);
+            EXPECT_NEAR(layerPixels, wholeLayer, 0.01 * wholeLayer);
+        }
+    }
+}
+
 TEST_F(GlCanvasTest, AnUnchangedFrameTouchesNothingAndAChangedPictureGoesUpAgain) {
     context.target(640, 360);
     GlCanvas gl;
@@ -282,11 +358,11 @@ TEST_F(GlCanvasTest, AnUnchangedFrameTouchesNothingAndAChangedPictureGoesUpAgain
     const Rect area(0, 0, 1280, 720);
     frame(gl, 640, 360, area);
     EXPECT_TRUE(gl.lastFrameChanged());
-    EXPECT_EQ(gl.uploads(), 3u) << "each picture once";
-    EXPECT_EQ(gl.texturesHeld(), 3u);
-    // A draw call where the texture or blend changes: the plain fill, the backdrop, the tiles
-    // and sprites together, the sparks, the shade, the veil.
-    EXPECT_EQ(gl.drawCallsLastFrame(), 6u);
+    EXPECT_EQ(gl.uploads(), 4u) << "each picture once";
+    EXPECT_EQ(gl.texturesHeld(), 4u);
+    // A draw call where the texture or blend changes: the plain fill, the backdrop, the
+    // layers, the tiles and sprites together, the sparks, the shade, the veil.
+    EXPECT_EQ(gl.drawCallsLastFrame(), 7u);
     const Image first = gl.readPixels();
 
     // Something else draws into the framebuffer: an unchanged frame must not touch it.
@@ -299,14 +375,14 @@ TEST_F(GlCanvasTest, AnUnchangedFrameTouchesNothingAndAChangedPictureGoesUpAgain
     frame(gl, 640, 360, area);
     EXPECT_TRUE(gl.lastFrameChanged());
     EXPECT_EQ(compare(gl.readPixels(), first, 0).over, 0u);
-    EXPECT_EQ(gl.uploads(), 3u) << "drawn again from the pictures already up";
+    EXPECT_EQ(gl.uploads(), 4u) << "drawn again from the pictures already up";
 
     // New pixels in one picture (a label written anew): it alone goes up again, and shows.
     Image red(96, 80, Color4B{255, 0, 0, 255});
     textures.art.replaceImage(red);
     frame(gl, 640, 360, area);
     EXPECT_TRUE(gl.lastFrameChanged());
-    EXPECT_EQ(gl.uploads(), 4u);
+    EXPECT_EQ(gl.uploads(), 5u);
     EXPECT_LE(compare(gl.readPixels(), softwareFrame(640, 360, area, textures), kTolerance).over,
               static_cast<size_t>(kMostPixelsOver * 640 * 360));
 }
@@ -317,20 +393,20 @@ TEST_F(GlCanvasTest, ALostContextDrawsNothingAndComesBackWithEveryPicture) {
     GlCanvas gl;
     ASSERT_TRUE(gl.ok()) << gl.error();
     frame(gl, 1201, 541, area);
-    ASSERT_EQ(gl.uploads(), 3u);
+    ASSERT_EQ(gl.uploads(), 4u);
 
     context.lose();
     gl.contextLost();
     EXPECT_EQ(gl.texturesHeld(), 0u);
     frame(gl, 1201, 541, area);  // no context: nothing may be called on it
     EXPECT_FALSE(gl.lastFrameChanged());
-    EXPECT_EQ(gl.uploads(), 3u);
+    EXPECT_EQ(gl.uploads(), 4u);
 
     context.restore(1201, 541);
     ASSERT_TRUE(gl.contextRestored()) << gl.error();
     frame(gl, 1201, 541, area);
     EXPECT_TRUE(gl.lastFrameChanged()) << "the new framebuffer shows nothing yet";
-    EXPECT_EQ(gl.uploads(), 6u) << "every picture up again, once";
+    EXPECT_EQ(gl.uploads(), 8u) << "every picture up again, once";
     const Difference d = compare(gl.readPixels(), softwareFrame(1201, 541, area, textures), kTolerance);
     EXPECT_LE(d.over, static_cast<size_t>(kMostPixelsOver * 1201 * 541)) << "most " << d.most;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "shown_cells.h"
+
 namespace engine {
 
 namespace {
@@ -117,9 +119,32 @@ bool finite(const Quad& q) {
     return true;
 }
 
+// Blend pairs under which a clear texel (alpha 0) leaves the destination as it was.
+bool clearTexelKeepsDestination(BlendFunc b) {
+    return b.src == BlendFactor::SrcAlpha && (b.dst == BlendFactor::OneMinusSrcAlpha || b.dst == BlendFactor::One);
+}
+
+// An upright quad (edges along the axes) showing an upright texel rectangle, corners in the
+// order of rectQuad.
+bool upright(const Quad& q) {
+    return q.pos[1].y == q.pos[0].y && q.pos[2].x == q.pos[0].x && q.pos[3].x == q.pos[1].x &&
+           q.pos[3].y == q.pos[2].y && q.uv[2].x == q.uv[0].x && q.uv[1].y == q.uv[0].y && q.uv[3].x == q.uv[1].x &&
+           q.uv[3].y == q.uv[2].y && q.uv[1].x != q.uv[0].x && q.uv[2].y != q.uv[0].y;
+}
+
 }  // namespace
 
-GlCanvas::GlCanvas() {
+struct GlCanvas::Shapes {
+    struct Shape {
+        uint64_t version = 0;
+        bool whole = false;  // every cell shows something: drawn as it is
+        std::vector<gl::TexelRect> runs;
+        uint64_t lastUsedFrame = 0;
+    };
+    std::unordered_map<uint64_t, Shape> byTexture;
+};
+
+GlCanvas::GlCanvas() : shapes_(std::make_unique<Shapes>()) {
     build();
 }
 
@@ -211,6 +236,7 @@ void GlCanvas::beginFrame(Color4B clearColor) {
     frameClear_ = clearColor;
     vertices_.clear();
     batches_.clear();
+    pixelsFilled_ = 0;
 }
 
 void GlCanvas::drawQuads(const Texture* texture, const Quad* quads, size_t count, BlendFunc blend) {
@@ -223,6 +249,19 @@ void GlCanvas::drawQuads(const Texture* texture, const Quad* quads, size_t count
     if (texture) {
         if (auto it = textures_.find(id); it != textures_.end()) it->second.lastUsedFrame = frame_;
     }
+    for (size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        if (!finite(q)) continue;
+        if (texture && pushShownParts(*texture, id, blend, q)) continue;
+        pushQuad(texture, id, version, blend, q);
+    }
+}
+
+void GlCanvas::pushQuad(const Texture* texture, uint64_t id, uint64_t version, BlendFunc blend, const Quad& q) {
+    if (batches_.empty() || batches_.back().textureId != id || batches_.back().version != version ||
+        !(batches_.back().blend == blend) || batches_.back().quadCount == kQuadsPerDraw)
+        batches_.push_back({texture, id, version, blend, static_cast<uint32_t>(vertices_.size() / 4), 0});
+    ++batches_.back().quadCount;
     // Corners to framebuffer pixels as the software renderer maps them (in double, then
     // rounded once), texels to the texture's 0 to 1.
     const double kx = width_ / static_cast<double>(area_.size.width);
@@ -230,23 +269,75 @@ void GlCanvas::drawQuads(const Texture* texture, const Quad* quads, size_t count
     const double top = static_cast<double>(area_.origin.y) + area_.size.height;
     const float invW = texture ? 1.0f / static_cast<float>(texture->width()) : 0;
     const float invH = texture ? 1.0f / static_cast<float>(texture->height()) : 0;
-    for (size_t i = 0; i < count; ++i) {
-        const Quad& q = quads[i];
-        if (!finite(q)) continue;
-        if (batches_.empty() || batches_.back().textureId != id || batches_.back().version != version ||
-            !(batches_.back().blend == blend) || batches_.back().quadCount == kQuadsPerDraw)
-            batches_.push_back({texture, id, version, blend, static_cast<uint32_t>(vertices_.size() / 4), 0});
-        ++batches_.back().quadCount;
-        for (int c = 0; c < 4; ++c) {
-            Vertex v;
-            v.x = static_cast<float>((q.pos[c].x - static_cast<double>(area_.origin.x)) * kx);
-            v.y = static_cast<float>((top - q.pos[c].y) * ky);
-            v.u = texture ? (q.uv[c].x + kTexelNudge) * invW : 0.5f;
-            v.v = texture ? (q.uv[c].y + kTexelNudge) * invH : 0.5f;
-            v.r = q.color.r, v.g = q.color.g, v.b = q.color.b, v.a = q.color.a;
-            vertices_.push_back(v);
-        }
+    Vertex v[4];
+    for (int c = 0; c < 4; ++c) {
+        v[c].x = static_cast<float>((q.pos[c].x - static_cast<double>(area_.origin.x)) * kx);
+        v[c].y = static_cast<float>((top - q.pos[c].y) * ky);
+        v[c].u = texture ? (q.uv[c].x + kTexelNudge) * invW : 0.5f;
+        v[c].v = texture ? (q.uv[c].y + kTexelNudge) * invH : 0.5f;
+        v[c].r = q.color.r, v[c].g = q.color.g, v[c].b = q.color.b, v[c].a = q.color.a;
     }
+    vertices_.insert(vertices_.end(), v, v + 4);
+    // The two triangles' area, in pixels.
+    const auto cross = [](const Vertex& o, const Vertex& a, const Vertex& b) {
+        return std::abs((a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x));
+    };
+    pixelsFilled_ += 0.5 * (cross(v[0], v[1], v[2]) + cross(v[1], v[3], v[2]));
+}
+
+bool GlCanvas::pushShownParts(const Texture& texture, uint64_t id, BlendFunc blend, const Quad& q) {
+    if (texture.width() < gl::kSmallestCut || texture.height() < gl::kSmallestCut) return false;
+    if (!clearTexelKeepsDestination(blend) || !upright(q)) return false;
+    Shapes::Shape& shape = shapes_->byTexture[id];
+    if (shape.lastUsedFrame == 0 || shape.version != texture.version()) {
+        shape.runs = gl::shownCells(texture.image());
+        const int cells = ((texture.width() + gl::kShownCell - 1) / gl::kShownCell) *
+                          ((texture.height() + gl::kShownCell - 1) / gl::kShownCell);
+        int shownCells = 0;
+        for (const gl::TexelRect& r : shape.runs)
+            shownCells += ((r.u1 - r.u0 + gl::kShownCell - 1) / gl::kShownCell) *
+                          ((r.v1 - r.v0 + gl::kShownCell - 1) / gl::kShownCell);
+        shape.whole = shownCells == cells;
+        shape.version = texture.version();
+    }
+    shape.lastUsedFrame = frame_ + 1;
+    if (shape.whole) return false;
+    // The quad's texel rectangle, and where each of its texel columns and rows lands: corners
+    // of the quad itself stay exactly as they are, so its own edges do not move.
+    const Vec2 uv0 = q.uv[0];
+    const float du = q.uv[1].x - uv0.x, dv = q.uv[2].y - uv0.y;
+    const float uLo = std::min(uv0.x, q.uv[1].x), uHi = std::max(uv0.x, q.uv[1].x);
+    const float vLo = std::min(uv0.y, q.uv[2].y), vHi = std::max(uv0.y, q.uv[2].y);
+    const auto xAt = [&](float u) {
+        if (u == uv0.x) return q.pos[0].x;
+        if (u == q.uv[1].x) return q.pos[1].x;
+        return q.pos[0].x + (u - uv0.x) / du * (q.pos[1].x - q.pos[0].x);
+    };
+    const auto yAt = [&](float v) {
+        if (v == uv0.y) return q.pos[0].y;
+        if (v == q.uv[2].y) return q.pos[2].y;
+        return q.pos[0].y + (v - uv0.y) / dv * (q.pos[2].y - q.pos[0].y);
+    };
+    for (const gl::TexelRect& r : shape.runs) {
+        const float u0 = std::max(uLo, static_cast<float>(r.u0)), u1 = std::min(uHi, static_cast<float>(r.u1));
+        const float v0 = std::max(vLo, static_cast<float>(r.v0)), v1 = std::min(vHi, static_cast<float>(r.v1));
+        if (!(u0 < u1) || !(v0 < v1)) continue;
+        // Corner 0 is at the quad's uv[0] side on both axes, as in the quad.
+        const float uA = du > 0 ? u0 : u1, uB = du > 0 ? u1 : u0;
+        const float vA = dv > 0 ? v0 : v1, vB = dv > 0 ? v1 : v0;
+        Quad part;
+        part.pos[0] = {xAt(uA), yAt(vA)};
+        part.pos[1] = {xAt(uB), yAt(vA)};
+        part.pos[2] = {xAt(uA), yAt(vB)};
+        part.pos[3] = {xAt(uB), yAt(vB)};
+        part.uv[0] = {uA, vA};
+        part.uv[1] = {uB, vA};
+        part.uv[2] = {uA, vB};
+        part.uv[3] = {uB, vB};
+        part.color = q.color;
+        pushQuad(&texture, id, texture.version(), blend, part);
+    }
+    return true;
 }
 
 unsigned GlCanvas::textureFor(const Texture& texture) {
@@ -274,6 +365,13 @@ unsigned GlCanvas::textureFor(const Texture& texture) {
 }
 
 void GlCanvas::evictUnused() {
+    for (auto it = shapes_->byTexture.begin(); it != shapes_->byTexture.end();) {
+        if (frame_ > it->second.lastUsedFrame + kEvictAfterFrames) {
+            it = shapes_->byTexture.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsedFrame > kEvictAfterFrames) {
             glDeleteTextures(1, &it->second.name);
@@ -353,6 +451,7 @@ void GlCanvas::endFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     drawCallsLastFrame_ = calls;
+    pixelsFilledLastFrame_ = pixelsFilled_;
 
     evictUnused();
     std::swap(vertices_, drawnVertices_);

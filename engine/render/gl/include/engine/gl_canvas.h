@@ -2,8 +2,10 @@
 // A drawing backend on the graphics chip: OpenGL ES 2 (so WebGL 1 and 2 as well). Each picture
 // goes up to the chip once, the first time it is drawn (and again when its pixels change); a
 // frame is one vertex buffer of textured quads, drawn in batches while the texture and blend
-// pair stay the same. It draws what the software renderer draws (the same corners, texels
-// sampled nearest, tints and opacity multiplied, the blend pairs of GL with alpha blended
+// pair stay the same. An upright quad of a big picture drawn with a blend pair that leaves
+// the screen as it is under a clear texel is drawn only over the parts of the picture that
+// hold anything: the chip blends far fewer pixels of mostly clear layers. It draws what the software renderer draws
+// (the same corners, texels sampled nearest, tints and opacity multiplied, the blend pairs of GL with alpha blended
 // too), within the rounding of the chip's arithmetic.
 //
 // The caller owns the context: it is current whenever a GlCanvas function is called, and the
@@ -11,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +64,9 @@ public:
     uint64_t uploads() const { return uploads_; }
     size_t drawCallsLastFrame() const { return drawCallsLastFrame_; }
     size_t texturesHeld() const { return textures_.size(); }
+    // Quads sent and the framebuffer pixels they cover (overlaps counted again), last frame drawn.
+    size_t quadsLastFrame() const { return drawnVertices_.size() / 4; }
+    double pixelsFilledLastFrame() const { return pixelsFilledLastFrame_; }
 
     // The framebuffer's pixels, rows from the top (tests, screenshots).
     Image readPixels() const;
@@ -89,6 +95,10 @@ private:
         uint64_t lastUsedFrame = 0;
     };
 
+    struct Shapes;  // where each big picture holds anything (src/shown_cells.h)
+    void pushQuad(const Texture* texture, uint64_t id, uint64_t version, BlendFunc blend, const Quad& q);
+    // Pushes the parts of q over the picture's shown cells; false when q is to be drawn whole.
+    bool pushShownParts(const Texture& texture, uint64_t id, BlendFunc blend, const Quad& q);
     bool build();
     void release();
     unsigned textureFor(const Texture& texture);
@@ -115,6 +125,8 @@ private:
     bool lastFrameChanged_ = false;
 
     std::unordered_map<uint64_t, Uploaded> textures_;
+    std::unique_ptr<Shapes> shapes_;
+    double pixelsFilled_ = 0, pixelsFilledLastFrame_ = 0;
     uint64_t frame_ = 0;
     uint64_t uploads_ = 0;
     size_t drawCallsLastFrame_ = 0;
