@@ -5,6 +5,12 @@
 // when the picture moves or the memory grows (which detaches the old view). A frame like the
 // one shown draws nothing, and nothing goes to the canvas.
 const kKeptTimes = 3600;
+// A screen that stood still for this many animation frames (a menu nobody touches) is ticked
+// every kStillMs by a timer instead: the game still steps 60 times a second (a few steps a
+// tick), but the browser runs no animation frame of its own for a page that shows nothing new.
+// The next frame that draws, or a finger or key, brings the animation frames back.
+const kStillTicks = 60;
+const kStillMs = 50;
 
 export class FrameLoop {
   constructor(canvas, session, storage) {
@@ -21,6 +27,14 @@ export class FrameLoop {
     this.firstFrame = new Promise((resolve) => { this.firstFrameResolve = resolve; });
     this.onFinished = () => {};
     this.tick = this.tick.bind(this);
+    this.stillTicks = 0;
+    this.timer = null;  // the still screen's timer, while it ticks
+    this.onTimer = () => {
+      this.timer = null;
+      this.tick(performance.now());
+    };
+    const wake = () => this.wake();
+    for (const kind of ['pointerdown', 'keydown']) window.addEventListener(kind, wake, { capture: true, passive: true });
   }
 
   present() {
@@ -62,6 +76,7 @@ export class FrameLoop {
     const t0 = performance.now();
     const drew = session.check(api.tick(now));
     if (session.stopped) return;
+    this.stillTicks = drew === 1 ? 0 : this.stillTicks + 1;
     if (drew === 1) {
       this.drawnFrames++;
       const t1 = performance.now();
@@ -83,6 +98,16 @@ export class FrameLoop {
       this.onFinished();
       return;
     }
+    if (this.stillTicks >= kStillTicks) this.timer = setTimeout(this.onTimer, kStillMs);
+    else requestAnimationFrame(this.tick);
+  }
+
+  // Back to animation frames from the still screen's timer (input is coming).
+  wake() {
+    if (this.timer === null) return;
+    clearTimeout(this.timer);
+    this.timer = null;
+    this.stillTicks = 0;
     requestAnimationFrame(this.tick);
   }
 
