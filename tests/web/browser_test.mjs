@@ -550,13 +550,15 @@ async function storedTotals(ctx) {
   return s;
 }
 
+// These are about what the page keeps, not how it draws: the software renderer draws them, so
+// that a run of many pages does not lean on the browser's emulated graphics chip.
 describe('nothing lost on the page', () => {
   for (const { query, said } of [
-    { query: '?seed=7%0A--start%0Ahome', said: /the address's seed holds a line break/ },
-    { query: '?seed=7&data-dir=/tmp', said: /takes seed, start, frames, autoplay, screen, log, no-ads .*not 'data-dir'/ },
-    { query: '?assets=x', said: /not 'assets'/ },
-    { query: '?inject-events=x', said: /not 'inject-events'/ },
-    { query: '?autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
+    { query: '?renderer=software&seed=7%0A--start%0Ahome', said: /the address's seed holds a line break/ },
+    { query: '?renderer=software&seed=7&data-dir=/tmp', said: /takes seed, start, frames, autoplay, screen, log, no-ads .*not 'data-dir'/ },
+    { query: '?renderer=software&assets=x', said: /not 'assets'/ },
+    { query: '?renderer=software&inject-events=x', said: /not 'inject-events'/ },
+    { query: '?renderer=software&autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
   ]) {
     test(`the address ${query} is refused, in words, and nothing runs`, async () => {
       const { page } = await openPage(query, { started: false });
@@ -567,7 +569,7 @@ describe('nothing lost on the page', () => {
   }
 
   test('?frames=0 is ready at once, with no frame run', async () => {
-    const { page } = await openPage('?seed=7&start=runner&frames=0', { started: false });
+    const { page } = await openPage('?renderer=software&seed=7&start=runner&frames=0', { started: false });
     await page.evaluate(() => Promise.race([window.kavaroo.ready,
       new Promise((resolve, reject) => setTimeout(() => reject(new Error('not ready in 10 s')), 10000))]));
     assert.deepEqual(await page.evaluate(() => [window.kavaroo.finished(), window.kavaroo.frame()]), [true, 0]);
@@ -586,14 +588,14 @@ describe('nothing lost on the page', () => {
       const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
       const bytes = fs.readFileSync(path.join(pageDir, file));
       await ctx.route(`**/${file}`, (route) => route.fulfill({ contentType: 'application/octet-stream', ...answer(bytes) }));
-      const { page } = await openPage('?seed=7', { context: ctx, started: false });
+      const { page } = await openPage('?renderer=software&seed=7', { context: ctx, started: false });
       await waitForMessage(page, said);
       assert.match(await messageOf(page), /^Kavaroo stopped: .*tap to try again/);
     });
   }
 
   test('without IndexedDB the game plays, says so and keeps nothing', async () => {
-    const { page, errors } = await openPage('?seed=7&start=runner', {
+    const { page, errors } = await openPage('?renderer=software&seed=7&start=runner', {
       setup: () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }),
     });
     assert.match(await messageOf(page), /keeps no data for Kavaroo here: the game plays, but keeps nothing/);
@@ -605,7 +607,7 @@ describe('nothing lost on the page', () => {
 
   test('a storage quota cut to 1 byte: not saved, said and retried; with the quota back, every berry is kept', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const cdp = await ctx.newCDPSession(page);
     const origin = new URL(base).origin;
     await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
@@ -623,7 +625,7 @@ describe('nothing lost on the page', () => {
 
   test('the site\'s storage cleared after a run: the page writes its totals again at once', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const played = await playARun(page);
     assert.equal(await storedWithin(page, 10000), 'stored');
     const cdp = await ctx.newCDPSession(page);
@@ -634,8 +636,12 @@ describe('nothing lost on the page', () => {
     const rewritten = () => page.evaluate(async () => {
       if (!(await indexedDB.databases()).some((d) => d.name === 'kavaroo')) return false;
       return new Promise((resolve) => {
+        // A look waits behind the page's own open while the page makes the database again: it
+        // gives up after a second and looks again, so that only the page's writing is timed.
+        setTimeout(() => resolve(false), 1000);
         const open = indexedDB.open('kavaroo');
         open.onerror = () => resolve(false);
+        open.onblocked = () => resolve(false);
         open.onsuccess = () => {
           const db = open.result;
           if (!db.objectStoreNames.contains('folder')) {
@@ -661,7 +667,7 @@ describe('nothing lost on the page', () => {
 
   test('totals an earlier page kept (the file system\'s own IndexedDB copy) are read once, and kept', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const played = await playARun(page);
     assert.equal(await storedWithin(page, 10000), 'stored');
     const files = await page.evaluate(() => new Promise((resolve, reject) => {
@@ -700,11 +706,11 @@ describe('nothing lost on the page', () => {
 
   test('two tabs: the second offers to play there, the first writes and stops, and the totals only grow', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page: a } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page: a } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const first = await playARun(a);
     assert.ok(first.gifts > 0, `tab A's run: ${JSON.stringify(first)}`);
 
-    const { page: b } = await openPage('?seed=2&start=runner', { context: ctx, started: false });
+    const { page: b } = await openPage('?renderer=software&seed=2&start=runner', { context: ctx, started: false });
     await waitForMessage(b, /Kavaroo is open in another tab\. Tap here to play here/);
     assert.equal(await b.evaluate(() => window.kavaroo.frame()), 0, 'the second tab runs nothing meanwhile');
     await b.click('#message');
@@ -748,7 +754,7 @@ describe('nothing lost on the page', () => {
         return release;
       };
       const ctx = await newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'allow' });
-      const { page } = await openPage('?start=home', { context: ctx, at: own.url });
+      const { page } = await openPage('?renderer=software&start=home', { context: ctx, at: own.url });
       // Loads until the page runs `release` whole: served by its worker, its mark, a first
       // frame and no failure said.
       const arrives = async (release, mark, what) => {
@@ -804,7 +810,7 @@ describe('nothing lost on the page', () => {
       await page.close();
       const fresh = await ctx.newPage();
       await ctx.setOffline(true);
-      await fresh.goto(own.url + '?seed=9&start=runner&frames=30');
+      await fresh.goto(own.url + '?renderer=software&seed=9&start=runner&frames=30');
       await waitForEnd(fresh);
       assert.equal((await summary(fresh)).frames, 30);
       assert.equal(await fresh.evaluate(() => document.querySelector('meta[name=release-mark]').content), 'r4');
