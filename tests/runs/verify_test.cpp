@@ -10,7 +10,7 @@
 
 #include "engine/assets.h"
 #include "engine/input_script.h"
-#include "recorded_run.h"
+#include "runs/record_headless.h"
 
 using runs::RunFile;
 using runs::Verdict;
@@ -22,11 +22,11 @@ protected:
     static void SetUpTestSuite() {
         runs::setVerifyAssets(KAVAROO_ASSETS_DIR);
         // The demo run: the splash, the home menu's play button, then the run itself.
-        runstest::Session player;
+        runs::HeadlessSession player;
         player.start = "";
         player.frames = 900;
         player.script = engine::loadInputScript(std::string(KAVAROO_SOURCE_DIR) + "/desktop/demo-run.txt");
-        playerRun = new std::string(runstest::recorded(player));
+        playerRun = new std::string(runs::recordHeadless(player));
     }
     static void TearDownTestSuite() { delete playerRun; }
     static std::string changed(const std::function<void(RunFile&)>& change) {
@@ -100,11 +100,11 @@ TEST_F(VerifyTest, TheLimitsStopAReplay) {
 // The bot's touches are in the file; its run is a demo that counts nothing until the player
 // takes over, and a replay that took it for the player's would count berries from frame 1.
 TEST_F(VerifyTest, ABotsRunHoldsAsTheBots) {
-    runstest::Session demo;
+    runs::HeadlessSession demo;
     demo.autoplay = true;
     demo.frames = 1500;
     demo.takeOverAt = 1200;
-    const std::string bot = runstest::recorded(demo);
+    const std::string bot = runs::recordHeadless(demo);
     const RunFile run = runs::readRunFile(bot);
     EXPECT_TRUE(run.botPlayed);
     EXPECT_EQ(run.takeoverFrame, 1200u);
@@ -123,13 +123,13 @@ TEST_F(VerifyTest, ABotsRunHoldsAsTheBots) {
 // A server's worker verifies one file after another: each replay starts from nothing of the
 // last, whatever it was.
 TEST_F(VerifyTest, OneProcessVerifiesDifferentRunsOneAfterAnother) {
-    runstest::Session other;
+    runs::HeadlessSession other;
     other.seed = 11;
     other.frames = 700;
     other.script = {{1, {engine::InputEvent::Kind::Down, 9, {640, 400}, 0}},
                     {2, {engine::InputEvent::Kind::Up, 9, {640, 400}, 0}},
                     {50, {engine::InputEvent::Kind::Down, 0, {1100, 100}, 0}}};
-    const std::string second = runstest::recorded(other);
+    const std::string second = runs::recordHeadless(other);
     ASSERT_NE(runs::readRunFile(second).claimed, runs::readRunFile(*playerRun).claimed);
     const std::string* first = playerRun;
     for (const std::string* run : {first, &second, first, &second}) {
