@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "injection.h"
 #include "options.h"
 #include "run.h"
+#include "runs/run_file.h"
 #include "services/android_log.h"
 #include "services/overlays.h"
 #include "startup_checks.h"
@@ -167,6 +169,15 @@ int main(int argc, char** argv) {
     engine::setRandomSeed(options.seed);
     engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
     firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
+    std::optional<runs::RunFile> watched;
+    if (!options.watchFile.empty()) {
+        try {
+            watched = desktop::prepareWatch(options, script);
+        } catch (const runs::RunFileError& e) {
+            std::fprintf(stderr, "kavaroo: cannot watch %s\n", e.what());
+            return 2;
+        }
+    }
 
     if (!options.headless) {
         if (!displayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 ||
@@ -195,7 +206,7 @@ int main(int argc, char** argv) {
             activity.launch(desktop::headlessScreen(options));
             frames = desktop::runHeadless(options, activity, script);
         } else {
-            frames = desktop::runWindowed(options, activity, script, injected);
+            frames = desktop::runWindowed(options, activity, script, injected, watched ? &*watched : nullptr);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kavaroo: %s\n", e.what());

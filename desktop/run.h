@@ -12,14 +12,21 @@
 namespace engine {
 class ScreenshotWriter;
 }
+namespace runs {
+struct RunFile;
+}
 
 namespace desktop {
 
 // Both return the number of frames run.
 unsigned long long runHeadless(const shell::Options& options, shell::Activity& activity,
                                const std::vector<engine::ScriptedInput>& script);
+// With `watching`, the window shows that run (its events are the script; options.frames its
+// frames) at the pace the player sets (watch_pace.h): no live input reaches the game and
+// nothing is recorded; at the run's end its last frame stays until the window closes.
 unsigned long long runWindowed(const shell::Options& options, shell::Activity& activity,
-                               const std::vector<engine::ScriptedInput>& script, const std::vector<Injected>& injected);
+                               const std::vector<engine::ScriptedInput>& script, const std::vector<Injected>& injected,
+                               const runs::RunFile* watching = nullptr);
 
 // The headless screen: --screen's size, or 1280 x 720.
 engine::Size headlessScreen(const shell::Options& options);
@@ -27,6 +34,11 @@ engine::Size headlessScreen(const shell::Options& options);
 // Draws the running scene and the services' overlays into a picture of the view's frame size
 // (the screen), cropped as the view crops, and hands it to `writer` to be written as a PNG.
 void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer);
+
+// --watch: the run file read, and the engine and game set up as the run began (its seed,
+// first scene and ads, its stored totals in memory, nothing saved); the options and the
+// script take the run's. Throws runs::RunFileError with the reason when it cannot be watched.
+runs::RunFile prepareWatch(shell::Options& options, std::vector<engine::ScriptedInput>& script);
 
 // --verify: 0 when the run file holds, 1 when it differs, 2 when it does not read.
 int verifyRunFile(const shell::Options& options);

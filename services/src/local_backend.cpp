@@ -80,6 +80,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
 
     // Callers hold the mutex.
     void load() {
+        if (file.empty()) return;  // kept in memory
         std::ifstream in(file, std::ios::binary);
         if (!in) return;  // no file yet: nothing unlocked
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -145,6 +146,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
         std::lock_guard<std::mutex> lock(saveMutex);
         if (snap.number <= savedNumber) return;
         savedNumber = snap.number;
+        if (file.empty()) return;
         if (std::string why = engine::replaceWholeFile(file.string(), snap.text); !why.empty())
             __android_log_print(ANDROID_LOG_WARN, kTag, "%s", why.c_str());
     }
@@ -262,7 +264,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
 };
 
 LocalBackend::LocalBackend(std::string dataDir, std::string playerName) : screen_(std::make_shared<Screen>()) {
-    screen_->file = std::filesystem::path(dataDir) / kFileName;
+    if (!dataDir.empty()) screen_->file = std::filesystem::path(dataDir) / kFileName;
     screen_->playerName = std::move(playerName);
     {
         std::lock_guard<std::mutex> lock(screen_->mutex);
