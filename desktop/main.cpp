@@ -30,6 +30,7 @@
 #include "runs/run_file.h"
 #include "services/android_log.h"
 #include "services/overlays.h"
+#include "session_recording.h"
 #include "startup_checks.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +79,18 @@ bool invisibleVideoDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// The desktop's share: the share text goes on the clipboard when there is one (a window).
+// The desktop's share: the run so far is written as a run file in the data folder, and the
+// share text, with the file's path, goes on the clipboard when there is one (a window).
 void shareToClipboard(const std::string& text) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0) {
+    std::string shared = text;
+    try {
+        const std::string file = desktop::SessionRecording::saveForSharing();
+        engine::log("share: the run is in %s", file.c_str());
+        shared += "\nMy run, to watch with kavaroo --watch: " + file;
+    } catch (const std::exception& e) {
+        engine::log("share: the run is not written (%s)", e.what());
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(shared.c_str()) == 0) {
         services::showNotice("SHARE TEXT COPIED TO THE CLIPBOARD");
     } else {
         services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");

@@ -15,6 +15,7 @@ namespace desktop {
 class SessionRecording {
 public:
     static constexpr const char* kBestRunFile = "best.run";
+    static constexpr const char* kSharedRunFile = "shared.run";
 
     // Attached to `feed` before frame 1; `screen` in pixels.
     SessionRecording(shell::InputFeed& feed, const shell::Options& options, engine::Size screen);
@@ -23,6 +24,12 @@ public:
     void finish();
     // Why the last best run was not written (empty when it was, or none was).
     const std::string& bestRunProblem() const { return bestProblem_; }
+    ~SessionRecording();
+
+    // The share button's run file: the session up to the end of this frame, written then as
+    // shared.run in the data folder (a failed write is logged). Returns its path, or throws
+    // std::runtime_error saying why there is none (no session recorded, no data folder).
+    static std::string saveForSharing();
 
 private:
     void afterFrame();
@@ -31,6 +38,7 @@ private:
     int32_t best_ = 0;
     std::string bestFile_;  // empty: no data folder to keep it in
     std::string bestProblem_;
+    bool shareAsked_ = false;
 };
 
 }  // namespace desktop
