@@ -28,9 +28,9 @@
 #include "options.h"
 #include "run.h"
 #include "runs/run_file.h"
+#include "runs/session_recording.h"
 #include "services/android_log.h"
 #include "services/overlays.h"
-#include "session_recording.h"
 #include "startup_checks.h"
 
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ bool invisibleVideoDriver() {
 void shareToClipboard(const std::string& text) {
     std::string shared = text;
     try {
-        const std::string file = desktop::SessionRecording::saveForSharing();
+        const std::string file = runs::SessionRecording::saveForSharing();
         engine::log("share: the run is in %s", file.c_str());
         shared += "\nMy run, to watch with kavaroo --watch: " + file;
     } catch (const std::exception& e) {
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     std::optional<runs::RunFile> watched;
     if (!options.watchFile.empty()) {
         try {
-            watched = desktop::prepareWatch(options, script);
+            watched = runs::prepareWatch(options, script);
         } catch (const runs::RunFileError& e) {
             std::fprintf(stderr, "kavaroo: cannot watch %s\n", e.what());
             return 2;

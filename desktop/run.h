@@ -35,11 +35,6 @@ engine::Size headlessScreen(const shell::Options& options);
 // (the screen), cropped as the view crops, and hands it to `writer` to be written as a PNG.
 void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer);
 
-// --watch: the run file read, and the engine and game set up as the run began (its seed,
-// first scene and ads, its stored totals in memory, nothing saved); the options and the
-// script take the run's. Throws runs::RunFileError with the reason when it cannot be watched.
-runs::RunFile prepareWatch(shell::Options& options, std::vector<engine::ScriptedInput>& script);
-
 // --verify: 0 when the run file holds, 1 when it differs, 2 when it does not read.
 int verifyRunFile(const shell::Options& options);
 

@@ -33,9 +33,9 @@
 #include "pause.h"
 #include "run.h"
 #include "runs/run_file.h"
+#include "runs/session_recording.h"
 #include "screen_area.h"
 #include "services/overlays.h"
-#include "session_recording.h"
 #include "watch_pace.h"
 #include "window_output.h"
 
@@ -118,7 +118,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     PauseControl pause(activity);
 
     shell::InputFeed feed(script);
-    std::optional<SessionRecording> recording;
+    std::optional<runs::SessionRecording> recording;
     if (!watching)
         recording.emplace(feed, options, engine::Size{static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)});
     if (options.autoplay) feed.autoplay();

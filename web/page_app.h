@@ -11,8 +11,13 @@
 // Drawing: the engine's software renderer draws the screen (the canvas's backing store, in
 // device pixels) the way the native --screenshot does, so the page shows the same pixels; a
 // paused game shows its last frame under the pause notice.
+//
+// Runs: the page keeps its best run as best.run in its data folder, as the desktop does. With
+// watch=FILE (a file the page's script put into the page's file system) it shows that run
+// instead, taking no touch or key of the player's but P, and touching none of the totals.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,8 @@
 #include "input_feed.h"
 #include "options.h"
 #include "pausing.h"
+#include "runs/run_file.h"
+#include "runs/session_recording.h"
 
 namespace web {
 
@@ -78,9 +85,12 @@ private:
     bool usedByPause(bool used);
 
     shell::Options options_;
+    std::vector<engine::ScriptedInput> watchedEvents_;
+    std::optional<runs::RunFile> watched_;  // the run shown (watch=FILE)
     shell::Activity activity_;
     shell::Pause pause_{activity_};
     shell::InputFeed feed_;
+    std::optional<runs::SessionRecording> recording_;
     engine::ScreenshotCamera camera_;
     const engine::Image* picture_ = nullptr;
     int width_ = 1280, height_ = 720;

@@ -277,6 +277,34 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
+  test('watch= plays a run file of the site as it was played, taking none of the player\'s touches', async () => {
+    // Recorded by the native program: the pedal held from the intro into the first hazard.
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-run-'));
+    try {
+      fs.writeFileSync(path.join(work, 'die.txt'), '1 down 9 640 400\n2 up 9 640 400\n50 down 0 1100 100\n');
+      const recorded = path.join(work, 'die.run');
+      const live = JSON.parse(runNative(['--start', 'runner', '--seed', '7', '--frames', '600',
+        '--input', path.join(work, 'die.txt'), '--record', recorded]));
+      const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+      await ctx.route('**/runs/die.run', (route) => route.fulfill({ body: fs.readFileSync(recorded) }));
+      const { page, errors } = await openPage('?watch=runs/die.run', { context: ctx });
+      await page.mouse.click(1100, 620);  // the player's tap on the jump button: not the run's
+      await waitForEnd(page);
+      const s = await summary(page);
+      assert.deepEqual([s.frames, s.scene, s.miles, s.gifts, s.rabbits, s.best],
+        [live.frames, live.scene, live.miles, live.gifts, live.rabbits, live.best]);
+      assert.deepEqual(errors, []);
+      await page.close();
+      // The page's own totals are as they were: none, and no best.
+      const again = await openPage('?frames=1', { context: ctx });
+      await waitForEnd(again.page);
+      const own = await summary(again.page);
+      assert.deepEqual([own.best, own.gifts], [0, 0]);
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  });
+
   test('a hidden tab runs no frames until it shows again; the back gesture is the back key', async () => {
     const { page } = await openPage('?seed=7&start=runner');
     const setHidden = (hidden) => page.evaluate((h) => {

@@ -518,6 +518,40 @@
   // ---- start ------------------------------------------------------------------------------
   message.addEventListener('click', () => { if (stopped || !running) location.reload(); });
 
+  // ---- watching a run: watch=FILE (a run file of this site) or one dropped on the page -----
+  const kDroppedRun = 'kavaroo-dropped-run';
+  async function fetchWatchedRun(words) {
+    const at = words.indexOf('--watch');
+    if (at < 0 || at + 1 >= words.length) return;
+    let bytes;
+    if (words[at + 1] === 'dropped') {
+      const kept = sessionStorage.getItem(kDroppedRun);
+      if (!kept) throw new Error('no run was dropped on the page');
+      bytes = Uint8Array.from(atob(kept), (c) => c.charCodeAt(0));
+    } else {
+      const url = new URL(words[at + 1], location.href);
+      if (url.origin !== location.origin) throw new Error('watch takes a run file of this site, not ' + url.origin);
+      const response = await fetch(url);
+      if (!response.ok) throw new Error('cannot fetch the run ' + url.pathname + ' (' + response.status + ')');
+      bytes = new Uint8Array(await response.arrayBuffer());
+    }
+    game.FS.writeFile('/watch.run', bytes);
+    words[at + 1] = '/watch.run';
+  }
+  // A run file dropped on the page is watched: kept for this tab, and the page loaded again.
+  window.addEventListener('dragover', (e) => e.preventDefault());
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    const file = e.dataTransfer && e.dataTransfer.files[0];
+    if (!file || file.size > 1 << 20) return;
+    file.arrayBuffer().then((buffer) => {
+      let text = '';
+      for (const b of new Uint8Array(buffer)) text += String.fromCharCode(b);
+      sessionStorage.setItem(kDroppedRun, btoa(text));
+      location.search = '?watch=dropped';
+    });
+  });
+
   async function start() {
     await loadScript(gameName + '.js');
     game = await createKavaroo({
@@ -557,7 +591,9 @@
     storage.seen = storage.signature();
     await measured;
     const { w, h } = measure();
-    if (check(api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
+    const words = commandLine(location.search);
+    await fetchWatchedRun(words);
+    if (check(api.start(words.join('\n'), w, h) ? 0 : -1) < 0) return;
     if (document.hidden) api.hidden(1);
     running = true;
     requestAnimationFrame(frame);

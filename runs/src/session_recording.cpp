@@ -1,4 +1,4 @@
-#include "session_recording.h"
+#include "runs/session_recording.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include "engine/user_default.h"
 #include "services/overlays.h"
 
-namespace desktop {
+namespace runs {
 
 namespace {
 // The session the program records now: one a process.
@@ -41,7 +41,7 @@ void SessionRecording::afterFrame() {
         shareAsked_ = false;
         const std::string file = (std::filesystem::path(engine::UserDefault::dataDir()) / kSharedRunFile).string();
         try {
-            runs::saveRunFile(file, recorder_.run());
+            saveRunFile(file, recorder_.run());
         } catch (const std::exception& e) {
             engine::log("share: %s", e.what());
             services::showNotice("THE RUN IS NOT SAVED FOR SHARING");
@@ -52,7 +52,7 @@ void SessionRecording::afterFrame() {
     if (best <= best_ || bestFile_.empty()) return;
     best_ = best;
     try {
-        runs::saveRunFile(bestFile_, recorder_.run());
+        saveRunFile(bestFile_, recorder_.run());
         bestProblem_.clear();
     } catch (const std::exception& e) {
         bestProblem_ = e.what();
@@ -62,8 +62,8 @@ void SessionRecording::afterFrame() {
 }
 
 void SessionRecording::finish() {
-    if (!options_.recordFile.empty() && recorder_.frames() > 0) runs::saveRunFile(options_.recordFile, recorder_.run());
+    if (!options_.recordFile.empty() && recorder_.frames() > 0) saveRunFile(options_.recordFile, recorder_.run());
     if (!bestProblem_.empty()) throw std::runtime_error("the best run is not saved: " + bestProblem_);
 }
 
-}  // namespace desktop
+}  // namespace runs

@@ -1,5 +1,3 @@
-// --watch FILE: the run file shown in the window as it was played, touching nothing of the
-// player's (the stored totals are the run's, in memory; Play Games keeps its scores in memory).
 
 #include <memory>
 
@@ -8,16 +6,15 @@
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
 #include "gpg/backend.h"
-#include "run.h"
-#include "runs/run_file.h"
+#include "runs/session_recording.h"
 
-namespace desktop {
+namespace runs {
 
-runs::RunFile prepareWatch(shell::Options& options, std::vector<engine::ScriptedInput>& script) {
-    runs::RunFile run = runs::loadRunFile(options.watchFile);
-    if (run.rulesVersion != runs::kRulesVersion)
-        throw runs::RunFileError(options.watchFile + ": rules version " + std::to_string(run.rulesVersion) +
-                                 ", this build plays rules version " + std::to_string(runs::kRulesVersion));
+RunFile prepareWatch(shell::Options& options, std::vector<engine::ScriptedInput>& script) {
+    RunFile run = loadRunFile(options.watchFile);
+    if (run.rulesVersion != kRulesVersion)
+        throw RunFileError(options.watchFile + ": rules version " + std::to_string(run.rulesVersion) +
+                           ", this build plays rules version " + std::to_string(kRulesVersion));
     engine::UserDefault::useMemory({{Gameplay::kBestKey, run.start.best},
                                     {"cheerys", run.start.gifts},
                                     {"Rabbitkilled", run.start.rabbits},
@@ -35,4 +32,4 @@ runs::RunFile prepareWatch(shell::Options& options, std::vector<engine::Scripted
     return run;
 }
 
-}  // namespace desktop
+}  // namespace runs

@@ -1,16 +1,18 @@
 #pragma once
-// What the program keeps of the session it plays: the --record file, and in the data folder the
-// best run (best.run), replaced whenever a run of this session beats the stored best.
+// What a program (the desktop's, the page) keeps of the session it plays: the --record file,
+// and in the data folder the best run (best.run), replaced whenever a run of this session beats
+// the stored best, and the run the share button shares (shared.run).
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/types.h"
 #include "input_feed.h"
 #include "options.h"
 #include "runs/recorder.h"
 
-namespace desktop {
+namespace runs {
 
 class SessionRecording {
 public:
@@ -34,11 +36,17 @@ public:
 private:
     void afterFrame();
     const shell::Options& options_;
-    runs::Recorder recorder_;
+    Recorder recorder_;
     int32_t best_ = 0;
     std::string bestFile_;  // empty: no data folder to keep it in
     std::string bestProblem_;
     bool shareAsked_ = false;
 };
 
-}  // namespace desktop
+// --watch: the run file read, and the engine and game set up as the run began (its seed, first
+// scene and ads, its stored totals in memory, Play Games in memory: nothing of the player's is
+// touched); the options (seed, start, no-ads, frames) and the script take the run's. Throws
+// RunFileError with the reason when it cannot be watched (another rules version included).
+RunFile prepareWatch(shell::Options& options, std::vector<engine::ScriptedInput>& script);
+
+}  // namespace runs
