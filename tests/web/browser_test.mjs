@@ -235,7 +235,18 @@ describe('the page', () => {
   }
 
   test('a tap on play, the intro tap and a held pedal run; the run ends on the result screen', async () => {
-    const { ctx, page, errors } = await openPage('?seed=7', { viewport: { width: 915, height: 412 }, scale: 2, touch: true });
+    // The Web Share API as a phone has it, sharing files: what the page hands it is kept.
+    const setup = () => {
+      window.shared = [];
+      navigator.canShare = (data) => true;
+      navigator.share = (data) => {
+        window.shared.push({ text: data.text, files: (data.files || []).map((f) => [f.name, f.size]) });
+        return Promise.resolve();
+      };
+    };
+    const { ctx, page, errors } = await openPage('?seed=7', {
+      viewport: { width: 915, height: 412 }, scale: 2, touch: true, setup,
+    });
     await waitForScene(page, 'Homepage');
     // The home menu takes touches once its fade-in is over.
     await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
@@ -274,6 +285,18 @@ describe('the page', () => {
     // Held on, the hero runs into the first obstacle: the run ends on the result screen.
     await waitForScene(page, 'resultscreen', 60000);
     await finger('touchEnd', []);
+
+    // Home again, the share button sends the best run with the text.
+    await page.keyboard.press('h');
+    await waitForScene(page, 'Homepage');
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
+    const shareButton = await at(640, 140);
+    await page.touchscreen.tap(shareButton.x, shareButton.y);
+    await waitUntil(page, 'the share', () => window.shared.length > 0, null, 5000);
+    const [sent] = await page.evaluate(() => window.shared);
+    assert.equal(sent.files.length, 1, 'the best run goes with the text');
+    assert.equal(sent.files[0][0], 'kavaroo-best.run');
+    assert.ok(sent.files[0][1] > 20, `a run file: ${sent.files[0][1]} bytes`);
     assert.deepEqual(errors, []);
   });
 

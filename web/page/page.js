@@ -164,7 +164,14 @@
   // ---- share and rate: the Web Share API where the browser has it -----------------------
   function share(title, text) {
     if (!navigator.share) return false;
-    navigator.share({ title, text, url: location.origin + location.pathname }).catch(() => {});
+    const data = { title, text, url: location.origin + location.pathname };
+    // The best run goes with it, as a run file, where the browser shares files.
+    const best = game && game.FS.analyzePath('/data/best.run').exists ? game.FS.readFile('/data/best.run') : null;
+    if (best && window.File && navigator.canShare) {
+      const files = [new File([best], 'kavaroo-best.run', { type: 'application/octet-stream' })];
+      if (navigator.canShare({ files })) data.files = files;
+    }
+    navigator.share(data).catch(() => {});
     return true;
   }
 
