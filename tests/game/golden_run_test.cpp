@@ -39,13 +39,13 @@ const Golden kGolden[] = {
     {1, "38ab91636750d86a"},
     {144, "cbed44ed7dc5c200"},
     {180, "8e071c50d56db25a"},
-    {230, "29ca64b390e39fd9"},
-    {290, "c2341de5ddb4e799"},
-    {400, "7df619fb4330adde"},
-    {500, "b0624e77a4d601c7"},
-    {600, "37a012265541577a"},
-    {700, "c7205d702e4619f7"},
-    {840, "bb9b286a9a7739b5"},
+    {230, "3a8b6e4258585ef8"},
+    {290, "7739ef32e5a9964c"},
+    {400, "1edf19834e9b3a09"},
+    {500, "2dc5bee22ae35713"},
+    {600, "c4284648c2a7af8d"},
+    {700, "bf783c8b39e2170c"},
+    {840, "d1114eb0d3ba1afe"},
 };
 // clang-format on
 
@@ -72,6 +72,7 @@ struct Rules {
 // clang-format off
 const Rules kRules[] = {
     {1, "b78c33fee824b664"},
+    {2, "5cf5143d7ac8cd5b"},
 };
 // clang-format on
 
