@@ -286,18 +286,22 @@ describe('the page', () => {
     await waitForScene(page, 'resultscreen', 60000);
     await finger('touchEnd', []);
 
-    // Home again, the share button sends the best run with the text.
-    await page.keyboard.press('h');
-    await waitForScene(page, 'Homepage');
-    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
-    const shareButton = await at(640, 140);
-    await page.touchscreen.tap(shareButton.x, shareButton.y);
-    await waitUntil(page, 'the share', () => window.shared.length > 0, null, 5000);
-    const [sent] = await page.evaluate(() => window.shared);
+    // The run beat the best: the page keeps it as its best run. Loaded again, the home menu's
+    // share button sends that run with the text.
+    await page.evaluate(() => window.kavaroo.stored());
+    assert.deepEqual(errors, []);
+    await page.close();
+    const home = await openPage('?start=home', { context: ctx, setup });
+    await waitForScene(home.page, 'Homepage');
+    await waitForFrames(home.page, (await home.page.evaluate(() => window.kavaroo.frame())) + 60);
+    const shareButton = await home.page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [640, 140]);
+    await home.page.touchscreen.tap(shareButton.x, shareButton.y);
+    await waitUntil(home.page, 'the share', () => window.shared.length > 0, null, 5000);
+    const [sent] = await home.page.evaluate(() => window.shared);
     assert.equal(sent.files.length, 1, 'the best run goes with the text');
     assert.equal(sent.files[0][0], 'kavaroo-best.run');
     assert.ok(sent.files[0][1] > 20, `a run file: ${sent.files[0][1]} bytes`);
-    assert.deepEqual(errors, []);
+    assert.deepEqual(home.errors, []);
   });
 
   test('watch= plays a run file of the site as it was played, taking none of the player\'s touches', async () => {
