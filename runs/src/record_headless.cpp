@@ -6,6 +6,7 @@
 #include "activity.h"
 #include "engine/director.h"
 #include "engine/random.h"
+#include "engine/sdl_resources.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
 #include "gpg/backend.h"
@@ -23,6 +24,7 @@ namespace runs {
 namespace {
 
 std::string playAndRecord(const HeadlessSession& s) {
+    engine::installSdlResources();  // pictures and the labels' fonts, as the programs have them
     engine::Director::getInstance()->reset();
     engine::UserDefault::useMemory({});
     gpg::setAnswersAtFrames(true);

@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/headless.h"
 #include "engine/random.h"
+#include "engine/sdl_resources.h"
 #include "engine/tmx_map.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
@@ -14,6 +15,7 @@
 namespace runs {
 
 Replay::Replay(const RunFile& run) : run_(run) {
+    engine::installSdlResources();  // pictures and the labels' fonts, as the programs have them
     engine::Director::getInstance()->reset();
     engine::TmxDocument::waitForPrefetches();
     engine::UserDefault::useMemory({{Gameplay::kBestKey, run.start.best},
