@@ -330,7 +330,7 @@ bool UserDefault::waitForWrites() {
 
 const std::string& UserDefault::writeProblem() {
     takeWriteOutcome();
-    return problem_;
+    return problem_.empty() ? copyProblem_ : problem_;
 }
 
 bool UserDefault::wroteSinceLoad() const {
