@@ -608,7 +608,7 @@ async function storedTotals(ctx) {
 describe('nothing lost on the page', () => {
   for (const { query, said } of [
     { query: '?seed=7%0A--start%0Ahome', said: /the address's seed holds a line break/ },
-    { query: '?seed=7&data-dir=/tmp', said: /takes seed, start, frames, autoplay, screen, log, no-ads .*not 'data-dir'/ },
+    { query: '?seed=7&data-dir=/tmp', said: /takes seed, start, frames, autoplay, screen, log, no-ads, watch .*not 'data-dir'/ },
     { query: '?assets=x', said: /not 'assets'/ },
     { query: '?inject-events=x', said: /not 'inject-events'/ },
     { query: '?autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
