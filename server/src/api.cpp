@@ -19,15 +19,18 @@ std::int64_t steadyMillis() {
 }
 
 json entryJson(const BoardEntry& e) {
-    return {{"rank", e.rank},          {"player", e.playerId}, {"name", e.name},
-            {"distance", e.distance},  {"run", e.runId},       {"reached_at", e.reachedAt}};
+    return {{"rank", e.rank},         {"player", e.playerId}, {"name", e.name},
+            {"distance", e.distance}, {"run", e.runId},       {"reached_at", e.reachedAt}};
 }
 
 std::string periodKeyText(const BoardKey& key) {
     switch (key.period) {
-        case Period::Day: return dayText(key.periodKey);
-        case Period::Week: return dayText(key.periodKey * 7 - 3);  // its Monday
-        case Period::All: break;
+        case Period::Day:
+            return dayText(key.periodKey);
+        case Period::Week:
+            return dayText(key.periodKey * 7 - 3);  // its Monday
+        case Period::All:
+            break;
     }
     return "";
 }
@@ -307,7 +310,8 @@ void Api::submit(const HttpRequest& request, const std::string& ticketId, const 
         metrics.verification(outcomeName(replay.outcome), replay.cpuSeconds, replay.wallSeconds);
         try {
             switch (replay.outcome) {
-                case Replay::Outcome::Holds: break;
+                case Replay::Outcome::Holds:
+                    break;
                 case Replay::Outcome::Differs:
                     respond(self->refuse(ticket, "differs", "the replay differs: " + replay.reason, true));
                     return;
@@ -329,7 +333,8 @@ void Api::submit(const HttpRequest& request, const std::string& ticketId, const 
                 return;
             }
             metrics.ranked();
-            json out = {{"status", "ranked"}, {"run", *runId}, {"distance", replay.distance}, {"frames", replay.frames}};
+            json out = {
+                {"status", "ranked"}, {"run", *runId}, {"distance", replay.distance}, {"frames", replay.frames}};
             // The ranks are news for the player, not part of the answer's promise: the run is in.
             try {
                 auto rankOn = [&](Board b, std::int64_t day) {
@@ -344,7 +349,8 @@ void Api::submit(const HttpRequest& request, const std::string& ticketId, const 
             respond(jsonResponse(200, out.dump()));
         } catch (const SqlError& e) {
             std::fprintf(stderr, "kavaroo-server: database: %s\n", e.what());
-            respond(errorResponse(ApiError(503, "database_unavailable", "the run could not be stored; send it again", 2)));
+            respond(
+                errorResponse(ApiError(503, "database_unavailable", "the run could not be stored; send it again", 2)));
         } catch (const std::exception& e) {
             respond(errorResponse(ApiError(500, "internal", e.what())));
         }

@@ -15,12 +15,12 @@
 namespace server {
 
 struct ApiSettings {
-    std::set<std::string> origins;    // the pages allowed to call from a browser (CORS)
-    double addressPerMinute = 600;    // requests a minute from one address (0: no limit)
-    double playerPerMinute = 60;      // tickets, submissions and names a minute by one player
-    double minTimeRatio = 0.65;       // a run's game time over the wall time of its ticket
+    std::set<std::string> origins;  // the pages allowed to call from a browser (CORS)
+    double addressPerMinute = 600;  // requests a minute from one address (0: no limit)
+    double playerPerMinute = 60;    // tickets, submissions and names a minute by one player
+    double minTimeRatio = 0.65;     // a run's game time over the wall time of its ticket
     double maxTimeRatio = 1.35;
-    int retryAfterBusy = 5;           // seconds, with a 503 for a full verification queue
+    int retryAfterBusy = 5;  // seconds, with a 503 for a full verification queue
 };
 
 class Api {

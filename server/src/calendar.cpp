@@ -10,17 +10,21 @@ Millis nowMillis() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t dayOf(Millis t) { return t >= 0 ? t / 86400000 : (t - 86399999) / 86400000; }
+std::int64_t dayOf(Millis t) {
+    return t >= 0 ? t / 86400000 : (t - 86399999) / 86400000;
+}
 
 // 1970-01-01 was a Thursday: day 4 of the week that began on Monday 1969-12-29.
-std::int64_t weekOfDay(std::int64_t day) { return day + 3 >= 0 ? (day + 3) / 7 : (day + 3 - 6) / 7; }
+std::int64_t weekOfDay(std::int64_t day) {
+    return day + 3 >= 0 ? (day + 3) / 7 : (day + 3 - 6) / 7;
+}
 
 std::string dayText(std::int64_t day) {
     using namespace std::chrono;
     year_month_day ymd{sys_days{days{day}}};
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
     return text;
 }
 

@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace server {
 
@@ -169,13 +169,13 @@ HttpServer::HttpServer(const HttpSettings& settings, HttpHandler handler)
     }
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG | MHD_USE_TURBO;
     if (address->sa_family == AF_INET6) flags |= MHD_USE_IPv6;
-    daemon_ = MHD_start_daemon(flags, static_cast<uint16_t>(settings.port), nullptr, nullptr, &onRequest,
-                               state_.get(), MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE,
+    daemon_ = MHD_start_daemon(flags, static_cast<uint16_t>(settings.port), nullptr, nullptr, &onRequest, state_.get(),
+                               MHD_OPTION_SOCK_ADDR, address, MHD_OPTION_THREAD_POOL_SIZE,
                                static_cast<unsigned>(std::max(1, settings.threads)), MHD_OPTION_CONNECTION_TIMEOUT,
                                static_cast<unsigned>(settings.idleSeconds), MHD_OPTION_CONNECTION_LIMIT,
                                static_cast<unsigned>(settings.maxConnections), MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024u,
-                               MHD_OPTION_URI_LOG_CALLBACK, &onUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
-                               &onCompleted, nullptr, MHD_OPTION_END);
+                               MHD_OPTION_URI_LOG_CALLBACK, &onUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted,
+                               nullptr, MHD_OPTION_END);
     if (!daemon_) {
         throw std::runtime_error("cannot listen on " + settings.bind + ":" + std::to_string(settings.port));
     }
@@ -183,6 +183,8 @@ HttpServer::HttpServer(const HttpSettings& settings, HttpHandler handler)
     port_ = info ? info->port : settings.port;
 }
 
-HttpServer::~HttpServer() { MHD_stop_daemon(daemon_); }
+HttpServer::~HttpServer() {
+    MHD_stop_daemon(daemon_);
+}
 
 }  // namespace server

@@ -19,7 +19,7 @@ namespace server {
 struct HttpRequest {
     std::string method;
     std::string path;
-    std::string query;                          // after '?', undecoded
+    std::string query;                           // after '?', undecoded
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     std::string address;  // the client's IP address

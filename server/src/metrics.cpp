@@ -34,7 +34,8 @@ std::string Metrics::text() const {
         out << "kavaroo_requests_total{route=\"" << key.first << "\",status=\"" << key.second << "\"} " << n << "\n";
     }
     out << "# HELP kavaroo_refusals_total Runs refused, by reason.\n# TYPE kavaroo_refusals_total counter\n";
-    for (const auto& [reason, n] : refusals_) out << "kavaroo_refusals_total{reason=\"" << reason << "\"} " << n << "\n";
+    for (const auto& [reason, n] : refusals_)
+        out << "kavaroo_refusals_total{reason=\"" << reason << "\"} " << n << "\n";
     out << "# HELP kavaroo_verifications_total Replays finished, by outcome.\n"
            "# TYPE kavaroo_verifications_total counter\n";
     for (const auto& [outcome, n] : verifications_) {

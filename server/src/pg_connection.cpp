@@ -56,7 +56,9 @@ PgConnection::PgConnection(const std::string& address) {
     script("SET client_min_messages = warning");
 }
 
-PgConnection::~PgConnection() { PQfinish(conn_); }
+PgConnection::~PgConnection() {
+    PQfinish(conn_);
+}
 
 SqlResult PgConnection::run(const char* name, std::string_view sql, const std::vector<SqlValue>& params) {
     if (!prepared_.count(name)) {
@@ -72,22 +74,26 @@ SqlResult PgConnection::run(const char* name, std::string_view sql, const std::v
     std::vector<int> formats(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
         const SqlValue& v = params[i];
-        if (std::holds_alternative<std::nullptr_t>(v)) {
-            values[i] = nullptr;
-        } else if (auto* n = std::get_if<std::int64_t>(&v)) {
-            texts[i] = std::to_string(*n);
-            values[i] = texts[i].c_str();
-        } else if (auto* s = std::get_if<std::string>(&v)) {
-            values[i] = s->c_str();
-        } else {
-            const std::string& b = std::get<Blob>(v).bytes;
-            values[i] = b.data();
-            lengths[i] = static_cast<int>(b.size());
-            formats[i] = 1;
+        switch (v.kind) {
+            case SqlValue::Kind::Null:
+                values[i] = nullptr;
+                break;
+            case SqlValue::Kind::Integer:
+                texts[i] = std::to_string(v.integer);
+                values[i] = texts[i].c_str();
+                break;
+            case SqlValue::Kind::Text:
+                values[i] = v.text.c_str();
+                break;
+            case SqlValue::Kind::Bytes:
+                values[i] = v.text.data();
+                lengths[i] = static_cast<int>(v.text.size());
+                formats[i] = 1;
+                break;
         }
     }
-    PGresult* r = PQexecPrepared(conn_, name, static_cast<int>(params.size()), values.data(), lengths.data(),
-                                 formats.data(), 0);
+    PGresult* r =
+        PQexecPrepared(conn_, name, static_cast<int>(params.size()), values.data(), lengths.data(), formats.data(), 0);
     ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(name, r, conn_);
     SqlResult result;
@@ -122,11 +128,8 @@ void PgConnection::script(std::string_view sql) {
 
 void PgConnection::begin() {
     script("BEGIN");
-    inTransaction_ = true;
 }
-
 void PgConnection::commit() {
-    inTransaction_ = false;
     script("COMMIT");
 }
 
@@ -135,7 +138,6 @@ void PgConnection::rollback() {
         PGresult* r = PQexec(conn_, "ROLLBACK");
         PQclear(r);
     }
-    inTransaction_ = false;
 }
 
 }  // namespace server

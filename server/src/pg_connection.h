@@ -28,7 +28,6 @@ public:
 private:
     pg_conn* conn_ = nullptr;
     std::set<std::string, std::less<>> prepared_;
-    bool inTransaction_ = false;
 };
 
 }  // namespace server

@@ -10,7 +10,9 @@ constexpr std::size_t kMaxQueryKeys = 16;
 constexpr std::size_t kMaxQueryValue = 256;
 constexpr std::size_t kMaxJsonBody = 1024;
 
-ApiError badRequest(const std::string& code, const std::string& message) { return ApiError(400, code, message); }
+ApiError badRequest(const std::string& code, const std::string& message) {
+    return ApiError(400, code, message);
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -57,7 +59,9 @@ bool nameCharacter(char c) {
            c == '_' || c == '.';
 }
 
-bool alphanumeric(char c) { return nameCharacter(c) && c != ' ' && c != '-' && c != '_' && c != '.'; }
+bool alphanumeric(char c) {
+    return nameCharacter(c) && c != ' ' && c != '-' && c != '_' && c != '.';
+}
 
 }  // namespace
 
@@ -141,7 +145,8 @@ BoardCursor parseCursor(std::string_view text) {
     std::size_t b = a == std::string_view::npos ? a : text.find('.', a + 1);
     if (b == std::string_view::npos) throw refuse();
     BoardCursor c;
-    if (!parseInt(text.substr(0, a), c.distance) || !parseInt(text.substr(a + 1, b - a - 1), c.reachedAt)) throw refuse();
+    if (!parseInt(text.substr(0, a), c.distance) || !parseInt(text.substr(a + 1, b - a - 1), c.reachedAt))
+        throw refuse();
     std::string_view id = text.substr(b + 1);
     if (!isHexId(id, 32)) throw refuse();
     c.runId = std::string(id);
@@ -150,9 +155,12 @@ BoardCursor parseCursor(std::string_view text) {
 
 BoardRequest parseBoardRequest(std::string_view board, const QueryMap& query, std::int64_t today) {
     BoardRequest r;
-    if (board == "distance") r.key.board = Board::Distance;
-    else if (board == "daily") r.key.board = Board::Daily;
-    else throw ApiError(404, "no_such_board", "the boards are \"distance\" and \"daily\"");
+    if (board == "distance")
+        r.key.board = Board::Distance;
+    else if (board == "daily")
+        r.key.board = Board::Daily;
+    else
+        throw ApiError(404, "no_such_board", "the boards are \"distance\" and \"daily\"");
     for (const auto& [key, value] : query) {
         if (key != "period" && key != "day" && key != "limit" && key != "cursor" && key != "around") {
             throw badRequest("bad_query", "unknown query parameter \"" + key.substr(0, 32) + "\"");
@@ -164,17 +172,21 @@ BoardRequest parseBoardRequest(std::string_view board, const QueryMap& query, st
     }
     std::string period = "all";
     if (auto it = query.find("period"); it != query.end()) period = it->second;
-    if (period == "day") r.key = {r.key.board, Period::Day, day};
-    else if (period == "week") r.key = {r.key.board, Period::Week, weekOfDay(day)};
-    else if (period == "all") r.key = {r.key.board, Period::All, 0};
-    else throw badRequest("bad_period", "period is day, week or all");
+    if (period == "day")
+        r.key = {r.key.board, Period::Day, day};
+    else if (period == "week")
+        r.key = {r.key.board, Period::Week, weekOfDay(day)};
+    else if (period == "all")
+        r.key = {r.key.board, Period::All, 0};
+    else
+        throw badRequest("bad_period", "period is day, week or all");
     auto number = [&](const char* name, std::int64_t low, std::int64_t high, int& out) {
         auto it = query.find(name);
         if (it == query.end()) return;
         std::int64_t v = 0;
         if (!parseInt(it->second, v) || v < low || v > high) {
-            throw badRequest("bad_" + std::string(name),
-                             std::string(name) + " is a number from " + std::to_string(low) + " to " + std::to_string(high));
+            throw badRequest("bad_" + std::string(name), std::string(name) + " is a number from " +
+                                                             std::to_string(low) + " to " + std::to_string(high));
         }
         out = static_cast<int>(v);
     };

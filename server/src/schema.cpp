@@ -49,7 +49,9 @@ int appliedVersion(SqlConnection& c) {
 
 }  // namespace
 
-int latestSchemaVersion() { return kMigrations.back().version; }
+int latestSchemaVersion() {
+    return kMigrations.back().version;
+}
 
 void migrate(SqlConnection& c) {
     // Two servers creating the table at the same moment: PostgreSQL fails one of them on its

@@ -17,7 +17,8 @@ std::int64_t SqlRow::integer(std::size_t i) const {
     const std::string& t = text(i);
     std::int64_t v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size()) throw SqlError("column " + std::to_string(i) + " is no integer: " + t, false);
+    if (ec != std::errc() || end != t.data() + t.size())
+        throw SqlError("column " + std::to_string(i) + " is no integer: " + t, false);
     return v;
 }
 

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace server {
@@ -18,7 +17,18 @@ struct Blob {
     std::string bytes;
 };
 
-using SqlValue = std::variant<std::nullptr_t, std::int64_t, std::string, Blob>;
+// A statement's parameter: null, an integer, text or bytes.
+struct SqlValue {
+    enum class Kind { Null, Integer, Text, Bytes };
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;
+    std::string text;  // the text or the bytes
+
+    SqlValue(std::nullptr_t) {}
+    SqlValue(std::int64_t v) : kind(Kind::Integer), integer(v) {}
+    SqlValue(std::string v) : kind(Kind::Text), text(std::move(v)) {}
+    SqlValue(Blob v) : kind(Kind::Bytes), text(std::move(v.bytes)) {}
+};
 
 struct SqlRow {
     std::vector<std::optional<std::string>> columns;  // blobs as their raw bytes

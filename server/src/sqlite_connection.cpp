@@ -5,8 +5,8 @@
 namespace server {
 
 SqliteConnection::SqliteConnection(const std::string& path) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string what = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
         sqlite3_close(db_);
@@ -33,8 +33,8 @@ sqlite3_stmt* SqliteConnection::statement(const char* name, std::string_view sql
     auto it = statements_.find(name);
     if (it != statements_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                nullptr);
+    int rc =
+        sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) fail(std::string("cannot prepare ") + name, sqlite3_extended_errcode(db_));
     statements_.emplace(name, stmt);
     return stmt;
@@ -51,15 +51,19 @@ SqlResult SqliteConnection::run(const char* name, std::string_view sql, const st
         if (index == 0) continue;
         const SqlValue& v = params[i];
         int rc = SQLITE_OK;
-        if (std::holds_alternative<std::nullptr_t>(v)) {
-            rc = sqlite3_bind_null(stmt, index);
-        } else if (auto* n = std::get_if<std::int64_t>(&v)) {
-            rc = sqlite3_bind_int64(stmt, index, *n);
-        } else if (auto* s = std::get_if<std::string>(&v)) {
-            rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
-        } else {
-            const std::string& b = std::get<Blob>(v).bytes;
-            rc = sqlite3_bind_blob64(stmt, index, b.data(), b.size(), SQLITE_STATIC);
+        switch (v.kind) {
+            case SqlValue::Kind::Null:
+                rc = sqlite3_bind_null(stmt, index);
+                break;
+            case SqlValue::Kind::Integer:
+                rc = sqlite3_bind_int64(stmt, index, v.integer);
+                break;
+            case SqlValue::Kind::Text:
+                rc = sqlite3_bind_text64(stmt, index, v.text.data(), v.text.size(), SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            case SqlValue::Kind::Bytes:
+                rc = sqlite3_bind_blob64(stmt, index, v.text.data(), v.text.size(), SQLITE_STATIC);
+                break;
         }
         if (rc != SQLITE_OK) fail(std::string("cannot bind ") + name, rc);
     }
@@ -106,8 +110,12 @@ void SqliteConnection::script(std::string_view sql) {
     }
 }
 
-void SqliteConnection::begin() { run("begin", "BEGIN IMMEDIATE", {}); }
-void SqliteConnection::commit() { run("commit", "COMMIT", {}); }
+void SqliteConnection::begin() {
+    run("begin", "BEGIN IMMEDIATE", {});
+}
+void SqliteConnection::commit() {
+    run("commit", "COMMIT", {});
+}
 void SqliteConnection::rollback() {
     if (!sqlite3_get_autocommit(db_)) run("rollback", "ROLLBACK", {});
 }

@@ -9,20 +9,27 @@
 
 namespace server {
 
-const char* boardName(Board b) { return b == Board::Daily ? "daily" : "distance"; }
+const char* boardName(Board b) {
+    return b == Board::Daily ? "daily" : "distance";
+}
 
 const char* periodName(Period p) {
     switch (p) {
-        case Period::Day: return "day";
-        case Period::Week: return "week";
-        case Period::All: break;
+        case Period::Day:
+            return "day";
+        case Period::Week:
+            return "week";
+        case Period::All:
+            break;
     }
     return "all";
 }
 
 namespace {
 
-Board boardFrom(const std::string& s) { return s == "daily" ? Board::Daily : Board::Distance; }
+Board boardFrom(const std::string& s) {
+    return s == "daily" ? Board::Daily : Board::Distance;
+}
 
 constexpr int kMaxAttempts = 10;
 
@@ -61,8 +68,10 @@ public:
             }
         }
         std::lock_guard lock(store_.mutex_);
-        if (connection_) store_.idle_.push_back(std::move(connection_));
-        else store_.idle_.push_back(nullptr);
+        if (connection_)
+            store_.idle_.push_back(std::move(connection_));
+        else
+            store_.idle_.push_back(nullptr);
         store_.available_.notify_one();
     }
     SqlConnection& get() {
@@ -181,11 +190,11 @@ std::optional<std::string> Store::rankRun(const Ticket& t, const RankedRun& run,
                 .changed != 1) {
             return std::nullopt;
         }
-        c.run("run_insert",
-              "INSERT INTO runs (id, ticket_id, player_id, board, distance, frames, ranked_at, file) "
-              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-              {runId, t.id, t.playerId, std::string(boardName(t.board)), run.distance, run.frames, now,
-               Blob{run.file}});
+        c.run(
+            "run_insert",
+            "INSERT INTO runs (id, ticket_id, player_id, board, distance, frames, ranked_at, file) "
+            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+            {runId, t.id, t.playerId, std::string(boardName(t.board)), run.distance, run.frames, now, Blob{run.file}});
         // Every run counts on the distance board; a daily ticket's run on the daily one too, on
         // the day of its seed.
         std::vector<std::pair<Board, std::int64_t>> boards = {{Board::Distance, dayOf(now)}};
@@ -200,8 +209,8 @@ std::optional<std::string> Store::rankRun(const Ticket& t, const RankedRun& run,
                       "ON CONFLICT (board, period, period_key, player_id) DO UPDATE SET "
                       "distance = excluded.distance, reached_at = excluded.reached_at, run_id = excluded.run_id "
                       "WHERE excluded.distance > bests.distance",
-                      {std::string(boardName(board)), std::string(periodName(period)), key, t.playerId,
-                       run.distance, now, runId});
+                      {std::string(boardName(board)), std::string(periodName(period)), key, t.playerId, run.distance,
+                       now, runId});
             }
         }
         return runId;
@@ -217,11 +226,14 @@ std::vector<BoardEntry> Store::boardPage(const BoardKey& key, const BoardCursor&
                                       key.periodKey};
         if (after.runId.empty()) {
             base.push_back(std::int64_t{limit});
-            r = c.run("board_top", std::string(kEntryColumns) + "ORDER BY b.distance DESC, b.reached_at, b.run_id LIMIT $4",
-                      base);
+            r = c.run("board_top",
+                      std::string(kEntryColumns) + "ORDER BY b.distance DESC, b.reached_at, b.run_id LIMIT $4", base);
         } else {
             rank = rankAbove(c, key, after) + 1;
-            base.insert(base.end(), {after.distance, after.reachedAt, after.runId, std::int64_t{limit}});
+            base.emplace_back(after.distance);
+            base.emplace_back(after.reachedAt);
+            base.emplace_back(after.runId);
+            base.emplace_back(std::int64_t{limit});
             r = c.run("board_after",
                       std::string(kEntryColumns) +
                           "AND (b.distance < $4 OR (b.distance = $4 AND (b.reached_at > $5 OR "
@@ -241,16 +253,16 @@ std::int64_t Store::rankAbove(SqlConnection& c, const BoardKey& key, const Board
     auto r = c.run("board_count_above",
                    "SELECT COUNT(*) FROM bests WHERE board = $1 AND period = $2 AND period_key = $3 "
                    "AND (distance > $4 OR (distance = $4 AND (reached_at < $5 OR (reached_at = $5 AND run_id < $6))))",
-                   {std::string(boardName(key.board)), std::string(periodName(key.period)), key.periodKey,
-                    at.distance, at.reachedAt, at.runId});
+                   {std::string(boardName(key.board)), std::string(periodName(key.period)), key.periodKey, at.distance,
+                    at.reachedAt, at.runId});
     return r.rows.at(0).integer(0);
 }
 
 std::optional<BoardEntry> Store::standing(const BoardKey& key, const std::string& playerId) {
     return withConnection(false, [&](SqlConnection& c) -> std::optional<BoardEntry> {
-        auto r = c.run("board_player", std::string(kEntryColumns) + "AND b.player_id = $4",
-                       {std::string(boardName(key.board)), std::string(periodName(key.period)), key.periodKey,
-                        playerId});
+        auto r =
+            c.run("board_player", std::string(kEntryColumns) + "AND b.player_id = $4",
+                  {std::string(boardName(key.board)), std::string(periodName(key.period)), key.periodKey, playerId});
         if (r.rows.empty()) return std::nullopt;
         BoardEntry e = entryFrom(r.rows[0]);
         e.rank = rankAbove(c, key, BoardCursor{e.distance, e.reachedAt, e.runId}) + 1;

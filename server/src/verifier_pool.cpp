@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -18,11 +18,16 @@ namespace server {
 
 const char* outcomeName(Replay::Outcome o) {
     switch (o) {
-        case Replay::Outcome::Holds: return "holds";
-        case Replay::Outcome::Differs: return "differs";
-        case Replay::Outcome::Unreadable: return "unreadable";
-        case Replay::Outcome::Crashed: return "crashed";
-        case Replay::Outcome::OverCpu: return "over_cpu";
+        case Replay::Outcome::Holds:
+            return "holds";
+        case Replay::Outcome::Differs:
+            return "differs";
+        case Replay::Outcome::Unreadable:
+            return "unreadable";
+        case Replay::Outcome::Crashed:
+            return "crashed";
+        case Replay::Outcome::OverCpu:
+            return "over_cpu";
     }
     return "crashed";
 }
@@ -50,7 +55,8 @@ bool readAll(int fd, void* data, std::size_t n, std::chrono::steady_clock::time_
     auto* p = static_cast<char*>(data);
     while (n > 0) {
         if (deadline != std::chrono::steady_clock::time_point{}) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd pfd{fd, POLLIN, 0};
             int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
@@ -73,8 +79,11 @@ double cpuSecondsOfSelf() {
 }
 
 nlohmann::json toJson(const Replay& r) {
-    return {{"outcome", outcomeName(r.outcome)}, {"reason", r.reason}, {"distance", r.distance},
-            {"frames", r.frames}, {"cpu", r.cpuSeconds}};
+    return {{"outcome", outcomeName(r.outcome)},
+            {"reason", r.reason},
+            {"distance", r.distance},
+            {"frames", r.frames},
+            {"cpu", r.cpuSeconds}};
 }
 
 Replay fromJson(const nlohmann::json& j) {
@@ -99,12 +108,18 @@ VerifierPool::VerifierPool(VerifierSettings settings) : settings_(std::move(sett
 }
 
 VerifierPool::~VerifierPool() {
+    stop();
+}
+
+void VerifierPool::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads_) {
+        if (t.joinable()) t.join();
+    }
 }
 
 bool VerifierPool::submit(std::string runFile, Done done) {
@@ -131,8 +146,13 @@ bool VerifierPool::spawn(Worker& w) {
         return false;
     }
     std::string cpu = std::to_string(settings_.cpuSeconds);
-    std::vector<char*> argv = {const_cast<char*>(settings_.program.c_str()), const_cast<char*>("--verify-worker"),
-                               const_cast<char*>("--cpu-seconds"), cpu.data(), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(settings_.program.c_str()),
+                               const_cast<char*>("--verify-worker"),
+                               const_cast<char*>("--cpu-seconds"),
+                               cpu.data(),
+                               const_cast<char*>("--assets"),
+                               settings_.assetsDir.data(),
+                               nullptr};
     rlimit memory{static_cast<rlim_t>(settings_.memoryBytes), static_cast<rlim_t>(settings_.memoryBytes)};
     pid_t parent = getpid();
     pid_t pid = fork();

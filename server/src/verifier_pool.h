@@ -21,10 +21,10 @@ namespace server {
 struct Replay {
     enum class Outcome { Holds, Differs, Unreadable, Crashed, OverCpu };
     Outcome outcome = Outcome::Crashed;
-    std::string reason;          // why it differs or does not read
-    std::int64_t distance = 0;   // the replayed distance (Holds)
-    std::int64_t frames = 0;     // frames replayed
-    double cpuSeconds = 0;       // the worker's CPU time for this replay
+    std::string reason;         // why it differs or does not read
+    std::int64_t distance = 0;  // the replayed distance (Holds)
+    std::int64_t frames = 0;    // frames replayed
+    double cpuSeconds = 0;      // the worker's CPU time for this replay
     double wallSeconds = 0;
 };
 
@@ -36,6 +36,7 @@ struct VerifierSettings {
     int queueCapacity = 8;  // waiting runs beyond those being replayed
     int cpuSeconds = 10;    // a replay's cap
     std::int64_t memoryBytes = std::int64_t{1} << 30;
+    std::string assetsDir = "assets";  // the game's assets, for the worker's replays
 };
 
 class VerifierPool {
@@ -50,6 +51,8 @@ public:
     // `done` never called, when the queue is full.
     bool submit(std::string runFile, Done done);
     int queued() const;
+    // Answers what is queued, ends the workers and refuses what comes after.
+    void stop();
     int workers() const { return settings_.workers; }
 
 private:

@@ -31,7 +31,7 @@ inline constexpr uint32_t kRulesVersion = 1;
 inline constexpr uint32_t kDigestEvery = 60;
 
 // Limits of what a file may hold; a file beyond one is refused.
-inline constexpr size_t kMaxRunFileBytes = size_t{1} << 20;    // 1 MB; an hour is some 40 KB
+inline constexpr size_t kMaxRunFileBytes = size_t{1} << 20;         // 1 MB; an hour is some 40 KB
 inline constexpr uint64_t kMaxFrames = uint64_t{60} * 60 * 60 * 4;  // four hours of play
 inline constexpr size_t kMaxEvents = 600000;
 inline constexpr size_t kMaxSceneName = 16;
