@@ -26,15 +26,20 @@ inline constexpr uint32_t kFormatVersion = 1;
 inline constexpr uint32_t kRulesVersion = 1;
 
 // The scene's state digest is taken every this many frames (one second of play), and at the
-// run's last frame: a drifting replay is caught within a second of where it went wrong, and an
-// hour costs 3,600 digests (8 bytes each, some 28 KB).
+// run's last frame: a drifting replay is named within a second of where it went wrong, and an
+// hour costs 3,600 digests. Each keeps the low 32 bits of the 64-bit digest (4 bytes, 14 KB an
+// hour): a replay that drifts stays off, so the next digests catch what one might miss.
 inline constexpr uint32_t kDigestEvery = 60;
 
 // Limits of what a file may hold; a file beyond one is refused.
 inline constexpr size_t kMaxRunFileBytes = size_t{1} << 20;         // 1 MB; an hour is some 40 KB
 inline constexpr uint64_t kMaxFrames = uint64_t{60} * 60 * 60 * 4;  // four hours of play
 inline constexpr size_t kMaxEvents = 600000;
-inline constexpr size_t kMaxSceneName = 16;
+inline constexpr size_t kMaxSceneName = 32;
+inline constexpr int kMaxTouchId = 65535;
+inline constexpr int32_t kMaxPosition = 1 << 24;   // in 1/100 design units, either sign
+inline constexpr int kMaxKeyCode = 1 << 20;        // either sign
+inline constexpr uint32_t kMaxScreenSide = 16384;  // pixels
 
 // The run's result, as the --summary line tells it.
 struct Summary {
@@ -46,23 +51,41 @@ struct Summary {
     bool operator==(const Summary&) const = default;
 };
 
+// What the data folder held when the run began: the game shows the best and counts berries and
+// rabbits on from the totals, and the sound switch shows on the home menu, so a replay starts
+// from the same.
+struct StoredTotals {
+    int32_t best = 0;
+    int32_t gifts = 0;
+    int32_t rabbits = 0;
+    bool sound = false;
+    bool operator==(const StoredTotals&) const = default;
+};
+
 struct RunFile {
     uint32_t formatVersion = kFormatVersion;
     uint32_t rulesVersion = kRulesVersion;
     uint64_t seed = 1;
-    std::string firstScene = "home";  // as --start takes it: splash, home, runner
+    std::string firstScene;  // as --start takes it (splash, home, runner, result); empty: the launch's
     // The bot played from frame 1 (--autoplay); `takeoverFrame` is the frame whose events were
     // the player's first (0: the bot played the whole run). Without the bot the player played
     // all of it and takeoverFrame is 0.
     bool botPlayed = false;
     uint64_t takeoverFrame = 0;
+    // The advertising placeholders were shown (they take taps); not with --no-ads.
+    bool adsShown = true;
+    // The screen in pixels: the world goes on into the margins of a screen of another shape.
+    uint32_t screenWidth = 1280, screenHeight = 720;
+    StoredTotals start;
     Summary claimed;
-    // The player's input events by frame (the bot's touches are not stored: the replay runs
-    // the bot again). Sorted by frame, each frame in 1..claimed.frames.
+    // Every input event the game got, by frame, the bot's touches as well as the player's (so a
+    // replay needs no bot). Sorted by frame, each frame in 1..claimed.frames; positions in
+    // design units, to 1/100.
     std::vector<engine::ScriptedInput> events;
-    // digests[i] is the state digest after frame (i + 1) * kDigestEvery; the last one is that
-    // of the run's last frame when claimed.frames is not a multiple of kDigestEvery.
-    std::vector<uint64_t> digests;
+    // digests[i] is the low 32 bits of the state digest (runs/run_digest.h) after frame
+    // (i + 1) * kDigestEvery; the last one is that of the run's last frame when claimed.frames
+    // is not a multiple of kDigestEvery.
+    std::vector<uint32_t> digests;
 
     bool operator==(const RunFile&) const;
 };
