@@ -9,6 +9,7 @@
 #include "input_feed.h"
 #include "run.h"
 #include "services/overlays.h"
+#include "session_recording.h"
 #include "soak_stats.h"
 
 namespace desktop {
@@ -48,7 +49,7 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
                                const std::vector<engine::ScriptedInput>& script) {
     engine::Director* director = engine::Director::getInstance();
     shell::InputFeed feed(script);
-    if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
+    SessionRecording recording(feed, options, headlessScreen(options));
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
     std::optional<SoakStats> stats;
     if (options.soak) stats.emplace(static_cast<uint64_t>(options.frames));
@@ -68,7 +69,7 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
         shots.report(announce);  // a shot that could not be written ends the run
     }
     shots.finish(announce);
-    feed.finishRecording();
+    recording.finish();
     if (stats) std::printf("%s\n", stats->line(feed.bot()->runs(), feed.bot()->deathsSeen()).c_str());
     return ran;
 }

@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     engine::Log::instance().setEcho(options.log);
     services::setAndroidLogEcho(options.log);
     engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
+    if (!options.verifyFile.empty()) return desktop::verifyRunFile(options);  // no data folder: nothing is saved
     const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     if (options.dataDir.empty())
         if (std::string why = desktop::dataDirProblem(dataDir); !why.empty())

@@ -28,6 +28,9 @@ engine::Size headlessScreen(const shell::Options& options);
 // (the screen), cropped as the view crops, and hands it to `writer` to be written as a PNG.
 void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer);
 
+// --verify: 0 when the run file holds, 1 when it differs, 2 when it does not read.
+int verifyRunFile(const shell::Options& options);
+
 // --fairness: the table of every chunk of `assetsDir`; 0 when every chunk is fair, 1 if not.
 int printFairness(const std::string& assetsDir);
 

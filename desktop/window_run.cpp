@@ -32,6 +32,7 @@
 #include "run.h"
 #include "screen_area.h"
 #include "services/overlays.h"
+#include "session_recording.h"
 #include "window_output.h"
 
 namespace desktop {
@@ -113,7 +114,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     PauseControl pause(activity);
 
     shell::InputFeed feed(script);
-    if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
+    SessionRecording recording(feed, options, {static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)});
     if (options.autoplay) feed.autoplay();
     // Window fractions to design units: into the screen's pixels, then through the view.
     LiveInput input(feed, [&](float fx, float fy) {
@@ -230,7 +231,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
             clock.waitUntil(last + (kStep - pending));  // the next step's time
         }
     }
-    feed.finishRecording();
+    recording.finish();
     const double took = clock.now() - began;
     engine::log(
         "window: %llu frames in %.1f s (%.1f a second), %llu drawn, %llu shown; the other %llu showed what "

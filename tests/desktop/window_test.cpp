@@ -65,9 +65,10 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
               "260 pad axis lefty 20000\n280 pad axis lefty 0\n300 pad axis righttrigger 0\n"
               "310 finger down 1 1100 100\n380 finger up 1 1100 100\n");
     RunResult live =
-        windowed("--start runner --frames 400 --summary --seed 3 --inject-events events.txt --record rec.txt");
+        windowed("--start runner --frames 400 --summary --seed 3 --inject-events events.txt --record rec.run");
     ASSERT_EQ(live.exitCode, 0) << live.err;
-    const std::string rec = readFile(dir / "rec.txt");
+    const std::string rec = recordedEvents(dir / "rec.run");
+    writeFile(dir / "rec.txt", rec);
     for (const char* event :
          {" down 101 1100 100", " down 102 100 68", " down 103 270 68", " up 103 270 68", " down 1 1100 100"})
         EXPECT_NE(rec.find(event), std::string::npos) << event << " in\n" << rec;
@@ -77,16 +78,19 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(summaryOf(replay), summaryOf(live));
     EXPECT_EQ(summaryOf(live).find("\"miles\":0,"), std::string::npos) << "the held pedal ran: " << summaryOf(live);
+    // The window's run file, checked headless, holds as it is.
+    RunResult verified = run(fresh, "--verify '" + (dir / "rec.run") + "'");
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
 }
 
 TEST_F(WindowTest, BackgroundStopsTheFramesUntilTheWindowComesBack) {
     // Minimised from step 30 to step 90: the key at step 120 reaches the game some 60 frames
     // earlier than its step.
     writeFile(dir / "events.txt", "30 window minimized\n90 window restored\n120 key up Escape\n");
-    RunResult r = windowed("--frames 300 --inject-events events.txt --record rec.txt --summary");
+    RunResult r = windowed("--frames 300 --inject-events events.txt --record rec.run --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::smatch m;
-    const std::string rec = readFile(dir / "rec.txt");
+    const std::string rec = recordedEvents(dir / "rec.run");
     ASSERT_TRUE(std::regex_search(rec, m, std::regex(R"((\d+) key 6)"))) << rec;
     EXPECT_LT(std::stoi(m[1]), 120 - 40);
     EXPECT_GE(std::stoi(m[1]), 120 - 70);
@@ -105,9 +109,9 @@ class WindowPause : public WindowTest, public ::testing::WithParamInterface<Paus
 TEST_P(WindowPause, StopsTheFramesUntilAKeyOrTapResumes) {
     const PauseCase& c = GetParam();
     writeFile(dir / "events.txt", "30 " + c.pauseLine + "\n" + c.resumeLines + "200 key up Escape\n");
-    RunResult r = windowed("--frames 400 --start runner --inject-events events.txt --record rec.txt --summary");
+    RunResult r = windowed("--frames 400 --start runner --inject-events events.txt --record rec.run --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string rec = readFile(dir / "rec.txt");
+    const std::string rec = recordedEvents(dir / "rec.run");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(rec, m, std::regex(R"((\d+) key 6)"))) << rec;
     EXPECT_GE(std::stoi(m[1]), 200 - 130) << rec;
@@ -186,7 +190,7 @@ TEST_F(WindowTest, TheScreenOptionSetsTheShapeAndTheScreenshotSize) {
 TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
     writeFile(dir / "events.txt", "5 key down Alt+Return\n6 key up Alt+Return\n40 key down F11\n41 key up F11\n");
     RunResult r = windowed(
-        "--frames 80 --log --inject-events events.txt --record rec.txt --screenshot 30:full.png "
+        "--frames 80 --log --inject-events events.txt --record rec.run --screenshot 30:full.png "
         "--screenshot 75:back.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     engine::Image full = engine::Image::loadFile(dir / "full.png");
@@ -196,7 +200,7 @@ TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
     EXPECT_NE(r.err.find("output 1280 x 1024 pixels, screen 1280 x 1024 at (0, 0)"), std::string::npos) << r.err;
     EXPECT_EQ(back.width, 1280);
     EXPECT_EQ(back.height, 720);
-    EXPECT_EQ(readFile(dir / "rec.txt").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";
+    EXPECT_EQ(recordedEvents(dir / "rec.run").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";
 }
 
 // The result screen's keys press its buttons; the runner's jump and bridge keys press none.

@@ -23,7 +23,8 @@ struct VerifyLimits {
 struct Verdict {
     enum Outcome { Holds, Differs, Unreadable };
     Outcome outcome = Unreadable;
-    // Why it differs or does not read (empty when it holds): "frame 1260: the state differs",
+    // Why it differs or does not read (empty when it holds): "frame 1260: the game's state
+    // differs from the run's",
     // "the claimed miles 48914 are 48913 in the replay", "rules version 2, this build plays 1".
     std::string reason;
     uint64_t firstDifferingFrame = 0;  // 0 when no frame's digest differs
