@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -74,11 +75,17 @@ void HttpClient::connectSocket() {
 }
 
 bool HttpClient::exchange(const std::string& bytes, HttpReply& reply) {
+    // A server may answer before it read the whole body (413 for one too long): then the
+    // rest is not sent and the answer is read.
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        pollfd pfd{fd_, POLLOUT | POLLIN, 0};
+        if (::poll(&pfd, 1, timeoutSeconds_ * 1000) <= 0) throw HttpError("the server stopped reading");
+        if (pfd.revents & POLLIN) break;
+        ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0 && sent == 0) return false;  // a kept-alive connection the server had closed
+        if (n <= 0) throw HttpError("the server closed the connection mid-request");
         sent += static_cast<std::size_t>(n);
     }
     std::string in;
@@ -119,6 +126,7 @@ bool HttpClient::exchange(const std::string& bytes, HttpReply& reply) {
                 reply.headers[name] = value;
             }
             if (!reply.header("content-length").empty()) length = std::atoll(reply.header("content-length").c_str());
+            if (reply.status == 204 || reply.status == 304 || reply.status < 200) length = 0;  // never a body
             closeAfter = reply.header("connection") == "close";
         }
     }

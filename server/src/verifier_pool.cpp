@@ -125,7 +125,11 @@ void VerifierPool::stop() {
 bool VerifierPool::submit(std::string runFile, Done done) {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || queue_.size() >= static_cast<std::size_t>(settings_.queueCapacity)) return false;
+        // Idle workers take a run at once; beyond them, queueCapacity runs may wait.
+        if (stopping_ ||
+            queue_.size() + busy_ >= static_cast<std::size_t>(settings_.workers + settings_.queueCapacity)) {
+            return false;
+        }
         queue_.push_back(Job{std::move(runFile), std::move(done)});
     }
     wake_.notify_one();
@@ -245,11 +249,14 @@ void VerifierPool::serve() {
             if (queue_.empty()) break;
             job = std::move(queue_.front());
             queue_.pop_front();
+            ++busy_;
         }
         auto start = std::chrono::steady_clock::now();
         Replay r = replay(worker, job.runFile);
         r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         job.done(r);
+        std::lock_guard lock(mutex_);
+        --busy_;
     }
     // Queued runs when the pool stops are answered, not dropped.
     end(worker);

@@ -74,6 +74,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    std::size_t busy_ = 0;  // runs being replayed
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
