@@ -7,9 +7,12 @@
 namespace server {
 
 namespace {
-// Past this many keys in a shard, buckets that refilled are dropped: a full bucket and none
-// at all allow the same.
+// Past this many keys in a shard, buckets that refilled are dropped (a full bucket and none at
+// all allow the same), at most once a second so that a flood of new keys costs no sweep each.
+// Past the hard cap a shard forgets everything rather than grow without end.
 constexpr std::size_t kShardKeys = 4096;
+constexpr std::size_t kShardCap = 16384;
+constexpr std::int64_t kSweepEveryMs = 1000;
 }  // namespace
 
 RateLimiter::RateLimiter(double perMinute, double burst) : perMs_(perMinute / 60000.0), burst_(std::max(1.0, burst)) {}
@@ -24,7 +27,11 @@ void RateLimiter::forgetFull(Shard& shard, std::int64_t nowMs) {
 int RateLimiter::take(const std::string& key, std::int64_t nowMs) {
     Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
     std::lock_guard lock(shard.mutex);
-    if (shard.buckets.size() >= kShardKeys) forgetFull(shard, nowMs);
+    if (shard.buckets.size() >= kShardKeys && nowMs - shard.sweptMs >= kSweepEveryMs) {
+        forgetFull(shard, nowMs);
+        shard.sweptMs = nowMs;
+    }
+    if (shard.buckets.size() >= kShardCap) shard.buckets.clear();
     auto [it, fresh] = shard.buckets.try_emplace(key, Bucket{burst_, nowMs});
     Bucket& b = it->second;
     if (!fresh) {

@@ -26,6 +26,7 @@ private:
     struct Shard {
         std::mutex mutex;
         std::unordered_map<std::string, Bucket> buckets;
+        std::int64_t sweptMs = -1000000;
     };
     void forgetFull(Shard& shard, std::int64_t nowMs);
 
