@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace server {
 
 SqliteConnection::SqliteConnection(const std::string& path) {
@@ -46,8 +48,9 @@ SqlResult SqliteConnection::run(const char* name, std::string_view sql, const st
     sqlite3_clear_bindings(stmt);
     // $1, $2, ... are named parameters to SQLite: bound by their names, in any order and reused.
     for (std::size_t i = 0; i < params.size(); ++i) {
-        std::string key = "$" + std::to_string(i + 1);
-        int index = sqlite3_bind_parameter_index(stmt, key.c_str());
+        char key[24];
+        std::snprintf(key, sizeof key, "$%zu", i + 1);
+        int index = sqlite3_bind_parameter_index(stmt, key);
         if (index == 0) continue;
         const SqlValue& v = params[i];
         int rc = SQLITE_OK;
