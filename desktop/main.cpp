@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         if (!options.assetsDir.empty() && !fs::is_directory(options.assetsDir))
             throw shell::UsageError("--assets needs a folder; there is none at '" + options.assetsDir + "'");
         // The totals of a run are kept there: a folder that cannot be written would lose them.
-        if (!options.dataDir.empty())
+        if (!options.dataDir.empty() && options.verifyFile.empty())  // a replay keeps no data
             if (std::string why = desktop::dataDirProblem(options.dataDir); !why.empty())
                 throw shell::UsageError("--data-dir cannot write '" + options.dataDir + "' (" + why + ")");
     } catch (const shell::UsageError& e) {

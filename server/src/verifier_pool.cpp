@@ -72,10 +72,16 @@ bool readAll(int fd, void* data, std::size_t n, std::chrono::steady_clock::time_
     return true;
 }
 
+// The worker's CPU time and that of the children it waited for: a replay may run in a child
+// process of its own.
 double cpuSecondsOfSelf() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 nlohmann::json toJson(const Replay& r) {
@@ -270,8 +276,9 @@ int runVerifyWorker(int cpuSeconds, const std::function<Replay(const std::string
         if (length > kMaxJobBytes) return 1;
         std::string runFile(length, '\0');
         if (!readAll(0, runFile.data(), runFile.size())) return 1;
-        // RLIMIT_CPU counts the process's whole life: each run gets the cap on top of what
-        // the runs before it used. SIGXCPU at the soft limit ends the process.
+        // RLIMIT_CPU counts a process's whole life: each run gets the cap on top of what the
+        // runs before it used (a child replaying for it inherits the limit and starts from
+        // nothing). SIGXCPU at the soft limit ends the process.
         double before = cpuSecondsOfSelf();
         rlim_t soft = static_cast<rlim_t>(before) + 1 + static_cast<rlim_t>(cpuSeconds);
         rlimit cpu{};

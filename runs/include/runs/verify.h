@@ -2,10 +2,11 @@
 // Verifying a run: the run file played again headless, with no saving and no sound, as fast as
 // it runs, and compared with what it claims.
 //
-// The engine is one per process (engine::Director::getInstance()), so one verification runs
-// at a time in a process and never beside a game that plays: a server verifies in worker
-// processes. Each verification sets the engine and the game up afresh and leaves them ready
-// for the next, so one process may verify many files one after another.
+// The engine is one per process (engine::Director::getInstance()) and the game keeps some of
+// what a launch made for the life of its process, so each replay runs in a child process of
+// its own (fork), from a process that does not play itself: one verification at a time per
+// thread, any number one after another, none of them touching the caller's engine. (On
+// WebAssembly, which has no processes, the replay runs in the calling process: one a page.)
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,8 @@ struct Verdict {
     std::string reason;
     uint64_t firstDifferingFrame = 0;  // 0 when no frame's digest differs
     Summary replayed;                  // what the replay ran to (as far as it ran)
+    double cpuSeconds = 0;             // the replay's CPU time
+    uint64_t peakMemoryBytes = 0;      // the replaying process's peak resident memory (0: not known)
     RunFile header;                    // the file as read, without its events and digests
 };
 
