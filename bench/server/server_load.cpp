@@ -116,7 +116,7 @@ struct PhaseResult {
     std::size_t done = 0;
     std::size_t failed = 0;
     std::map<std::string, std::size_t> statuses;  // "200", "503", "422 reason"
-    std::vector<double> latencies;  // ms
+    std::vector<double> latencies;                // ms
     double seconds = 0;
 };
 
@@ -169,16 +169,18 @@ void report(const char* name, const PhaseResult& r, double serverCpu) {
     std::string statuses;
     for (const auto& [s, n] : r.statuses) statuses += " " + s + ":" + std::to_string(n);
     double rate = r.done / r.seconds;
-    std::printf("%-34s %7zu in %5.2f s  %9.0f /s  p50 %6.2f ms  p99 %6.2f ms  server CPU %5.2f s (%7.0f /s per core)  statuses%s\n",
-                name, r.done, r.seconds, rate, percentile(r.latencies, 0.5), percentile(r.latencies, 0.99), serverCpu,
-                serverCpu > 0 ? r.done / serverCpu : 0.0, statuses.c_str());
+    std::printf(
+        "%-34s %7zu in %5.2f s  %9.0f /s  p50 %6.2f ms  p99 %6.2f ms  server CPU %5.2f s (%7.0f /s per core)  "
+        "statuses%s\n",
+        name, r.done, r.seconds, rate, percentile(r.latencies, 0.5), percentile(r.latencies, 0.99), serverCpu,
+        serverCpu > 0 ? r.done / serverCpu : 0.0, statuses.c_str());
 }
 
 std::string recordFiveMinuteRun(std::uint64_t seed, const std::string& dir) {
     std::string file = dir + "/five.kvr";
     std::string command = std::string(KAVAROO_GAME_PROGRAM) + " --headless --start runner --frames 18000 --seed " +
-                          std::to_string(seed) + " --input " + KAVAROO_SOURCE_DIR + "/desktop/demo-run.txt --data-dir " +
-                          dir + "/data --record " + file + " >/dev/null 2>&1";
+                          std::to_string(seed) + " --input " + KAVAROO_SOURCE_DIR +
+                          "/desktop/demo-run.txt --data-dir " + dir + "/data --record " + file + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "server_load: cannot record a run\n");
         std::exit(1);
@@ -199,12 +201,17 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--db") o.db = argv[i + 1];
-        else if (a == "--seconds") o.seconds = std::atof(argv[i + 1]);
-        else if (a == "--http-threads") o.httpThreads = std::atoi(argv[i + 1]);
-        else if (a == "--workers") o.workers = std::atoi(argv[i + 1]);
+        if (a == "--db")
+            o.db = argv[i + 1];
+        else if (a == "--seconds")
+            o.seconds = std::atof(argv[i + 1]);
+        else if (a == "--http-threads")
+            o.httpThreads = std::atoi(argv[i + 1]);
+        else if (a == "--workers")
+            o.workers = std::atoi(argv[i + 1]);
         else {
-            std::fprintf(stderr, "usage: server_load [--db postgresql://...] [--seconds S] [--http-threads H] [--workers W]\n");
+            std::fprintf(stderr,
+                         "usage: server_load [--db postgresql://...] [--seconds S] [--http-threads H] [--workers W]\n");
             return 2;
         }
     }
@@ -257,7 +264,8 @@ int main(int argc, char** argv) {
                 cpuPerRun * 1000, run.size(), workers, cpuPerRun > 0 ? workers / cpuPerRun : 0);
 
     auto readBoard = [&](kavaroo::HttpClient& c, std::size_t i, int) {
-        const char* targets[] = {"/boards/daily?period=day", "/boards/distance", "/boards/distance?period=week&limit=20"};
+        const char* targets[] = {"/boards/daily?period=day", "/boards/distance",
+                                 "/boards/distance?period=week&limit=20"};
         return c.request("GET", targets[i % 3]);
     };
     cpu0 = cpuSecondsOf(server.pid);
@@ -265,18 +273,19 @@ int main(int argc, char** argv) {
     report("board reads", reads, cpuSecondsOf(server.pid) - cpu0);
 
     // Submissions sent faster than the workers replay: what they cannot take is answered 503.
-    auto submitting = tickets(std::min<std::size_t>(players.size(), 4000));
+    auto submitting = tickets(8000);
     std::atomic<bool> stop{false};
     PhaseResult submitted;
     double cpuSubmit0 = metric(control, "kavaroo_verification_cpu_seconds_total");
     std::size_t ranked0 = static_cast<std::size_t>(metric(control, "kavaroo_runs_ranked_total"));
     std::thread submitter([&] {
-        submitted = phase(server.url, 3 * workers, submitting.size(), o.seconds + 1, [&](kavaroo::HttpClient& c, std::size_t i, int) {
-            auto r = c.request("POST", "/tickets/" + submitting[i].first + "/run", run,
-                               {{"Authorization", submitting[i].second}});
-            if (r.status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return r;
-        });
+        submitted = phase(server.url, 6 * workers, submitting.size(), o.seconds + 1,
+                          [&](kavaroo::HttpClient& c, std::size_t i, int) {
+                              auto r = c.request("POST", "/tickets/" + submitting[i].first + "/run", run,
+                                                 {{"Authorization", submitting[i].second}});
+                              if (r.status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                              return r;
+                          });
         stop = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -285,14 +294,17 @@ int main(int argc, char** argv) {
     report("board reads beside busy replays", busyReads, cpuSecondsOf(server.pid) - cpu0);
     submitter.join();
     double ranked = metric(control, "kavaroo_runs_ranked_total") - ranked0;
+    std::printf("a replay's wall time in its worker: %.1f ms on average (queueing excluded)\n",
+                1000 * metric(control, "kavaroo_verification_seconds_sum") /
+                    std::max(1.0, metric(control, "kavaroo_verification_seconds_count")));
     double usedCpu = metric(control, "kavaroo_verification_cpu_seconds_total") - cpuSubmit0;
     report("verified submissions (all answers)", submitted, 0);
     double capacity = cpuPerRun > 0 ? workers / cpuPerRun : 0;
-    std::printf("ranked %.0f in %.2f s: %.1f runs/s = %.0f %% of the replay capacity (%.0f runs/s); "
-                "replay CPU %.1f s of %.1f core-seconds\n",
-                ranked, submitted.seconds, ranked / submitted.seconds,
-                capacity > 0 ? 100 * ranked / submitted.seconds / capacity : 0, capacity, usedCpu,
-                workers * submitted.seconds);
+    std::printf(
+        "ranked %.0f in %.2f s: %.1f runs/s = %.0f %% of the replay capacity (%.0f runs/s); "
+        "replay CPU %.1f s of %.1f core-seconds\n",
+        ranked, submitted.seconds, ranked / submitted.seconds,
+        capacity > 0 ? 100 * ranked / submitted.seconds / capacity : 0, capacity, usedCpu, workers * submitted.seconds);
 
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);

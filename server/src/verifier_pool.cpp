@@ -72,16 +72,16 @@ bool readAll(int fd, void* data, std::size_t n, std::chrono::steady_clock::time_
     return true;
 }
 
+double cpuSecondsOf(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The worker's CPU time and that of the children it waited for: a replay may run in a child
 // process of its own.
-double cpuSecondsOfSelf() {
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage u{};
-        getrusage(who, &u);
-        total += u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
+double cpuSecondsWithChildren() {
+    return cpuSecondsOf(RUSAGE_SELF) + cpuSecondsOf(RUSAGE_CHILDREN);
 }
 
 nlohmann::json toJson(const Replay& r) {
@@ -111,6 +111,7 @@ Replay fromJson(const nlohmann::json& j) {
 VerifierPool::VerifierPool(VerifierSettings settings) : settings_(std::move(settings)) {
     if (settings_.workers < 1) settings_.workers = 1;
     for (int i = 0; i < settings_.workers; ++i) threads_.emplace_back([this] { serve(); });
+    for (int i = 0; i < settings_.workers; ++i) finishers_.emplace_back([this] { finish(); });
 }
 
 VerifierPool::~VerifierPool() {
@@ -124,6 +125,14 @@ void VerifierPool::stop() {
     }
     wake_.notify_all();
     for (auto& t : threads_) {
+        if (t.joinable()) t.join();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        finishersStop_ = true;
+    }
+    finishedReady_.notify_all();
+    for (auto& t : finishers_) {
         if (t.joinable()) t.join();
     }
 }
@@ -260,12 +269,32 @@ void VerifierPool::serve() {
         auto start = std::chrono::steady_clock::now();
         Replay r = replay(worker, job.runFile);
         r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        job.done(r);
-        std::lock_guard lock(mutex_);
-        --busy_;
+        {
+            std::lock_guard lock(mutex_);
+            --busy_;
+            finished_.emplace_back(std::move(job), std::move(r));
+        }
+        finishedReady_.notify_one();
     }
     // Queued runs when the pool stops are answered, not dropped.
     end(worker);
+}
+
+void VerifierPool::finish() {
+    for (;;) {
+        std::pair<Job, Replay> item;
+        {
+            std::unique_lock lock(mutex_);
+            finishedReady_.wait(lock, [&] { return finishersStop_ || !finished_.empty(); });
+            if (finished_.empty()) return;
+            item = std::move(finished_.front());
+            finished_.pop_front();
+            ++finishing_;
+        }
+        item.first.done(item.second);
+        std::lock_guard lock(mutex_);
+        --finishing_;
+    }
 }
 
 int runVerifyWorker(int cpuSeconds, const std::function<Replay(const std::string&)>& verify) {
@@ -279,14 +308,14 @@ int runVerifyWorker(int cpuSeconds, const std::function<Replay(const std::string
         // RLIMIT_CPU counts a process's whole life: each run gets the cap on top of what the
         // runs before it used (a child replaying for it inherits the limit and starts from
         // nothing). SIGXCPU at the soft limit ends the process.
-        double before = cpuSecondsOfSelf();
-        rlim_t soft = static_cast<rlim_t>(before) + 1 + static_cast<rlim_t>(cpuSeconds);
+        double before = cpuSecondsWithChildren();
+        rlim_t soft = static_cast<rlim_t>(cpuSecondsOf(RUSAGE_SELF)) + 1 + static_cast<rlim_t>(cpuSeconds);
         rlimit cpu{};
         getrlimit(RLIMIT_CPU, &cpu);
         cpu.rlim_cur = cpu.rlim_max == RLIM_INFINITY ? soft : std::min(soft, cpu.rlim_max);
         setrlimit(RLIMIT_CPU, &cpu);
         Replay r = verify(runFile);
-        r.cpuSeconds = cpuSecondsOfSelf() - before;
+        r.cpuSeconds = cpuSecondsWithChildren() - before;
         std::string reply = toJson(r).dump();
         std::uint64_t replyLength = reply.size();
         if (!writeAll(1, &replyLength, sizeof replyLength) || !writeAll(1, reply.data(), reply.size())) return 1;

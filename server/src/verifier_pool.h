@@ -47,8 +47,9 @@ public:
     VerifierPool(const VerifierPool&) = delete;
     VerifierPool& operator=(const VerifierPool&) = delete;
 
-    // Queues a run file; `done` is called on a pool thread when its replay ends. False, and
-    // `done` never called, when the queue is full.
+    // Queues a run file; `done` is called on a pool thread when its replay ends (not the
+    // worker's: the worker goes on to the next run meanwhile). False, and `done` never
+    // called, when the queue is full.
     bool submit(std::string runFile, Done done);
     int queued() const;
     // Answers what is queued, ends the workers and refuses what comes after.
@@ -66,6 +67,7 @@ private:
         int from = -1;  // the worker's stdout
     };
     void serve();
+    void finish();
     bool spawn(Worker& w);
     void end(Worker& w);
     Replay replay(Worker& w, const std::string& runFile);
@@ -74,7 +76,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
-    std::size_t busy_ = 0;  // runs being replayed
+    std::size_t busy_ = 0;                         // runs being replayed
+    std::deque<std::pair<Job, Replay>> finished_;  // replayed, waiting for their `done`
+    std::condition_variable finishedReady_;
+    std::size_t finishing_ = 0;  // runs in `done`
+    bool finishersStop_ = false;
+    std::vector<std::thread> finishers_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
