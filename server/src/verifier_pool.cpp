@@ -234,13 +234,16 @@ Replay VerifierPool::replay(Worker& w, const std::string& runFile) {
         end(w);
         return r;
     }
-    // The worker died or hung: say how, and start a fresh one for the next run.
+    // The worker died or hung: say how, and start a fresh one for the next run. A worker that
+    // closed its pipe is on its way out (an abort may take a moment to dump its core); one
+    // still silent at the deadline hangs, and is ended.
     close(w.to);
     close(w.from);
     int status = 0;
-    if (waitpid(w.pid, &status, WNOHANG) == 0) {
-        kill(w.pid, SIGKILL);
-        waitpid(w.pid, &status, 0);
+    bool hung = std::chrono::steady_clock::now() >= deadline;
+    if (hung) kill(w.pid, SIGKILL);
+    waitpid(w.pid, &status, 0);
+    if (hung) {
         r.reason = "the replay took longer than its time";
         r.outcome = Replay::Outcome::OverCpu;
     } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
