@@ -172,7 +172,9 @@ bool VerifierPool::spawn(Worker& w) {
                                const_cast<char*>("--assets"),
                                settings_.assetsDir.data(),
                                nullptr};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     rlimit memory{static_cast<rlim_t>(settings_.memoryBytes), static_cast<rlim_t>(settings_.memoryBytes)};
+#endif
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
