@@ -273,38 +273,38 @@ int main(int argc, char** argv) {
     report("board reads", reads, cpuSecondsOf(server.pid) - cpu0);
 
     // Submissions sent faster than the workers replay: what they cannot take is answered 503.
-    auto submitting = tickets(8000);
-    std::atomic<bool> stop{false};
-    PhaseResult submitted;
-    double cpuSubmit0 = metric(control, "kavaroo_verification_cpu_seconds_total");
-    std::size_t ranked0 = static_cast<std::size_t>(metric(control, "kavaroo_runs_ranked_total"));
-    std::thread submitter([&] {
-        submitted = phase(server.url, 6 * workers, submitting.size(), o.seconds + 1,
-                          [&](kavaroo::HttpClient& c, std::size_t i, int) {
-                              auto r = c.request("POST", "/tickets/" + submitting[i].first + "/run", run,
-                                                 {{"Authorization", submitting[i].second}});
-                              if (r.status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                              return r;
-                          });
-        stop = true;
-    });
+    // First alone, against the replay capacity; then beside board reads, which they keep busy.
+    double capacity = cpuPerRun > 0 ? workers / cpuPerRun : 0;
+    auto submissions = [&](const char* name, double seconds) {
+        auto submitting = tickets(4000);
+        double cpuBefore = metric(control, "kavaroo_verification_cpu_seconds_total");
+        double rankedBefore = metric(control, "kavaroo_runs_ranked_total");
+        auto r =
+            phase(server.url, 4 * workers, submitting.size(), seconds, [&](kavaroo::HttpClient& c, std::size_t i, int) {
+                auto reply = c.request("POST", "/tickets/" + submitting[i].first + "/run", run,
+                                       {{"Authorization", submitting[i].second}});
+                if (reply.status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return reply;
+            });
+        double ranked = metric(control, "kavaroo_runs_ranked_total") - rankedBefore;
+        double usedCpu = metric(control, "kavaroo_verification_cpu_seconds_total") - cpuBefore;
+        report(name, r, 0);
+        std::printf(
+            "  ranked %.0f in %.2f s: %.1f runs/s = %.0f %% of the replay capacity (%.0f runs/s); replay CPU %.1f s "
+            "of %.1f core-seconds\n",
+            ranked, r.seconds, ranked / r.seconds, capacity > 0 ? 100 * ranked / r.seconds / capacity : 0, capacity,
+            usedCpu, workers * r.seconds);
+    };
+    submissions("verified submissions", o.seconds);
+    std::thread submitter([&] { submissions("verified submissions beside reads", o.seconds + 1); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     cpu0 = cpuSecondsOf(server.pid);
     auto busyReads = phase(server.url, 2 * o.httpThreads, 2000000, o.seconds - 0.5, readBoard);
     report("board reads beside busy replays", busyReads, cpuSecondsOf(server.pid) - cpu0);
     submitter.join();
-    double ranked = metric(control, "kavaroo_runs_ranked_total") - ranked0;
     std::printf("a replay's wall time in its worker: %.1f ms on average (queueing excluded)\n",
                 1000 * metric(control, "kavaroo_verification_seconds_sum") /
                     std::max(1.0, metric(control, "kavaroo_verification_seconds_count")));
-    double usedCpu = metric(control, "kavaroo_verification_cpu_seconds_total") - cpuSubmit0;
-    report("verified submissions (all answers)", submitted, 0);
-    double capacity = cpuPerRun > 0 ? workers / cpuPerRun : 0;
-    std::printf(
-        "ranked %.0f in %.2f s: %.1f runs/s = %.0f %% of the replay capacity (%.0f runs/s); "
-        "replay CPU %.1f s of %.1f core-seconds\n",
-        ranked, submitted.seconds, ranked / submitted.seconds,
-        capacity > 0 ? 100 * ranked / submitted.seconds / capacity : 0, capacity, usedCpu, workers * submitted.seconds);
 
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);

@@ -265,7 +265,12 @@ void VerifierPool::serve() {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            // A slow database holds the workers back (and so the queue fills and refuses)
+            // rather than letting replayed runs pile up unstored.
+            wake_.wait(lock, [&] {
+                return (stopping_ || !queue_.empty()) &&
+                       finished_.size() < 2 * static_cast<std::size_t>(settings_.workers);
+            });
             if (queue_.empty()) break;
             job = std::move(queue_.front());
             queue_.pop_front();
@@ -297,8 +302,11 @@ void VerifierPool::finish() {
             ++finishing_;
         }
         item.first.done(item.second);
-        std::lock_guard lock(mutex_);
-        --finishing_;
+        {
+            std::lock_guard lock(mutex_);
+            --finishing_;
+        }
+        wake_.notify_all();
     }
 }
 
