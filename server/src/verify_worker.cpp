@@ -1,11 +1,14 @@
 #include "verify_worker.h"
 
+#include "engine/sdl_resources.h"
 #include "runs/verify.h"
 #include "verifier_pool.h"
 
 namespace server {
 
 int verifyWorkerMain(int cpuSeconds, const std::string& assetsDir) {
+    // The replay lays out labels as the game does: with the fonts' rasteriser (no display).
+    engine::installSdlResources();
     runs::setVerifyAssets(assetsDir);
     return runVerifyWorker(cpuSeconds, [cpuSeconds](const std::string& file) {
         runs::VerifyLimits limits;
