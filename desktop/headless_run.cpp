@@ -7,7 +7,7 @@
 #include "input_feed.h"
 #include "picture_output.h"
 #include "run.h"
-#include "session_recording.h"
+#include "runs/session_recording.h"
 #include "soak_stats.h"
 
 namespace desktop {
@@ -33,7 +33,7 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
                                const std::vector<engine::ScriptedInput>& script) {
     engine::Director* director = engine::Director::getInstance();
     shell::InputFeed feed(script);
-    SessionRecording recording(feed, options, headlessScreen(options));
+    runs::SessionRecording recording(feed, options, headlessScreen(options));
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
     std::optional<SoakStats> stats;
     if (options.soak) stats.emplace(static_cast<uint64_t>(options.frames));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "options.h"
 #include "run.h"
 #include "run_seed.h"
+#include "runs/run_file.h"
+#include "runs/session_recording.h"
 #include "services/android_log.h"
 #include "services/overlays.h"
 #include "startup_checks.h"
@@ -63,9 +66,18 @@ bool invisibleVideoDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// The desktop's share: the share text goes on the clipboard when there is one (a window).
+// The desktop's share: the run so far is written as a run file in the data folder, and the
+// share text, with the file's path, goes on the clipboard when there is one (a window).
 void shareToClipboard(const std::string& text) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0) {
+    std::string shared = text;
+    try {
+        const std::string file = runs::SessionRecording::saveForSharing();
+        engine::log("share: the run is in %s", file.c_str());
+        shared += "\nMy run, to watch with kavaroo --watch: " + file;
+    } catch (const std::exception& e) {
+        engine::log("share: the run is not written (%s)", e.what());
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(shared.c_str()) == 0) {
         services::showNotice("SHARE TEXT COPIED TO THE CLIPBOARD");
     } else {
         services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
@@ -163,6 +175,15 @@ int main(int argc, char** argv) {
     shell::seedTheRun(options);
     engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
     firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
+    std::optional<runs::RunFile> watched;
+    if (!options.watchFile.empty()) {
+        try {
+            watched = runs::prepareWatch(options, script);
+        } catch (const runs::RunFileError& e) {
+            std::fprintf(stderr, "kavaroo: cannot watch %s\n", e.what());
+            return 2;
+        }
+    }
 
     if (!options.headless) {
         if (!displayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 ||
@@ -191,7 +212,7 @@ int main(int argc, char** argv) {
             activity.launch(desktop::headlessScreen(options));
             frames = desktop::runHeadless(options, activity, script);
         } else {
-            frames = desktop::runWindowed(options, activity, script, injected);
+            frames = desktop::runWindowed(options, activity, script, injected, watched ? &*watched : nullptr);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kavaroo: %s\n", e.what());

@@ -170,10 +170,12 @@ Options parseOptions(const std::vector<std::string>& args) {
     for (const auto& [option, given] :
          {std::pair{"--verify", !o.verifyFile.empty()}, {"--watch", !o.watchFile.empty()}})
         if (given && (!o.inputFile.empty() || !o.recordFile.empty() || o.seedGiven || !o.start.empty() || o.autoplay ||
-                      o.frames >= 0 || !o.screenshots.empty() || (!o.verifyFile.empty() && !o.watchFile.empty())))
+                      o.frames >= 0 || (!o.screenshots.empty() && !o.verifyFile.empty()) ||
+                      (!o.verifyFile.empty() && !o.watchFile.empty())))
             throw UsageError(std::string(option) +
                              " plays the run file as it was: no --input, --record, --seed, --start, --autoplay, "
-                             "--frames, --screenshot or second run file");
+                             "--frames or second run file");
+    if (o.headless && !o.watchFile.empty()) throw UsageError("--watch needs the window, not --headless");
     if (o.headless && !o.injectFile.empty()) throw UsageError("--inject-events needs the window, not --headless");
     return o;
 }

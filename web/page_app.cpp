@@ -1,5 +1,6 @@
 #include "page_app.h"
 
+#include "Gameplay.h"
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -9,6 +10,7 @@
 #include "run_seed.h"
 #include "screen_output.h"
 #include "services/android_log.h"
+#include "services/overlays.h"
 #include "summary.h"
 
 namespace web {
@@ -17,18 +19,39 @@ namespace {
 shell::Options pageOptions(const std::vector<std::string>& args) {
     shell::Options o = shell::parseOptions(args);
     // What the page has no use for: it always has its canvas, and its files are its own.
-    if (!o.inputFile.empty() || !o.recordFile.empty() || !o.screenshots.empty() || o.soak || o.fairness)
-        throw shell::UsageError("the page takes seed, start, frames, autoplay, screen, log and no-ads");
+    if (!o.inputFile.empty() || !o.recordFile.empty() || !o.screenshots.empty() || o.soak || o.fairness ||
+        !o.verifyFile.empty())
+        throw shell::UsageError("the page takes seed, start, frames, autoplay, screen, log, no-ads and watch");
     return o;
+}
+
+std::optional<runs::RunFile> watchedRun(shell::Options& options, std::vector<engine::ScriptedInput>& events) {
+    if (options.watchFile.empty()) return std::nullopt;
+    try {
+        return runs::prepareWatch(options, events);
+    } catch (const runs::RunFileError& e) {
+        throw shell::UsageError(std::string("cannot watch ") + e.what());
+    }
 }
 }  // namespace
 
 PageApp::PageApp(const std::vector<std::string>& args, const std::string& assetsDir, const std::string& dataDir,
                  shell::PlatformActions actions)
-    : options_(pageOptions(args)), activity_(options_, std::move(actions)) {
+    : options_(pageOptions(args)),
+      watched_(watchedRun(options_, watchedEvents_)),
+      activity_(options_, std::move(actions)),
+      feed_(watchedEvents_) {
     engine::Log::instance().setEcho(options_.log);
     services::setAndroidLogEcho(options_.log);
     engine::Assets::setRoot(assetsDir);
+    if (watched_) {
+        // The bot's touches are among the run's events; its run is a demo until the take-over.
+        if (watched_->botPlayed) {
+            Gameplay::demo = true;
+            services::showNotice(Gameplay::kDemoNotice);
+        }
+        return;  // the run's seed, ads and totals (in memory) are set
+    }
     engine::UserDefault::setDataDir(dataDir);
     shell::seedTheRun(options_);
     engine::log("seed: %llu (seed=%llu in the address plays this run again)", options_.seed, options_.seed);
@@ -47,6 +70,8 @@ void PageApp::launch(int width, int height) {
     width_ = screen.width;
     height_ = screen.height;
     activity_.launch({static_cast<float>(width_), static_cast<float>(height_)});
+    if (!watched_)
+        recording_.emplace(feed_, options_, engine::Size{static_cast<float>(width_), static_cast<float>(height_)});
 }
 
 void PageApp::resize(int width, int height) {
@@ -65,7 +90,10 @@ bool PageApp::finished() const {
 }
 
 bool PageApp::step() {
-    if (finished() || !feed_.runFrame()) return false;
+    if (finished()) return false;
+    if (watched_ && watched_->takeoverFrame == engine::Director::getInstance()->getTotalFrames() + 1)
+        Gameplay::player_takes_over();
+    if (!feed_.runFrame()) return false;
     ++ran_;
     return true;
 }
@@ -120,6 +148,7 @@ void PageApp::touch(engine::InputEvent::Kind kind, int id, float x, float y) {
                     : kind == engine::InputEvent::Kind::Move ? pause_.move(shell::Pause::Source::Finger, id)
                                                              : pause_.release(shell::Pause::Source::Finger, id)))
         return;
+    if (watched_) return;  // a watched run plays its own input
     engine::InputEvent e;
     e.kind = kind;
     e.id = id;
@@ -143,6 +172,7 @@ void PageApp::key(shell::Key key, bool down, bool altHeld) {
     if (usedByPause(down ? pause_.press(shell::Pause::Source::Key, id, key == shell::Key::P)
                          : pause_.release(shell::Pause::Source::Key, id)))
         return;
+    if (watched_) return;
     if (shell::isBackKey(key)) {
         if (!down) {
             engine::InputEvent e;

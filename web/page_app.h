@@ -11,6 +11,10 @@
 // pixels, drawn by the engine's software renderer into a picture (shell::PictureOutput) that
 // the script copies to the canvas, the same pixels as the native --screenshot; a paused game
 // shows its last frame under the pause notice.
+//
+// Runs: the page keeps its best run as best.run in its data folder, as the desktop does. With
+// watch=FILE (a file the page's script put into the page's file system) it shows that run
+// instead, taking no touch or key of the player's but P, and touching none of the totals.
 
 #include <memory>
 #include <optional>
@@ -26,6 +30,8 @@
 #include "options.h"
 #include "pausing.h"
 #include "picture_output.h"
+#include "runs/run_file.h"
+#include "runs/session_recording.h"
 #include "step_pacer.h"
 
 namespace web {
@@ -82,6 +88,8 @@ private:
     bool usedByPause(bool used);
 
     shell::Options options_;
+    std::vector<engine::ScriptedInput> watchedEvents_;
+    std::optional<runs::RunFile> watched_;  // the run shown (watch=FILE)
     shell::Activity activity_;
     shell::Pause pause_{activity_};
     shell::InputFeed feed_;
@@ -90,6 +98,7 @@ private:
     std::optional<long long> mouse_;  // the pointer id of the mouse while its button is down
     shell::StepPacer pacer_;
     shell::PictureOutput output_;
+    std::optional<runs::SessionRecording> recording_;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
     bool mustDraw_ = false;   // the pause notice came or went: the next tick draws

@@ -21,6 +21,8 @@ Replay::Replay(const RunFile& run) : run_(run) {
                                     {"Rabbitkilled", run.start.rabbits},
                                     {"sound", run.start.sound ? 1 : 0}});
     gpg::setAnswersAtFrames(true);
+    // Play Games as the program has it, its scores and achievements kept in memory.
+    gpg::setServiceBackend(std::make_shared<gpg::LocalBackend>(""));
     engine::setRandomSeed(run.seed);
     firebase::admob::testing::reset();
     firebase::admob::testing::setPlaceholdersVisible(run.adsShown);

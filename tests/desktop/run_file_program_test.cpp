@@ -114,6 +114,19 @@ TEST(RunFileProgram, ABestRunThatCannotBeWrittenIsTold) {
     EXPECT_NE(r.err.find("the best run is not saved"), std::string::npos) << r.err;
 }
 
+// The share button writes the session up to that frame as a run file in the data folder.
+TEST(RunFileProgram, SharingWritesTheRunSoFar) {
+    TempDir dir;
+    writeFile(dir / "share.txt", "30 down 0 640 140\n31 up 0 640 140\n");
+    RunResult r = run(dir, "--headless --start home --seed 4 --frames 120 --input share.txt --log");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fs::path shared = dir.path() / "data" / "shared.run";
+    ASSERT_TRUE(fs::exists(shared)) << r.err;
+    EXPECT_EQ(runs::loadRunFile(shared.string()).claimed.frames, 31u);
+    RunResult verified = run(dir, "--verify '" + shared.string() + "'");
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+}
+
 TEST(RunFileProgram, VerifyingAndWatchingTakeTheRunAsItIs) {
     TempDir dir;
     for (const char* extra : {"--seed 3", "--start runner", "--input x.txt", "--autoplay", "--frames 10"}) {

@@ -83,6 +83,29 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
     EXPECT_EQ(verified.exitCode, 0) << verified.err;
 }
 
+// A run watched in the window plays as it was played, eight times as fast here, takes no
+// input of the player's and leaves the data folder as it was.
+TEST_F(WindowTest, AWatchedRunPlaysAsItWasAndTouchesNothing) {
+    writeFile(dir / "die.txt", "1 down 9 640 400\n2 up 9 640 400\n50 down 0 1100 100\n");
+    TempDir played;
+    RunResult live = run(played, "--headless --start runner --seed 7 --frames 900 --summary --input '" +
+                                     (dir / "die.txt") + "' --record '" + (dir / "die.run") + "'");
+    ASSERT_EQ(live.exitCode, 0) << live.err;
+    // Faster three times over, a tap that must not reach the game, and Escape once the last
+    // frame stays (injected events count the window's steps, whatever the speed).
+    writeFile(dir / "events.txt",
+              "1 key down Right\n2 key down Right\n3 key down Right\n10 mouse down 640 400\n11 mouse up 640 400\n"
+              "902 key down Escape\n");
+    RunResult watched = windowed("--watch die.run --summary --inject-events events.txt");
+    ASSERT_EQ(watched.exitCode, 0) << watched.err;
+    auto played_ = [](const std::string& line) {
+        return std::regex_replace(line, std::regex(R"re(,"(sound|signed_in|saved)":[a-z0-9]+)re"), "");
+    };
+    EXPECT_EQ(played_(summaryOf(watched)), played_(summaryOf(live)));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "settings.txt")) << "no totals written";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "best.run")) << "no best kept";
+}
+
 TEST_F(WindowTest, BackgroundStopsTheFramesUntilTheWindowComesBack) {
     // Minimised from step 30 to step 90: the key at step 120 reaches the game some 60 frames
     // earlier than its step.

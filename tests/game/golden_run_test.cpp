@@ -72,6 +72,7 @@ struct Rules {
 // clang-format off
 const Rules kRules[] = {
     {1, "b78c33fee824b664"},
+    {2, "5cf5143d7ac8cd5b"},
 };
 // clang-format on
 

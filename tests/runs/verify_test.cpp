@@ -123,6 +123,9 @@ TEST_F(VerifyTest, ABotsRunHoldsAsTheBots) {
 // A server's worker verifies one file after another: each replay starts from nothing of the
 // last, whatever it was.
 TEST_F(VerifyTest, OneProcessVerifiesDifferentRunsOneAfterAnother) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "WebAssembly has no processes to replay in: one replay a page or a node run";
+#endif
     runs::HeadlessSession other;
     other.seed = 11;
     other.frames = 700;

@@ -31,6 +31,7 @@ import { Sound } from './sound.js';
 import { start } from './start.js';
 import { Storage } from './storage.js';
 import { registerWorker } from './updates.js';
+import { watchDroppedRuns } from './watching.js';
 
 const canvas = document.getElementById('screen');
 const build = chooseBuild();
@@ -41,6 +42,7 @@ const sizing = new Sizing(canvas);
 const frames = new FrameLoop(canvas, session, storage);
 new Input(canvas, session, sizing, sound).install();
 new Lifecycle(session, storage, sizing, frames).install();
+watchDroppedRuns();
 
 window.kavaroo = {
   ready: frames.firstFrame,

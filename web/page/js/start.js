@@ -3,6 +3,8 @@
 // and runs its frames.
 import { commandLine, has } from './address.js';
 import * as message from './message.js';
+import { shareFilesOf } from './sharing.js';
+import { fetchWatchedRun } from './watching.js';
 
 function loadScript(src) {
   return new Promise((resolve, reject) => {
@@ -27,10 +29,13 @@ export async function start(page) {
   });
   session.attach(module);
   sound.fs = module.FS;
+  shareFilesOf(module.FS);
   await storage.open(module, session.api);
   await sizing.measured;
   const { w, h } = sizing.measure();
-  if (session.check(session.api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
+  const words = commandLine(location.search);
+  await fetchWatchedRun(words, module.FS);
+  if (session.check(session.api.start(words.join('\n'), w, h) ? 0 : -1) < 0) return;
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   frames.onFinished = () => {
     if (!has('frames')) message.show('Kavaroo closed. Tap to play again.');
