@@ -14,6 +14,7 @@ packages=(
   libsimdjson-dev  # a comparison point of the JSON benchmark
   xfonts-base  # the X fonts SDL's message box draws with (a second program on a data folder)
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri  # the GL renderer, tested on Mesa's llvmpipe
+  libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev postgresql  # the leaderboard server and its tests
   "$@"
 )
 missing=()
