@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "engine/director.h"
-#include "engine/worker_threads.h"
 #include "recording_canvas.h"
 #include "services/overlays.h"
 
@@ -58,8 +57,9 @@ TEST_F(NoticeTest, ANewOneReplacesTheOneShowingWithItsOwnThreeSeconds) {
     EXPECT_EQ(services::currentNotice(), "");
 }
 
+// Not in a build without threads (the web build), which has no service thread.
+#if !defined(KAVAROO_NO_THREADS)
 TEST_F(NoticeTest, AskedOnAServiceThreadItShowsFromTheNextFrameAndTakesNoTouch) {
-    if (!engine::backgroundThreadsEnabled()) GTEST_SKIP() << "a build without threads has no service thread";
     std::thread service([] { services::showNotice("THIRD"); });
     service.join();
     frames(1);
@@ -67,5 +67,6 @@ TEST_F(NoticeTest, AskedOnAServiceThreadItShowsFromTheNextFrameAndTakesNoTouch) 
     EXPECT_FALSE(services::handleServiceOverlayTouch({640, 122}));
     EXPECT_FALSE(services::serviceOverlayCoversScreen());
 }
+#endif
 
 }  // namespace

@@ -216,6 +216,8 @@ TEST_F(UserDefaultTest, FlushThenLoadGivesTheSameValues) {
     }
 }
 
+// Not in the web build, which starts no programs (strace) and mounts nothing.
+#if !defined(__EMSCRIPTEN__)
 // The flush seen from outside: the temporary file is synced before the rename and the folder
 // after it, or a power cut could leave an empty settings file.
 TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
@@ -257,6 +259,8 @@ TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
 }
+
+#endif
 
 TEST_F(UserDefaultTest, UnwritableFolderReportsFailure) {
     UserDefault::setDataDir("/proc/no-such-dir/settings");
@@ -303,6 +307,7 @@ TEST_F(UserDefaultTest, AFailedWriteIsToldOnceAndUntilAWriteSucceeds) {
     EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 50);
 }
 
+#if !defined(__EMSCRIPTEN__)
 // A full disk: the old file stays whole, the player reads DISK FULL, and once space is freed
 // the writer writes the newest values by itself, without another flush. Needs a tiny file
 // system of its own (root and tmpfs); skips without them.
@@ -356,3 +361,4 @@ TEST_F(FullDiskTest, TheOldFileStaysWholeAndTheWriterTriesAgainWhenSpaceIsFreed)
     EXPECT_EQ(s->writeProblem(), "");
     EXPECT_EQ(wholeFile(disk / UserDefault::kFileName).rfind("cheerys=11\n#end ", 0), 0u);
 }
+#endif
