@@ -40,6 +40,7 @@ def main():
     for name, why in found:
         print(f"SKIPPED {name}: {why}")
     if not found:
+        print("no test skipped")
         return 0
     print(f"{len(found)} test(s) skipped" + (": in CI every test must run, so this run fails" if fail else ""))
     return 1 if fail else 0
