@@ -3,12 +3,10 @@
 #include <optional>
 
 #include "engine/director.h"
-#include "engine/headless.h"
 #include "engine/screenshot_writer.h"
-#include "engine/view.h"
 #include "input_feed.h"
+#include "picture_output.h"
 #include "run.h"
-#include "services/overlays.h"
 #include "soak_stats.h"
 
 namespace desktop {
@@ -16,20 +14,6 @@ namespace desktop {
 engine::Size headlessScreen(const shell::Options& options) {
     const shell::ScreenSize screen = shell::screenSizeOr(options, {1280, 720});
     return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
-}
-
-void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer) {
-    // One camera for the run: its canvas keeps what it learnt of each texture between shots.
-    static engine::ScreenshotCamera camera;
-    const engine::Director* director = engine::Director::getInstance();
-    const engine::GLView* view = director->getOpenGLView();
-    const engine::Size frame = view->getFrameSize();
-    const engine::Vec2 origin = view->getVisibleOrigin();
-    const engine::Size visible = view->getVisibleSize();
-    const engine::Image& image =
-        camera.shoot(*director, static_cast<int>(frame.width), static_cast<int>(frame.height),
-                     {origin.x, origin.y, visible.width, visible.height}, services::drawServiceOverlays);
-    writer.write(image, file);  // compressed and written while the run goes on
 }
 
 namespace {
@@ -52,6 +36,9 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
     std::optional<SoakStats> stats;
     if (options.soak) stats.emplace(static_cast<uint64_t>(options.frames));
+    // The screen of a run without a window: drawn only for its screenshots, each compressed
+    // and written while the run goes on.
+    shell::PictureOutput screen;
     engine::ScreenshotWriter shots;
     auto announce = [](const std::string& file) { std::printf("screenshot: %s\n", file.c_str()); };
     unsigned long long ran = 0;
@@ -64,7 +51,10 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
             stats->step(ran, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
         }
         for (const shell::Screenshot& s : options.screenshots)
-            if (s.frame == director->getTotalFrames()) saveScreenshot(s.file, shots);
+            if (s.frame == director->getTotalFrames()) {
+                screen.show(*director->getOpenGLView(), [](engine::Canvas& c) { shell::drawScreen(c, false); });
+                shots.write(screen.picture(), s.file);
+            }
         shots.report(announce);  // a shot that could not be written ends the run
     }
     shots.finish(announce);

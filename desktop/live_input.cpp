@@ -1,5 +1,7 @@
 #include "live_input.h"
 
+#include <optional>
+
 #include "engine/events.h"
 
 namespace desktop {
@@ -7,7 +9,7 @@ namespace desktop {
 using Kind = engine::InputEvent::Kind;
 
 LiveInput::LiveInput(shell::InputFeed& feed, std::function<engine::Vec2(float, float)> toDesign)
-    : feed_(feed), toDesign_(std::move(toDesign)) {}
+    : feed_(feed), toDesign_(std::move(toDesign)), controls_(feed) {}
 
 LiveInput::~LiveInput() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -33,34 +35,6 @@ void LiveInput::key(int code) {
     feed_.live(e);
 }
 
-int LiveInput::fingerId(SDL_FingerID finger, bool allocate) {
-    if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
-    if (!allocate) return -1;
-    // The smallest id from 1 that no finger down now has.
-    int id = 1;
-    for (bool taken = true; taken;) {
-        taken = false;
-        for (const auto& [f, used] : fingers_)
-            if (used == id) {
-                taken = true;
-                ++id;
-                break;
-            }
-    }
-    fingers_[finger] = id;
-    return id;
-}
-
-void LiveInput::updateControls() {
-    for (int c = 0; c < kControlCount; ++c) {
-        bool now = !keysHeld_[c].empty();
-        for (const auto& [id, pad] : padStates_) now = now || padHolds(pad, c);
-        if (now == held_[c]) continue;
-        held_[c] = now;
-        touch(now ? Kind::Down : Kind::Up, kControls[c].touchId, kControls[c].point);
-    }
-}
-
 bool LiveInput::handle(const SDL_Event& ev) {
     switch (ev.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -81,45 +55,32 @@ bool LiveInput::handle(const SDL_Event& ev) {
                   toDesign_(static_cast<float>(ev.motion.x) / windowWidth_,
                             static_cast<float>(ev.motion.y) / windowHeight_));
             return true;
-        case SDL_FINGERDOWN: {
-            const int id = fingerId(ev.tfinger.fingerId, true);
-            touch(Kind::Down, id, toDesign_(ev.tfinger.x, ev.tfinger.y));
+        case SDL_FINGERDOWN:
+            touch(Kind::Down, fingers_.down(ev.tfinger.fingerId), toDesign_(ev.tfinger.x, ev.tfinger.y));
             return true;
-        }
-        case SDL_FINGERMOTION: {
-            const int id = fingerId(ev.tfinger.fingerId, false);
-            if (id >= 0) touch(Kind::Move, id, toDesign_(ev.tfinger.x, ev.tfinger.y));
+        case SDL_FINGERMOTION:
+            if (const int id = fingers_.of(ev.tfinger.fingerId); id >= 0)
+                touch(Kind::Move, id, toDesign_(ev.tfinger.x, ev.tfinger.y));
             return true;
-        }
-        case SDL_FINGERUP: {
-            const int id = fingerId(ev.tfinger.fingerId, false);
-            if (id < 0) return true;
-            fingers_.erase(ev.tfinger.fingerId);
-            touch(Kind::Up, id, toDesign_(ev.tfinger.x, ev.tfinger.y));
+        case SDL_FINGERUP:
+            if (const int id = fingers_.up(ev.tfinger.fingerId); id >= 0)
+                touch(Kind::Up, id, toDesign_(ev.tfinger.x, ev.tfinger.y));
             return true;
-        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Keycode sym = ev.key.keysym.sym;
             const bool down = ev.type == SDL_KEYDOWN;
-            if (isBackKey(sym)) {
+            const shell::Key tableKey = keyFromSdl(sym);
+            if (shell::isBackKey(tableKey)) {
                 if (!down) key(static_cast<int>(engine::KeyCode::KEY_BACK));
                 return true;
             }
-            if (auto c = controlForKey(sym, ev.key.keysym.mod)) {
-                if (down)
-                    keysHeld_[*c].insert(sym);
-                else
-                    keysHeld_[*c].erase(sym);
-                updateControls();
-                return true;
-            }
-            // A key let go of with Alt held (Alt+Enter) still ends its hold.
-            if (!down && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
-                keysHeld_[3].erase(sym);
-                updateControls();
-            }
-            return false;
+            const std::optional<shell::Control> control =
+                shell::controlForKey(tableKey, (ev.key.keysym.mod & KMOD_ALT) != 0);
+            if (down && control) controls_.keyDown(sym, *control);
+            // Letting go ends the key's hold, also with Alt held (Enter pressed before Alt).
+            if (!down) controls_.keyUp(sym);
+            return control.has_value();
         }
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
@@ -136,7 +97,7 @@ bool LiveInput::handle(const SDL_Event& ev) {
                 pads_.erase(it);
             }
             padStates_.erase(ev.cdevice.which);
-            updateControls();
+            controls_.padHolds(ev.cdevice.which, {});
             return true;
         case SDL_CONTROLLERAXISMOTION: {
             PadState& pad = padStates_[ev.caxis.which];
@@ -146,7 +107,7 @@ bool LiveInput::handle(const SDL_Event& ev) {
                 pad.leftY = ev.caxis.value;
             else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
                 pad.rightTrigger = ev.caxis.value;
-            updateControls();
+            controls_.padHolds(ev.caxis.which, padControls(pad));
             return true;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -169,7 +130,7 @@ bool LiveInput::handle(const SDL_Event& ev) {
                 default:
                     return true;
             }
-            updateControls();
+            controls_.padHolds(ev.cbutton.which, padControls(pad));
             return true;
         }
         default:

@@ -1,6 +1,6 @@
 #pragma once
 // The window's input as the game gets it: the left mouse button is touch 0, each SDL finger a
-// touch of its own (ids from 1), Escape, Backspace and the Android back key the back key
+// touch of its own (shell/finger_ids.h), Escape, Backspace and the Android back key the back key
 // (code 6, on release), and the shortcuts of shortcuts.h touches on the controls. Like every
 // touch, they meet the services' overlays first (the director's touch filter).
 
@@ -8,9 +8,10 @@
 
 #include <functional>
 #include <map>
-#include <set>
 
 #include "engine/types.h"
+#include "finger_ids.h"
+#include "held_controls.h"
 #include "input_feed.h"
 #include "shortcuts.h"
 
@@ -30,23 +31,18 @@ public:
     // Handles an input event; returns false for events that are not input.
     bool handle(const SDL_Event& event);
 
-    int fingersDown() const { return static_cast<int>(fingers_.size()); }
-
 private:
     void touch(engine::InputEvent::Kind kind, int id, engine::Vec2 design);
     void key(int code);
-    void updateControls();
-    int fingerId(SDL_FingerID finger, bool allocate);
 
     shell::InputFeed& feed_;
     std::function<engine::Vec2(float, float)> toDesign_;
     int windowWidth_ = 1280, windowHeight_ = 720;
     bool mouseDown_ = false;
-    std::map<SDL_FingerID, int> fingers_;
-    std::set<SDL_Keycode> keysHeld_[kControlCount];
+    shell::FingerIds fingers_;
+    shell::HeldControls controls_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     std::map<SDL_JoystickID, PadState> padStates_;
-    bool held_[kControlCount] = {};
 };
 
 }  // namespace desktop

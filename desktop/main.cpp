@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "engine/random.h"
 #include "engine/sdl_audio.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
@@ -26,6 +24,7 @@
 #include "injection.h"
 #include "options.h"
 #include "run.h"
+#include "run_seed.h"
 #include "services/android_log.h"
 #include "services/overlays.h"
 #include "startup_checks.h"
@@ -50,13 +49,6 @@ std::string defaultAssetsDir(const char* argv0) {
         if (dir == dir.parent_path()) break;
     }
     return KAVAROO_ASSETS_DIR;
-}
-
-// A seed that differs from launch to launch, small enough to type back with --seed.
-unsigned long long seedFromClock() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %
-           1000000000ULL;
 }
 
 // A window needs a display. Without one SDL would quietly pick its offscreen driver and play
@@ -162,8 +154,7 @@ int main(int argc, char** argv) {
     // Play Games answers.
     engine::UserDefault::setFlushWaits(options.headless);
     gpg::setAnswersAtFrames(options.headless);
-    if (!options.seedGiven) options.seed = seedFromClock();
-    engine::setRandomSeed(options.seed);
+    shell::seedTheRun(options);
     engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
     firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
 

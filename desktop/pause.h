@@ -26,6 +26,4 @@ private:
     shell::Pause pause_;
 };
 
-using shell::drawPauseNotice;
-
 }  // namespace desktop

@@ -9,10 +9,6 @@
 #include "options.h"
 #include "summary.h"
 
-namespace engine {
-class ScreenshotWriter;
-}
-
 namespace desktop {
 
 // Both return the number of frames run.
@@ -23,10 +19,6 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
 
 // The headless screen: --screen's size, or 1280 x 720.
 engine::Size headlessScreen(const shell::Options& options);
-
-// Draws the running scene and the services' overlays into a picture of the view's frame size
-// (the screen), cropped as the view crops, and hands it to `writer` to be written as a PNG.
-void saveScreenshot(const std::string& file, engine::ScreenshotWriter& writer);
 
 // --fairness: the table of every chunk of `assetsDir`; 0 when every chunk is fair, 1 if not.
 int printFairness(const std::string& assetsDir);

@@ -30,27 +30,14 @@ shell::Key keyFromSdl(SDL_Keycode key) {
     }
 }
 
-std::optional<int> controlForKey(SDL_Keycode key, Uint16 modifiers) {
-    return shell::controlForKey(keyFromSdl(key), (modifiers & KMOD_ALT) != 0);
-}
-
-bool isBackKey(SDL_Keycode key) {
-    return shell::isBackKey(keyFromSdl(key));
-}
-
-bool padHolds(const PadState& pad, int control) {
-    switch (control) {
-        case 0:
-            return pad.rightTrigger > kTriggerThreshold || pad.leftX > kStickDeadZone;
-        case 1:
-            return pad.a;
-        case 2:
-            return pad.leftY > kStickDeadZone || pad.b;  // SDL's y axis points down
-        case 3:
-            return pad.x;
-        default:
-            return false;
-    }
+shell::ControlSet padControls(const PadState& pad) {
+    using shell::Control;
+    shell::ControlSet held;
+    held[shell::indexOf(Control::Pedal)] = pad.rightTrigger > kTriggerThreshold || pad.leftX > kStickDeadZone;
+    held[shell::indexOf(Control::Jump)] = pad.a;
+    held[shell::indexOf(Control::Duck)] = pad.leftY > kStickDeadZone || pad.b;  // SDL's y axis points down
+    held[shell::indexOf(Control::Bridge)] = pad.x;
+    return held;
 }
 
 }  // namespace desktop

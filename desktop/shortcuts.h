@@ -11,19 +11,11 @@
 
 #include <SDL.h>
 
-#include <optional>
-
-#include "controls.h"
+#include "held_controls.h"
 
 namespace desktop {
 
-using shell::kControlCount;
-using shell::kControls;
-
 shell::Key keyFromSdl(SDL_Keycode key);
-// Index into kControls of the control a key holds, if any.
-std::optional<int> controlForKey(SDL_Keycode key, Uint16 modifiers);
-bool isBackKey(SDL_Keycode key);
 
 // Sticks and triggers: SDL's -32768..32767 axes; below the dead zone a stick is at rest.
 inline constexpr int kStickDeadZone = 12000;
@@ -34,6 +26,6 @@ struct PadState {
     int leftX = 0, leftY = 0, rightTrigger = 0;
     bool a = false, b = false, x = false;
 };
-bool padHolds(const PadState& pad, int control);
+shell::ControlSet padControls(const PadState& pad);
 
 }  // namespace desktop

@@ -38,7 +38,8 @@ public:
         height = s->h;
     }
 
-    bool show(const engine::GLView& view, PixelRect screen, const DrawScreen& drawScreen) override {
+    bool show(const engine::GLView& view, const DrawScreen& drawScreen) override {
+        const PixelRect screen = screenOf(view);
         SDL_Surface* s = surface();
         if (canvas_.width() != screen.w || canvas_.height() != screen.h)
             canvas_ = engine::SoftwareCanvas(screen.w, screen.h, visibleDesignArea(view));
@@ -174,7 +175,8 @@ public:
         if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) width = 1280, height = 720;
     }
 
-    bool show(const engine::GLView& view, PixelRect screen, const DrawScreen& drawScreen) override {
+    bool show(const engine::GLView& view, const DrawScreen& drawScreen) override {
+        const PixelRect screen = screenOf(view);
         const SDL_Rect viewport{screen.x, screen.y, screen.w, screen.h};
         SDL_RenderSetViewport(renderer_, &viewport);
         canvas_->setView(view);
@@ -229,6 +231,11 @@ private:
 };
 
 }  // namespace
+
+PixelRect WindowOutput::screenOf(const engine::GLView& view) {
+    const engine::Size frame = view.getFrameSize();
+    return {0, 0, std::max(static_cast<int>(frame.width), 1), std::max(static_cast<int>(frame.height), 1)};
+}
 
 std::unique_ptr<WindowOutput> openSoftwareOutput(SDL_Window* window) {
     return std::make_unique<SoftwareOutput>(window);

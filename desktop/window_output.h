@@ -6,13 +6,12 @@
 //   before is neither drawn nor shown again, so a still screen costs next to nothing.
 // - sdl: an SDL renderer draws the quads (SdlCanvas), on the GPU where the machine has one,
 //   with vsync where the driver offers it. It too shows nothing new for an unchanged frame.
-// Either way the screen lies at a rectangle of the window's pixels and the rest of the window
-// is black; the window run makes that rectangle the whole window, whose margins the game
-// fills with its world.
+// Either way the screen (the view's frame size) lies at the top left of the window's pixels and
+// the rest of the window is black; the window run makes the screen the whole window, whose
+// margins the game fills with its world.
 
 #include <SDL.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,30 +19,26 @@
 #include "engine/texture.h"
 #include "engine/view.h"
 #include "screen_area.h"
+#include "screen_output.h"
 
 namespace desktop {
 
-class WindowOutput {
+// show() tells a frame whose quads were the last frame's, while the window still shows that
+// one, and shows nothing new for it.
+class WindowOutput : public shell::ScreenOutput {
 public:
-    using DrawScreen = std::function<void(engine::Canvas&)>;
-    virtual ~WindowOutput() = default;
-
     // The window's drawable size in pixels.
     virtual void outputSize(int& width, int& height) = 0;
-    // Draws a frame: `drawScreen` draws the screen into the canvas it gets, set up to show
-    // `view`'s visible design area in `screen` (pixels of the output). Returns whether the
-    // window shows something new; false when the frame's quads were the last frame's and the
-    // window still shows that one.
-    virtual bool show(const engine::GLView& view, PixelRect screen, const DrawScreen& drawScreen) = 0;
-    // The window lost what it showed (exposed, resized): the next show() shows its frame even
-    // when it is the last one again.
-    virtual void invalidate() = 0;
     // The screen drawn into a width x height picture (opaque), with `view` set to that size.
     virtual engine::Image picture(const engine::GLView& view, int width, int height, const DrawScreen& drawScreen) = 0;
     // Whether show() waits for the display's refresh (so the loop need not sleep).
     virtual bool vsync() const = 0;
     // For --log: what draws and how it reaches the screen.
     virtual std::string describe() const = 0;
+
+protected:
+    // Where show() draws the screen in the output's pixels.
+    static PixelRect screenOf(const engine::GLView& view);
 };
 
 // Throw std::runtime_error when the window cannot be drawn in that way. The window is not

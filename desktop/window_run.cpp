@@ -4,10 +4,8 @@
 // no bars; touches map through the view as on a phone. What draws it is the window output
 // (window_output.h, --renderer).
 // P, a gamepad's Start or a lost focus pauses (pause.h).
-// The game steps exactly 60 times a second of real time whatever the display's refresh rate:
-// real time accumulates and is spent in steps of 1/60 s; when the machine falls behind, frames
-// are not drawn (the steps still run), up to kMaxStepsPerDraw steps between two drawings, and
-// time beyond that is let go. Between steps the loop sleeps: it waits for the window's events
+// The game steps exactly 60 times a second of real time (shell/step_pacer.h). Between steps the
+// loop sleeps: it waits for the window's events
 // until shortly before the next step is due, then sleeps to the step's time. A frame that
 // shows what the last one showed is not shown again, and while paused or minimised no frames
 // run and nothing is drawn (the paused frame is drawn once, under its notice, and again only
@@ -31,14 +29,12 @@
 #include "pause.h"
 #include "run.h"
 #include "screen_area.h"
-#include "services/overlays.h"
+#include "step_pacer.h"
 #include "window_output.h"
 
 namespace desktop {
 
 namespace {
-constexpr double kStep = engine::Director::kFrameTime;
-constexpr int kMaxStepsPerDraw = 5;
 // While paused or minimised the loop only waits for events, waking this often at most.
 constexpr double kIdleWait = 0.5;
 
@@ -140,11 +136,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     };
     windowSizeChanged();
 
-    auto drawScreen = [&](engine::Canvas& canvas) {
-        director->drawScene(canvas);
-        services::drawServiceOverlays(canvas);
-        if (pause.showsNotice()) drawPauseNotice(canvas);
-    };
+    auto drawScreen = [&](engine::Canvas& canvas) { shell::drawScreen(canvas, pause.showsNotice()); };
     auto screenshot = [&](const std::string& file) {
         const auto [width, height] = shell::screenSizeOr(options, {w.screen.w, w.screen.h});
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
@@ -158,9 +150,8 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     uint64_t ticks = 0;  // steps of 1/60 s taken, the ones the background skips included
     size_t nextInjected = 0;
     const Clock clock;
-    double last = clock.now();
-    const double began = last;
-    double pending = kStep;  // the first frame runs at once
+    const double began = clock.now();
+    shell::StepPacer pacer;
     auto done = [&] {
         return director->isEnded() || (options.frames >= 0 && static_cast<long long>(ran) >= options.frames);
     };
@@ -192,17 +183,14 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
         }
 
         const double now = clock.now();
-        pending += now - last;
-        last = now;
+        pacer.clock(now);
         const bool running = !activity.inBackground();
-        int steps = 0, framesNow = 0;
+        int framesNow = 0;
         // In the background the steps are only counted, all of them: no frame runs. An injected
         // event falling due stops the count, so that it is read before the step it belongs to
         // however late the loop woke up.
         auto injectedDue = [&] { return nextInjected < injected.size() && injected[nextInjected].tick <= ticks + 1; };
-        while (pending >= kStep && (steps < kMaxStepsPerDraw || !running) && !done() && !injectedDue()) {
-            pending -= kStep;
-            ++steps;
+        while (!done() && !injectedDue() && pacer.takeStep(running)) {
             ++ticks;
             if (!feed.runFrame()) continue;
             ++ran;
@@ -210,13 +198,12 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
             for (const shell::Screenshot& s : options.screenshots)
                 if (s.frame == director->getTotalFrames()) screenshot(s.file);
         }
-        if (steps == kMaxStepsPerDraw && pending >= kStep && !injectedDue())
-            pending = 0;  // too far behind: let real time go
+        pacer.finishSteps(injectedDue());
 
         const bool visible = running || pause.showsNotice();
         if (visible && (framesNow > 0 || mustShow)) {
             ++drawn;
-            if (w.output->show(*view, w.screen, drawScreen)) ++shown;
+            if (w.output->show(*view, drawScreen)) ++shown;
             mustShow = false;
         }
         if (done()) break;
@@ -224,10 +211,10 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
             // Nothing runs: wait for an event, or for the step of the next injected one.
             double wait = kIdleWait;
             if (nextInjected < injected.size())
-                wait = std::min(wait, static_cast<double>(injected[nextInjected].tick - 1 - ticks) * kStep - pending);
+                wait = std::min(wait, pacer.secondsUntil(static_cast<int>(injected[nextInjected].tick - 1 - ticks)));
             clock.waitUntil(clock.now() + std::max(wait, 0.0));
         } else if (!w.output->vsync() || framesNow == 0) {
-            clock.waitUntil(last + (kStep - pending));  // the next step's time
+            clock.waitUntil(now + pacer.secondsUntil());  // the next step's time
         }
     }
     feed.finishRecording();

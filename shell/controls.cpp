@@ -2,22 +2,22 @@
 
 namespace shell {
 
-std::optional<int> controlForKey(Key key, bool altHeld) {
+std::optional<Control> controlForKey(Key key, bool altHeld) {
     switch (key) {
         case Key::Right:
-            return 0;
+            return Control::Pedal;
         case Key::Space:
         case Key::Up:
-            return 1;
+            return Control::Jump;
         case Key::Down:
-            return 2;
+            return Control::Duck;
         case Key::Enter:
             if (altHeld) return std::nullopt;
-            return 3;
+            return Control::Bridge;
         case Key::H:
-            return 4;
+            return Control::Home;
         case Key::R:
-            return 5;
+            return Control::Rate;
         default:
             return std::nullopt;
     }

@@ -32,21 +32,35 @@
 
 namespace shell {
 
-struct Control {
+// The on-screen controls that keys (and gamepads) hold.
+enum class Control { Pedal, Jump, Duck, Bridge, Home, Rate };
+inline constexpr Control kAllControls[] = {Control::Pedal,  Control::Jump, Control::Duck,
+                                           Control::Bridge, Control::Home, Control::Rate};
+inline constexpr int kControlCount = static_cast<int>(std::size(kAllControls));
+
+// The touch a held control keeps down.
+struct ControlTouch {
     int touchId;
     engine::Vec2 point;  // design units
 };
 
-// The pedal is an area, not a button: any point inside holds it; this is its middle.
-inline constexpr Control kPedalControl{101, {Gameplay::kPedalArea.getMidX(), Gameplay::kPedalArea.getMidY()}};
-inline constexpr Control kJumpControl{102, Gameplay::kJumpButtonPosition};
-inline constexpr Control kDuckControl{103, Gameplay::kDownButtonPosition};
-inline constexpr Control kBridgeControl{104, Gameplay::kBridgeButtonTouchPoint};
-inline constexpr Control kHomeControl{105, resultscreen::kHomeButtonPosition};
-inline constexpr Control kRateControl{106, resultscreen::kRateButtonPosition};
-inline constexpr Control kControls[] = {kPedalControl,  kJumpControl, kDuckControl,
-                                        kBridgeControl, kHomeControl, kRateControl};
-inline constexpr int kControlCount = static_cast<int>(std::size(kControls));
+constexpr ControlTouch touchOf(Control control) {
+    switch (control) {
+        case Control::Pedal:  // an area, not a button: any point inside holds it; this is its middle
+            return {101, {Gameplay::kPedalArea.getMidX(), Gameplay::kPedalArea.getMidY()}};
+        case Control::Jump:
+            return {102, Gameplay::kJumpButtonPosition};
+        case Control::Duck:
+            return {103, Gameplay::kDownButtonPosition};
+        case Control::Bridge:
+            return {104, Gameplay::kBridgeButtonTouchPoint};
+        case Control::Home:
+            return {105, resultscreen::kHomeButtonPosition};
+        case Control::Rate:
+            return {106, resultscreen::kRateButtonPosition};
+    }
+    return {0, {}};
+}
 
 // The keys of the table. NOTE: the page's script sends these numbers; keep them as they are.
 enum class Key {
@@ -64,9 +78,9 @@ enum class Key {
     P = 11
 };
 
-// Index into kControls of the control a key holds, if any (Enter with Alt held is the full
-// screen switch, not the bridge).
-std::optional<int> controlForKey(Key key, bool altHeld);
+// The control a key holds, if any (Enter with Alt held is the full screen switch, not the
+// bridge).
+std::optional<Control> controlForKey(Key key, bool altHeld);
 // Escape, Backspace and a phone's back key are the back key (sent when let go).
 bool isBackKey(Key key);
 

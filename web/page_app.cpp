@@ -1,30 +1,19 @@
 #include "page_app.h"
 
-#include <chrono>
-
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "engine/random.h"
 #include "engine/user_default.h"
 #include "engine/view.h"
 #include "firebase/admob/testing.h"
+#include "run_seed.h"
+#include "screen_output.h"
 #include "services/android_log.h"
-#include "services/overlays.h"
 #include "summary.h"
 
 namespace web {
 
 namespace {
-constexpr double kStep = engine::Director::kFrameTime;
-
-// A seed that differs from load to load, small enough to type back as seed=N.
-unsigned long long seedFromClock() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %
-           1000000000ULL;
-}
-
 shell::Options pageOptions(const std::vector<std::string>& args) {
     shell::Options o = shell::parseOptions(args);
     // What the page has no use for: it always has its canvas, and its files are its own.
@@ -41,8 +30,7 @@ PageApp::PageApp(const std::vector<std::string>& args, const std::string& assets
     services::setAndroidLogEcho(options_.log);
     engine::Assets::setRoot(assetsDir);
     engine::UserDefault::setDataDir(dataDir);
-    if (!options_.seedGiven) options_.seed = seedFromClock();
-    engine::setRandomSeed(options_.seed);
+    shell::seedTheRun(options_);
     engine::log("seed: %llu (seed=%llu in the address plays this run again)", options_.seed, options_.seed);
     firebase::admob::testing::setPlaceholdersVisible(!options_.noAds);
     if (options_.autoplay) feed_.autoplay();
@@ -83,21 +71,11 @@ bool PageApp::step() {
 }
 
 bool PageApp::tick(double nowMs) {
-    if (lastMs_ < 0) {
-        pending_ = kStep;  // the first frame runs at once
-    } else if (nowMs > lastMs_) {
-        pending_ += (nowMs - lastMs_) / 1000.0;
-    }
-    lastMs_ = nowMs;
-    int steps = 0;
+    pacer_.clock(nowMs / 1000.0);
     bool stepped = false;
-    while (pending_ >= kStep && steps < kMaxStepsPerDraw && !finished()) {
-        pending_ -= kStep;
-        ++steps;
-        stepped = step() || stepped;
-    }
-    if (steps == kMaxStepsPerDraw && pending_ >= kStep) pending_ = 0;  // too far behind: let the time go
-    if (finished()) pending_ = 0;
+    while (!finished() && pacer_.takeStep()) stepped = step() || stepped;
+    pacer_.finishSteps();
+    if (finished()) pacer_.letGo();
     if (!stepped && !mustDraw_) return false;
     draw();
     mustDraw_ = false;
@@ -105,20 +83,34 @@ bool PageApp::tick(double nowMs) {
 }
 
 void PageApp::draw() {
-    const engine::Director* director = engine::Director::getInstance();
-    const engine::GLView* view = director->getOpenGLView();
+    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return;
-    const engine::Vec2 origin = view->getVisibleOrigin();
-    const engine::Size visible = view->getVisibleSize();
-    picture_ = &camera_.shoot(*director, width_, height_, {origin.x, origin.y, visible.width, visible.height},
-                              [this](engine::Canvas& canvas) {
-                                  services::drawServiceOverlays(canvas);
-                                  if (pause_.showsNotice()) shell::drawPauseNotice(canvas);
-                              });
+    output_.show(*view, [this](engine::Canvas& canvas) { shell::drawScreen(canvas, pause_.showsNotice()); });
 }
 
 const unsigned char* PageApp::pixels() const {
-    return picture_ ? picture_->rgba.data() : nullptr;
+    const engine::Image& picture = output_.picture();
+    return picture.rgba.empty() ? nullptr : picture.rgba.data();
+}
+
+bool PageApp::pointer(engine::InputEvent::Kind kind, long long pointer, bool mouse, int button, float x, float y) {
+    using Kind = engine::InputEvent::Kind;
+    const bool ends = kind == Kind::Up || kind == Kind::Cancel;
+    int id = 0;
+    if (mouse) {
+        if (kind == Kind::Down) {
+            if (button != 0) return false;
+            mouse_ = pointer;
+        } else if (mouse_ != pointer) {
+            return false;
+        }
+        if (ends) mouse_.reset();
+    } else {
+        id = kind == Kind::Down ? fingers_.down(pointer) : ends ? fingers_.up(pointer) : fingers_.of(pointer);
+    }
+    if (id < 0) return false;
+    touch(kind, id, x, y);
+    return true;
 }
 
 void PageApp::touch(engine::InputEvent::Kind kind, int id, float x, float y) {
@@ -141,7 +133,7 @@ bool PageApp::usedByPause(bool used) {
     if (paused != wasPaused_) {
         wasPaused_ = paused;
         mustDraw_ = true;
-        lastMs_ = -1;  // the paused time is not played afterwards
+        pacer_.restart();  // the paused time is not played afterwards
     }
     return true;
 }
@@ -160,35 +152,17 @@ void PageApp::key(shell::Key key, bool down, bool altHeld) {
         }
         return;
     }
-    const unsigned bit = 1u << static_cast<unsigned>(key);
-    if (const std::optional<int> c = shell::controlForKey(key, altHeld)) {
-        keysHeld_[*c] = down ? keysHeld_[*c] | bit : keysHeld_[*c] & ~bit;
-        updateControl(*c);
-    } else if (!down) {
-        // A key let go of with Alt held (Alt+Enter) still ends its hold.
-        for (int c = 0; c < shell::kControlCount; ++c) {
-            if (!(keysHeld_[c] & bit)) continue;
-            keysHeld_[c] &= ~bit;
-            updateControl(c);
-        }
+    if (!down) {
+        controls_.keyUp(id);  // also a key let go of with Alt held (Alt+Enter)
+    } else if (const std::optional<shell::Control> c = shell::controlForKey(key, altHeld)) {
+        controls_.keyDown(id, *c);
     }
-}
-
-void PageApp::updateControl(int control) {
-    const bool now = keysHeld_[control] != 0;
-    if (now == held_[control]) return;
-    held_[control] = now;
-    engine::InputEvent e;
-    e.kind = now ? engine::InputEvent::Kind::Down : engine::InputEvent::Kind::Up;
-    e.id = shell::kControls[control].touchId;
-    e.position = shell::kControls[control].point;
-    feed_.live(e);
 }
 
 void PageApp::setHidden(bool hidden) {
     pause_.setHidden(hidden);
     if (!hidden) {
-        lastMs_ = -1;                 // the hidden time is not played afterwards
+        pacer_.restart();             // the hidden time is not played afterwards
         mustDraw_ = pause_.paused();  // a paused game shows its notice again
     }
 }

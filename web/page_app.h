@@ -1,36 +1,37 @@
 #pragma once
-// The game inside the page: what the page's script (page/kavaroo.js) drives through the
+// The game inside the page: what the page's script (web/page/js/) drives through the
 // functions of page_exports.cpp. One instance a page.
 //
 // Frames: the script calls tick() once per animation frame with the page's clock; the game
-// steps exactly 60 times a second of that clock, as the desktop window does (kStep, at most
-// kMaxStepsPerDraw steps between two drawings, time beyond that let go), and draws when it
-// stepped. With --frames N (the query's frames=N) the page stops stepping after frame N and
-// keeps showing it.
+// steps exactly 60 times a second of that clock, as the desktop window does
+// (shell/step_pacer.h), and draws when it stepped. With --frames N (the query's frames=N) the
+// page stops stepping after frame N and keeps showing it.
 //
-// Drawing: the engine's software renderer draws the screen (the canvas's backing store, in
-// device pixels) the way the native --screenshot does, so the page shows the same pixels; a
-// paused game shows its last frame under the pause notice.
+// Drawing: the screen (shell/screen_output.h) at the canvas's backing store's size, in device
+// pixels, drawn by the engine's software renderer into a picture (shell::PictureOutput) that
+// the script copies to the canvas, the same pixels as the native --screenshot; a paused game
+// shows its last frame under the pause notice.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "activity.h"
 #include "controls.h"
 #include "engine/events.h"
-#include "engine/headless.h"
+#include "finger_ids.h"
+#include "held_controls.h"
 #include "input_feed.h"
 #include "options.h"
 #include "pausing.h"
+#include "picture_output.h"
+#include "step_pacer.h"
 
 namespace web {
 
 class PageApp {
 public:
-    // Steps of 1/60 s; at most this many between two drawings.
-    static constexpr int kMaxStepsPerDraw = 5;
-
     // `args`: the command line's words made from the URL query. Throws shell::UsageError.
     PageApp(const std::vector<std::string>& args, const std::string& assetsDir, const std::string& dataDir,
             shell::PlatformActions actions);
@@ -51,8 +52,11 @@ public:
     // Draws the screen as it is now into pixels().
     void draw();
 
-    // A touch at a point of the canvas in device pixels (origin top left).
-    void touch(engine::InputEvent::Kind kind, int id, float x, float y);
+    // A pointer event of the browser at a point of the canvas in device pixels (origin top
+    // left): the mouse's left button is touch 0, each finger a touch of its own
+    // (shell/finger_ids.h); `pointer` is the browser's pointer id, `button` the mouse button
+    // that went down. False when it is no touch (another mouse button, a pointer not down).
+    bool pointer(engine::InputEvent::Kind kind, long long pointer, bool mouse, int button, float x, float y);
     // A key of the table went down or up.
     void key(shell::Key key, bool down, bool altHeld);
 
@@ -73,7 +77,7 @@ public:
     int height() const { return height_; }
 
 private:
-    void updateControl(int control);
+    void touch(engine::InputEvent::Kind kind, int id, float x, float y);
     // `used`: pausing took a press, move or release; the notice then comes or goes.
     bool usedByPause(bool used);
 
@@ -81,14 +85,13 @@ private:
     shell::Activity activity_;
     shell::Pause pause_{activity_};
     shell::InputFeed feed_;
-    engine::ScreenshotCamera camera_;
-    const engine::Image* picture_ = nullptr;
+    shell::HeldControls controls_{feed_};
+    shell::FingerIds fingers_;
+    std::optional<long long> mouse_;  // the pointer id of the mouse while its button is down
+    shell::StepPacer pacer_;
+    shell::PictureOutput output_;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
-    double lastMs_ = -1;
-    double pending_ = 0;                            // seconds of the clock not yet stepped
-    unsigned keysHeld_[shell::kControlCount] = {};  // a bit for each shell::Key held
-    bool held_[shell::kControlCount] = {};
     bool mustDraw_ = false;   // the pause notice came or went: the next tick draws
     bool wasPaused_ = false;  // paused as of the last press pausing took
 };

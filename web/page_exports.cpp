@@ -1,6 +1,7 @@
-// The functions the page's script (page/kavaroo.js) calls, one PageApp behind them. Every
-// call catches what the game throws and keeps its message for kavaroo_error(), so the page
-// can say what went wrong instead of running on with a broken game.
+// The functions the page's script calls (web/page/js/session.js binds them, from the list that
+// web/game_facts.py reads here), one PageApp behind them. Every call into the game catches what
+// the game throws, keeps its message for kavaroo_error() and returns -1 (kavaroo_start: 0), so
+// the page can say what went wrong instead of running on with a broken game.
 
 #include <emscripten.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio.h"
@@ -39,15 +41,23 @@ std::string lastError;
 std::string text;  // the last string handed to the script; valid until the next call
 
 template <class F>
-int guarded(F&& f) {
+bool guarded(F&& f) {
     try {
         f();
-        return 1;
+        return true;
     } catch (const std::exception& e) {
         lastError = e.what();
         std::fprintf(stderr, "kavaroo: %s\n", e.what());
-        return 0;
+        return false;
     }
+}
+
+// A call that returns nothing of its own: 1 when it went through, -1 on a failure, 0 before
+// the game started (nothing to do yet).
+template <class F>
+int status(F&& f) {
+    if (!app) return 0;
+    return guarded(std::forward<F>(f)) ? 1 : -1;
 }
 
 void share(const std::string& shareText) {
@@ -87,7 +97,9 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) 
         app = std::make_unique<web::PageApp>(words, "/assets", "/data", shell::PlatformActions{share, rate});
         app->launch(width, height);
         app->draw();
-    });
+    })
+               ? 1
+               : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void kavaroo_mount_data() {
@@ -118,26 +130,34 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_step(int count) {
     return ran;
 }
 
-EMSCRIPTEN_KEEPALIVE void kavaroo_resize(int width, int height) {
-    if (app) guarded([&] { app->resize(width, height); });
+EMSCRIPTEN_KEEPALIVE int kavaroo_resize(int width, int height) {
+    return status([&] { app->resize(width, height); });
 }
 
-// kind: 0 down, 1 move, 2 up, 3 cancel; x, y in device pixels of the canvas.
-EMSCRIPTEN_KEEPALIVE void kavaroo_touch(int kind, int id, float x, float y) {
-    if (app) guarded([&] { app->touch(touchKind(kind), id, x, y); });
+// A pointer event: kind 0 down, 1 move, 2 up, 3 cancel; the browser's pointer id, whether it
+// is the mouse, the button that went down; x, y in device pixels of the canvas. 1 when it was
+// a touch of the game, 0 when not (another mouse button, a pointer not down), -1 on a failure.
+EMSCRIPTEN_KEEPALIVE int kavaroo_pointer(int kind, double pointer, int mouse, int button, float x, float y) {
+    if (!app) return 0;
+    bool touched = false;
+    if (!guarded([&] {
+            touched = app->pointer(touchKind(kind), static_cast<long long>(pointer), mouse != 0, button, x, y);
+        }))
+        return -1;
+    return touched ? 1 : 0;
 }
 
 // key: a shell::Key number.
-EMSCRIPTEN_KEEPALIVE void kavaroo_key(int key, int down, int alt) {
-    if (app) guarded([&] { app->key(static_cast<shell::Key>(key), down != 0, alt != 0); });
+EMSCRIPTEN_KEEPALIVE int kavaroo_key(int key, int down, int alt) {
+    return status([&] { app->key(static_cast<shell::Key>(key), down != 0, alt != 0); });
 }
 
-EMSCRIPTEN_KEEPALIVE void kavaroo_hidden(int hidden) {
-    if (app) guarded([&] { app->setHidden(hidden != 0); });
+EMSCRIPTEN_KEEPALIVE int kavaroo_hidden(int hidden) {
+    return status([&] { app->setHidden(hidden != 0); });
 }
 
-EMSCRIPTEN_KEEPALIVE void kavaroo_flush() {
-    if (app) guarded([&] { app->flushStorage(); });
+EMSCRIPTEN_KEEPALIVE int kavaroo_flush() {
+    return status([&] { app->flushStorage(); });
 }
 
 // A point in design units to the canvas's device pixels: its x (axis 0) or y (axis 1).

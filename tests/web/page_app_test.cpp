@@ -10,6 +10,8 @@
 #include "SceneTable.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/events.h"
+#include "engine/node.h"
 #include "engine/view.h"
 #include "temp_dir.h"
 
@@ -27,10 +29,10 @@ struct Page {
         return args;
     }
     std::string scene() const { return screenClassName(engine::Director::getInstance()->getRunningScene()); }
-    // A touch at a design point, as the page sends it: in the canvas's pixels.
-    void touch(Kind kind, int id, engine::Vec2 design) {
+    // A finger at a design point, as the page sends it: in the canvas's pixels.
+    void touch(Kind kind, int pointerId, engine::Vec2 design) {
         const engine::Vec2 p = engine::Director::getInstance()->getOpenGLView()->designToWindow(design);
-        app.touch(kind, id, p.x, p.y);
+        app.pointer(kind, pointerId, false, 0, p.x, p.y);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(app.step());
@@ -113,6 +115,53 @@ TEST(PageApp, ATapInTheCanvasPixelsOfThePlayButtonStartsARunOnAPhonesScreen) {
     page.touch(Kind::Up, 1, {640, 300});
     page.frames(40);  // the fade into the runner
     EXPECT_EQ(page.scene(), "Gameplay");
+}
+
+// The browser's pointers become the touches a desktop window makes: the mouse's left button is
+// touch 0, each finger the smallest id from 1 that no finger down has; another mouse button,
+// a hovering mouse and a pointer that is not down are no touch at all.
+TEST(PageApp, PointersBecomeTheTouchesOfTheMouseAndOfEachFinger) {
+    Page page({"--start", "home", "--no-ads"});
+    page.frames(2);
+    std::vector<std::string> seen;
+    auto listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](engine::Touch* t, engine::Event*) {
+        seen.push_back("began " + std::to_string(t->getId()));
+        return true;
+    };
+    listener->onTouchMoved = [&](engine::Touch* t, engine::Event*) {
+        seen.push_back("moved " + std::to_string(t->getId()));
+    };
+    listener->onTouchEnded = [&](engine::Touch* t, engine::Event*) {
+        seen.push_back("ended " + std::to_string(t->getId()));
+    };
+    engine::Node* top = engine::Node::create();
+    engine::Director::getInstance()->getRunningScene()->addChild(top, 1000);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, top);
+
+    struct Pointer {
+        Kind kind;
+        long long id;
+        bool mouse;
+        int button;
+        bool touch;
+    };
+    const Pointer pointers[] = {
+        {Kind::Down, 7, true, 2, false},  // the right button
+        {Kind::Move, 7, true, 0, false},  // a mouse hovering
+        {Kind::Down, 7, true, 0, true},    {Kind::Down, 40, false, 0, true},
+        {Kind::Down, 41, false, 0, true},  {Kind::Move, 41, false, 0, true},
+        {Kind::Up, 40, false, 0, true},    {Kind::Down, 42, false, 0, true},  // takes the id that finger 40 left
+        {Kind::Move, 99, false, 0, false},                                    // a pointer that is not down
+        {Kind::Up, 7, true, 0, true},      {Kind::Up, 7, true, 0, false},
+    };
+    for (const Pointer& p : pointers)
+        EXPECT_EQ(page.app.pointer(p.kind, p.id, p.mouse, p.button, 100.0f + static_cast<float>(p.id), 100), p.touch)
+            << "pointer " << p.id;
+    page.frames(1);
+    const std::vector<std::string> touches = {"began 0", "began 1", "began 2", "moved 2",
+                                              "ended 1", "began 1", "ended 0"};
+    EXPECT_EQ(seen, touches);
 }
 
 TEST(PageApp, TheKeyTableHoldsThePedalAndEscapeIsTheBackKey) {

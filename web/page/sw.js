@@ -1,17 +1,17 @@
 // Kavaroo offline: every file of the page is cached when the worker installs and served from
 // the cache first, so a phone that added the page to its home screen plays with no network.
-// The page's build writes the list of files and a version made from their contents into
-// this file; a new build is a new worker, which caches afresh and drops the old cache.
+// The page's build fills in the release: its name and every file with its size and digest
+// (web/make_page.py); a new build is a new worker, which caches afresh and drops the old cache.
 'use strict';
 
-const kVersion = 'dev';
-const kFiles = [];
-const kCache = 'kavaroo-' + kVersion;
+const kRelease = {{release}};
+const kFiles = {{files}};
+const kCache = 'kavaroo-' + kRelease;
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(kCache);
-    await cache.addAll(['./'].concat(kFiles));
+    await cache.addAll(['./'].concat(Object.keys(kFiles)));
     await self.skipWaiting();
   })());
 });

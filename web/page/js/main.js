@@ -1,0 +1,64 @@
+// Kavaroo's page: loads the game (kavaroo.js and kavaroo.wasm, or kavaroo-simd.js and
+// kavaroo-simd.wasm where the browser runs WebAssembly's 128-bit vector instructions; both read
+// the assets from kavaroo.data), gives it the canvas, the player's fingers, mouse and keys,
+// sound, the tab's lifecycle and storage in IndexedDB, and offers window.kavaroo to scripts
+// (tests, the benchmark):
+//   kavaroo.ready       a promise, resolved once the first frame is on the canvas
+//   kavaroo.summary()   the --summary line of the native program, as a string
+//   kavaroo.frame()     the frames run so far
+//   kavaroo.finished()  whether the page stopped stepping (frames=N reached, or the game ended)
+//   kavaroo.paused()    whether the player paused the game (P; any key or touch resumes)
+//   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB
+//   kavaroo.step(n)     runs n frames at once (the benchmark)
+//   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
+//   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music:
+//                       the music's file or null, effects: how many effects started so far}
+//   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
+//   kavaroo.build       which game the page loaded: 'simd' or 'plain'
+//   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
+//                       copy to the canvas), for the benchmark
+//   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
+// The address takes the program's options by name (address.js).
+import { FrameLoop } from './frame_loop.js';
+import { Input } from './input.js';
+import { Lifecycle } from './lifecycle.js';
+import * as message from './message.js';
+import { Session } from './session.js';
+import { share } from './sharing.js';
+import { chooseBuild } from './simd.js';
+import { Sizing } from './sizing.js';
+import { Sound } from './sound.js';
+import { start } from './start.js';
+import { Storage } from './storage.js';
+import { registerWorker } from './updates.js';
+
+const canvas = document.getElementById('screen');
+const build = chooseBuild();
+const session = new Session();
+const sound = new Sound();
+const storage = new Storage();
+const sizing = new Sizing(canvas);
+const frames = new FrameLoop(canvas, session, storage);
+new Input(canvas, session, sizing, sound).install();
+new Lifecycle(session, storage, sizing, frames).install();
+
+window.kavaroo = {
+  ready: frames.firstFrame,
+  build: build.build,
+  get firstFrameMs() { return frames.firstFrameMs; },
+  frameTimes: frames.frameTimes,
+  presentTimes: frames.presentTimes,
+  summary: () => session.summary(),
+  frame: () => (session.api ? session.api.frames() : 0),
+  finished: () => (session.api ? session.api.finished() === 1 : false),
+  paused: () => (session.api ? session.api.paused() === 1 : false),
+  stored: () => storage.stored(),
+  step: (n) => frames.step(n),
+  toPage: (x, y) => sizing.toPage(session.api.designToCanvas(x, y, 0), session.api.designToCanvas(x, y, 1)),
+  sound: () => sound.state(),
+};
+
+message.onTap(() => { if (session.stopped || !session.running) location.reload(); });
+
+start({ build, session, sound, share, storage, sizing, frames }).catch((e) => session.fail(message.reason(e)));
+registerWorker();
