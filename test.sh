@@ -33,13 +33,14 @@ case "$mode" in
     ctest_args=(--timeout 600); targets=() ;;
   *) echo "usage: ./test.sh [--sanitize|--tsan|--arm64|--web]" >&2; exit 2 ;;
 esac
+# The browser test's node, chromium and playwright-core, there before the build looks for node.
+[ -n "$mode" ] || scripts/install-browser-test-deps.sh
 cmake -S . -B "$dir" -DKAVAROO_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
 if [ -z "$mode" ]; then
   # The page for the browser test (tests/web/browser_test.mjs): scripts/web-build.sh installs and
   # builds the web toolchain first where it is missing (once, a few minutes). Only where Debian
   # offers no emscripten is the page left unbuilt, and the browser test says so and is skipped.
-  scripts/install-browser-test-deps.sh
   source scripts/lib/apt.sh
   if command -v emcc >/dev/null || [ -n "$(apt_candidate emscripten)" ]; then
     scripts/web-build.sh --target kavaroo_page_folder >/dev/null
