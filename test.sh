@@ -8,8 +8,10 @@
 #   ./test.sh --web        the unit tests and the demo replay compiled to WebAssembly, under
 #                          node (build-web-tests/; scripts/web-tests.sh)
 # Every mode ends by naming the tests it skipped and why; in CI (CI=true) a skip fails the run.
-# A test that cannot apply to a mode's build (threads in the web build, the arm64 comparison
-# in a native one) is not built into it, so every skip left is a missing tool or data folder.
+# A test that cannot apply to a mode's build is not built into it, so every skip left is a
+# missing tool or data folder: the arm64 comparison is only in --arm64, the browser test and
+# the Java bridge are not in --sanitize, the slowest fairness checks not under a sanitizer,
+# and --web leaves out the threads, child processes and checks of the native build.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
