@@ -20,7 +20,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=${KAVAROO_WEB_CACHE:-$HOME/.cache/kavaroo-web}
-jobs=${KAVAROO_JOBS:-4}
 check_only=false
 [ "${1:-}" = --check ] && check_only=true
 say() { echo "install-web-deps: $*" >&2; }
@@ -63,7 +62,7 @@ if ! source_versions; then
   source_versions || { say "Debian's source packages are not reachable"; exit 1; }
 fi
 
-emcc_version=$(emcc --version 2>/dev/null | head -1)
+emcc_version=$(emcc --version 2>/dev/null | sed -n 1p)
 declare -A key lib_dir
 for lib in "${libraries[@]}"; do
   needs=$(recipe_field "$lib" needs)
