@@ -233,8 +233,9 @@ TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     // /proc/PID/exe seen from outside is the emulator), started again as it was.
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string emulator = KAVAROO_EMULATOR;
+    // LeakSanitizer cannot run under ptrace: the traced copy leaves the leak check to this run.
     const std::string command =
-        "KAVAROO_TRACED_FLUSH=1 strace -f -qq -o " + trace.string() +
+        "KAVAROO_TRACED_FLUSH=1 ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -o " + trace.string() +
         " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,close " + (emulator.empty() ? "" : emulator + " ") +
         "'" + self + "' --gtest_filter=" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
         "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null 2>&1";
