@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "AchievementGoals.h"
 #include "SceneTable.h"
 #include "engine/director.h"
 #include "engine/user_default.h"
@@ -92,6 +93,9 @@ bool GameApplication::applicationDidFinishLaunching() {
         firebase::admob::Initialize(*app, ADMOB_APP_ID);
         firebase::admob::Initialize(*app);
     }
+
+    // The local achievements screen shows how far the player is, from the game's totals.
+    gpg::setAchievementProgress(achievement_progress);
 
     // The totals are written at every coin; when the disk refuses them the player is told,
     // above every screen, until a write goes through again.

@@ -7,6 +7,7 @@
 #include "SceneFactory.h"
 #include "WorldMargins.h"
 #include "engine/actions.h"
+#include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -24,7 +25,14 @@ bool Gameplay::demo = false;
 int32_t Gameplay::takeover_miles = 0;
 
 int32_t Gameplay::stored_best() {
-    return UserDefault::getInstance()->getIntegerForKey(kBestKey, 0);
+    return stored_count(kBestKey);
+}
+
+int32_t Gameplay::stored_count(const char* key) {
+    const int32_t stored = UserDefault::getInstance()->getIntegerForKey(key, 0);
+    if (stored >= 0) return stored;
+    log("settings: the stored %s is negative (%d), changed outside the game; read as 0", key, stored);
+    return 0;
 }
 
 void Gameplay::player_takes_over() {
@@ -55,11 +63,11 @@ Gameplay::~Gameplay() = default;
 // moves: they are decoded behind the first frame.
 void Gameplay::prefetch_pictures() {
     TextureCache::instance().prefetch(
-        {"bg1.png",    "bg2.png",        "bg3.png",    "bg4.png",           "bg5.png",         "bg6.png",
-         "bg9.png",    "blacklayer.png", "touch.png",  "taptotouch/11.png", "milesbar.png",    "gifts_bar.png",
-         "jump.png",   "down.png",       "replay.png", "forward.png",       "tiles_river.png", "water.png",
-         "base.png",   "obs.png",        "coin.png",   "heart1.png",        "heart2.png",      "heart3.png",
-         "heart4.png", "rabbit.png",     "fires.png",  "bird.png",          "spikes.png"});
+        {"bg1.png",    "bg2.png",        "bg3.png",    "bg4.png",           "bg5.png",      "bg6.png",
+         "bg9.png",    "blacklayer.png", "touch.png",  "taptotouch/11.png", "milesbar.png", "gifts_bar.png",
+         "jump.png",   "down.png",       "replay.png", "pause.png",         "forward.png",  "tiles_river.png",
+         "water.png",  "base.png",       "obs.png",    "coin.png",          "heart1.png",   "heart2.png",
+         "heart3.png", "heart4.png",     "rabbit.png", "fires.png",         "bird.png",     "spikes.png"});
     TextureCache::instance().prefetch({"bg7.png", "bg8.png", "walk.png", "1.png"}, 1, TextureCache::Need::Later);
     margins::prefetch({"canopy.png"});
 }
@@ -95,7 +103,7 @@ bool Gameplay::init() {
     hero->setAnchorPoint({0.5f, 0});
     hero->setPosition(500, 128);
     addChild(hero, 3);
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = kWalkFrames.first; i <= kWalkFrames.last; ++i) {
         walk_frames.push_back(SpriteFrameCache::instance().getSpriteFrameByName(std::to_string(i) + ".png"));
         log("frames %d ", i);
     }
@@ -112,9 +120,9 @@ bool Gameplay::init() {
 
     miles_label = make_counter_bar("milesbar.png", {120, 550}, Miles);
     rabbit_store = UserDefault::getInstance();
-    Rabbit_count = rabbit_store->getIntegerForKey("Rabbitkilled", 0);
+    Rabbit_count = stored_count("Rabbitkilled");
     gifts_store = UserDefault::getInstance();
-    gifts = gifts_store->getIntegerForKey("cheerys", 0);
+    gifts = stored_count("cheerys");
     gifts_label = make_counter_bar("gifts_bar.png", {120, 650}, gifts);
 
     jump_button = Button::create("jump.png");
@@ -127,10 +135,8 @@ bool Gameplay::init() {
     addChild(down_button, 4);
     down_button->addTouchEventListener([this](Button*, Button::TouchEventType t) { on_duck_touch(t); });
 
-    Button* replay = Button::create("replay.png");
-    replay->setPosition(kReplayButtonPosition);
-    addChild(replay, 1);
-    replay->addClickEventListener([this](Button*) { restart_button(); });
+    make_pause_and_replay();
+    hints.attach(this, demo);
 
     start_overlay = Sprite::create("blacklayer.png");
     start_overlay->setPosition(640, 360);
@@ -217,6 +223,7 @@ void Gameplay::on_jump_touch(Button::TouchEventType type) {
     if (hero->isRunningAction(kJumpTag) || is_falling) return;
     is_jumping = true;
     is_ducking = false;
+    hints.made(FirstRunHints::Move::Jump);
     if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
     hero->setTexture("JumpFrame.png");
     auto jump = Sequence::create(MoveBy::create(0.3, {0, 224}), CallFunc::create([this] { is_falling = true; }),
@@ -233,6 +240,7 @@ void Gameplay::on_duck_touch(Button::TouchEventType type) {
     switch (type) {
         case Button::TouchEventType::BEGAN:
             is_ducking = true;
+            hints.made(FirstRunHints::Move::Duck);
             if (hero->isRunningAction(kRunTag)) hero->stopActionByTag(kRunTag);
             hero->setTexture("hero_down.png");
             if (is_powered && hero_glow) hero_glow->setTexture("glow_down.png");
@@ -253,6 +261,20 @@ void Gameplay::on_duck_touch(Button::TouchEventType type) {
 }
 
 // The banner belongs to this scene: the fresh runner shows a banner of its own.
+// The pause button pauses as the platform's pause key does: the run stops under the pause
+// notice, and any tap or key plays on.
+void Gameplay::make_pause_and_replay() {
+    Button* pause = Button::create("pause.png");
+    pause->setPosition(kPauseButtonPosition);
+    addChild(pause, 1);
+    pause->addClickEventListener([](Button*) { Application::requestPause(); });
+
+    Button* replay = Button::create("replay.png");
+    replay->setPosition(kReplayButtonPosition);
+    addChild(replay, 1);
+    replay->addClickEventListener([this](Button*) { restart_button(); });
+}
+
 void Gameplay::restart_button() {
     banner->Hide();
     Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);

@@ -11,6 +11,7 @@
 //   Gameplay_bridge.cpp     stick zones, the bridge button, the stick's growth and burn
 //   Gameplay_gameover.cpp   game over, the three farewells, the fade to the result screen
 //   Gameplay_touch.cpp      the pedal, the intro and the back key
+//   Gameplay_hints.cpp      the new player's hints (FirstRunHints) and the hazards they watch
 //
 // The scene graph owns every sprite, button, label and map; the fields only point at them.
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "ChunkSpares.h"
+#include "FirstRunHints.h"
 #include "engine/button.h"
 #include "engine/events.h"
 #include "engine/label.h"
@@ -39,15 +41,36 @@ public:
     // versions keep it as a key they do not know).
     static constexpr const char* kBestKey = "bestmiles";
     static int32_t stored_best();
+    // An all-time count as stored (a total or the best). The game never stores a negative one,
+    // so such a value comes from a file changed outside it, and reads as 0.
+    static int32_t stored_count(const char* key);
     // A demo: the player bot plays (--autoplay). Its runs store no totals and no best; the
     // player's first touch or key ends the demo, and a run taken over counts from there on.
     static bool demo;
-    static int32_t takeover_miles;  // Miles when the player took the run over; 0 at set-up
+    // Miles when the player took the run over; 0 at set-up. From then on the miles bar counts
+    // from 0 too, so that the run shows the one figure its result counts.
+    static int32_t takeover_miles;
     static void player_takes_over();
     // What the player ran of this run, the distance that counts for the best, the leaderboard
     // and the distance achievements; none in a demo, where nothing counts.
     static std::optional<int32_t> counted_miles();
     static constexpr const char* kDemoNotice = "DEMO - TOUCH OR PRESS A KEY TO PLAY";
+
+    // Sheet frames ("N.png"), first to last: the hero's walk in walk.plist, the fire, bird
+    // and rabbit animations in their sheets.
+    struct FrameRange {
+        int first, last;
+    };
+    static constexpr FrameRange kWalkFrames{1, 6};
+    static constexpr FrameRange kFireFrames{21, 29};
+    static constexpr FrameRange kBirdFrames{31, 35};
+    static constexpr FrameRange kRabbitFrames{41, 46};
+    // The bridge's stick: its vertical scale starts at 1 and grows by kStickGrowth in each
+    // frame the button is held (single precision on purpose), to kStickMaxScale; its length is
+    // the scale times the picture's height.
+    static constexpr float kStickGrowth = 0.2f;
+    static constexpr float kStickMaxScale = 28;
+    static constexpr float kStickUnitsPerScale = 30;
 
     // Hero action tags.
     static constexpr int kJumpTag = 105;
@@ -156,6 +179,7 @@ public:
     engine::UserDefault* rabbit_store = nullptr;
     int32_t chunk_index = 0;
     std::vector<int> pedal_touches;  // ids of the touches holding the pedal area now
+    FirstRunHints hints;             // what a new player is shown until learned
 
     // Where the controls are, in design units. The desktop's shortcuts press the same places.
     // The pedal is a screen area, not a button (all four bounds inclusive).
@@ -166,7 +190,10 @@ public:
     static constexpr engine::Vec2 kBridgeButtonPosition{1100, 200};  // bottom centre
     // Inside the bridge button (154 units tall) just above its foot, and outside the pedal.
     static constexpr engine::Vec2 kBridgeButtonTouchPoint = kBridgeButtonPosition + engine::Vec2(0, 40);
-    static constexpr engine::Vec2 kReplayButtonPosition{1150, 640};
+    // Pause at the top right, where phone players reach for it; the replay, which throws the
+    // run away without asking, stands apart on the left under the counters.
+    static constexpr engine::Vec2 kPauseButtonPosition{1150, 640};
+    static constexpr engine::Vec2 kReplayButtonPosition{70, 440};
     // Each chunk map is this wide; the water segment that follows is 2560 wide.
     static constexpr float kChunkWidth = 38400;
     static constexpr float kWaterWidth = 2560;
@@ -175,11 +202,12 @@ private:
     // Set-up pieces.
     void make_water_segment(float x);
     engine::Label* make_counter_bar(const char* picture, engine::Vec2 position, int32_t value);
+    void make_pause_and_replay();
     void on_jump_touch(engine::Button::TouchEventType type);
     void on_duck_touch(engine::Button::TouchEventType type);
 
     // Chunk pieces.
-    void gather_frames(std::vector<engine::SpriteFramePtr>& frames, const char* sheet, int first, int last);
+    void gather_frames(std::vector<engine::SpriteFramePtr>& frames, const char* sheet, FrameRange range);
     void make_heart();
     void make_chunk_spares();
 
@@ -195,6 +223,8 @@ private:
     void step_chunk_spares();
     void step_water_remake();
     void step_banner_load();
+    // Not one of the run's own steps: the new player's hints (Gameplay_hints.cpp).
+    void step_hints();
 
     // Support and head bump (Gameplay_support.cpp).
     void step_hero_support();

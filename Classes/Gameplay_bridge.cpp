@@ -14,9 +14,6 @@ namespace {
 constexpr float kZoneBoxWidth = 80, kZoneBoxHeight = 150;
 constexpr float kMarkerBoxWidth = 70, kMarkerBoxHeight = 154;
 constexpr float kStickFootDrop = 13;  // the stick stands this far below the zone's height
-constexpr float kStickGrowth = 0.2f;  // vertical scale per frame, single precision on purpose
-constexpr float kStickMaxScale = 28;
-constexpr float kStickUnitsPerScale = 30;  // the stick picture's height
 constexpr double kDropSeconds = 0.5;
 constexpr float kBridgeButtonScale = 1.4f;
 constexpr double kButtonGlowSeconds = 0.35;

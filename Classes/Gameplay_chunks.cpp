@@ -68,14 +68,14 @@ void Gameplay::clear_lists() {
     firesticks.clear();
 }
 
-// Loads the sheet (once) and gathers its frames first..last into `frames` unless they are
+// Loads the sheet (once) and gathers its frames of `range` into `frames` unless they are
 // there already: the rabbit and bird lists live as long as the scene, so they are filled
 // once rather than growing with every chunk.
-void Gameplay::gather_frames(std::vector<SpriteFramePtr>& frames, const char* sheet, int first, int last) {
+void Gameplay::gather_frames(std::vector<SpriteFramePtr>& frames, const char* sheet, FrameRange range) {
     SpriteFrameCache& cache = SpriteFrameCache::instance();
     cache.addSpriteFramesWithFile(sheet, sheetTexture(sheet));
     if (!frames.empty()) return;
-    for (int i = first; i <= last; ++i) {
+    for (int i = range.first; i <= range.last; ++i) {
         std::string name = std::to_string(i) + ".png";
         SpriteFramePtr frame = cache.getSpriteFrameByName(name);
         if (!frame) throw AssetError(sheet, "has no frame '" + name + "'");
@@ -144,7 +144,7 @@ void Gameplay::draw_images() {
 
     eachObject(ChunkLayout::Rabbits, [&](int n, const Place& object) {
         log("3333 %d ", n);
-        gather_frames(rabbit_frames, kRabbitSheet, 41, 46);
+        gather_frames(rabbit_frames, kRabbitSheet, kRabbitFrames);
         Sprite* rabbit = place(chunk_spares.take(ChunkSpares::Rabbit), object, {0.5f, 0}, 0);
         rabbit->runAction(loopFrames(rabbit_frames, 0.1));
         rabbits.push_back(rabbit);
@@ -155,7 +155,7 @@ void Gameplay::draw_images() {
         return [&](int n, const Place& object) {
             log("2222 %d ", n);
             log("3333 %d ", n);
-            gather_frames(fire_frames, kFireSheet, 21, 29);
+            gather_frames(fire_frames, kFireSheet, kFireFrames);
             Sprite* fire = place(chunk_spares.take(ChunkSpares::Fire), object, {0.5f, 0}, -1);
             fire->runAction(loopFrames(fire_frames, 0.05));
             list.push_back(fire);
@@ -170,7 +170,7 @@ void Gameplay::draw_images() {
     eachObject(ChunkLayout::Ground,
                [&](int, const Place& object) { rectangle(object, ground_x, ground_y, ground_width); });
     eachObject(ChunkLayout::Birds, [&](int, const Place& object) {
-        gather_frames(bird_frames, kBirdSheet, 31, 35);
+        gather_frames(bird_frames, kBirdSheet, kBirdFrames);
         Sprite* bird = place(chunk_spares.take(ChunkSpares::Bird), object, {0.5f, 0}, 3);
         bird->runAction(loopFrames(bird_frames, 0.1));
         birds.push_back(bird);

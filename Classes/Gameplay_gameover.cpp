@@ -30,6 +30,7 @@ void Gameplay::gameover_done() {
         AudioEngine::getInstance()->playEffect("sound/fall.mp3", false, 1.0f, 0.0f, 1.0f);
     }
     banner->Hide();
+    hints.clear();
     stopAllActions();
     hero->stopAllActions();  // the run animation, a jump, a stomp's hop
     is_game_over = true;

@@ -59,7 +59,7 @@ void Gameplay::stomp_rabbit(size_t index) {
     is_jumping = false;
     hero->setTexture("hero.png");
     // A demo run counts nothing: the stored totals are the player's.
-    if (!demo) Rabbit_count = raised_total(rabbit_store->getIntegerForKey("Rabbitkilled", 0));
+    if (!demo) Rabbit_count = raised_total(stored_count("Rabbitkilled"));
 
     Sprite* star = Sprite::create("star-rabbit1.png");
     star->setAnchorPoint({0.5f, 0});
@@ -110,7 +110,7 @@ void Gameplay::step_coin_pickup() {
 void Gameplay::take_gift() {
     play_effect("sound/berry_collect.mp3");
     if (demo) return;  // the bot's berries are not the player's
-    gifts = raised_total(gifts_store->getIntegerForKey("cheerys", 0));
+    gifts = raised_total(stored_count("cheerys"));
     show_count(gifts_label, gifts);
     gifts_store->setIntegerForKey("cheerys", gifts);
     gifts_store->flush();
@@ -167,7 +167,7 @@ void Gameplay::step_water_coin_pickup() {
         take_gift();
         distance += kWaterCoinBonus;
         Miles = static_cast<int32_t>(distance);
-        show_count(miles_label, Miles);
+        show_count(miles_label, Miles - takeover_miles);
     }
 }
 

@@ -40,6 +40,7 @@ void Gameplay::update(float) {
     step_stick_burn();
     step_heart_pickup();
     step_banner_load();
+    step_hints();
 }
 
 void Gameplay::step_idle_pose() {
@@ -65,7 +66,7 @@ void Gameplay::step_running() {
 
     distance += kDistanceStep;
     Miles = static_cast<int32_t>(distance);
-    show_count(miles_label, Miles);
+    show_count(miles_label, Miles - takeover_miles);
 }
 
 // An enemy starts walking towards the hero once its wake box meets the marker just off the

@@ -86,6 +86,7 @@ void Gameplay::intro_end() {
     down_button->setEnabled(true);
     scheduleUpdate();
     update_started = true;
+    hints.run_started(kPedalPicturePosition + Vec2(65, 0));  // the arrow's middle
     // A finger or key on the pedal since before the run could start runs at once, without
     // being let go and pressed again.
     if (!pedal_touches.empty() && pedal_may_switch_on()) is_running = true;

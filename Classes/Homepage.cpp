@@ -21,7 +21,8 @@ constexpr Vec2 kSoundButtonAtSetUp{320, 140};
 constexpr Vec2 kSoundButtonAfterToggle{319, 140};
 // The strip of grass and soil along the bottom of the menu's picture, in units.
 constexpr float kBackdropGround = 126;
-constexpr Vec2 kBestBarPosition{1140, 660};
+// The top left corner holds nothing a player taps: the sign-in item is at the top right.
+constexpr Vec2 kBestBarPosition{140, 660};
 
 void play_click() {
     if (Homepage::sound_flag == 0)
@@ -82,8 +83,9 @@ bool Homepage::init() {
     return true;
 }
 
-// The best distance to beat, on the runner's own distance bar at the top right, away from the
-// title and the buttons; a player with no best yet sees none.
+// The best distance to beat, on the runner's own distance bar at the top left, away from the
+// title, the buttons and the sign-in item (which the backdrop hides but a tap still reaches);
+// a player with no best yet sees none.
 void Homepage::show_best() {
     const int32_t best = Gameplay::stored_best();
     if (best <= 0) return;
@@ -102,8 +104,9 @@ void Homepage::play_button() {
     Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
 }
 
-// The leaderboard button is the one menu button without a click.
+// Every menu button clicks, the leaderboard's too: a silent one felt broken.
 void Homepage::rate_button() {
+    play_click();
     StateManager::ShowLeaderboard(LEADERBOARD_MILES);
 }
 

@@ -1,7 +1,5 @@
 #include "Splash.h"
 
-#include <algorithm>
-
 #include "Homepage.h"
 #include "SceneFactory.h"
 #include "WorldMargins.h"
@@ -27,16 +25,10 @@ Scene* Splash::createScene() {
 bool Splash::init() {
     if (!Layer::init()) return false;
     Director* director = Director::getInstance();
-    // The part of the design area that shows: all of it when the view fits it in whole and
-    // draws the world on into the margins. The mark stands in that part, so a margin (however
-    // tall, on a phone held upright) never carries it off the picture.
-    const Size design = director->getWinSize();
+    // Two fifths of the way up what the view shows, margins included: on a wider or taller
+    // screen the view shows the whole design area and more, and the mark follows that.
     const Vec2 visibleOrigin = director->getVisibleOrigin();
     const Size visibleSize = director->getVisibleSize();
-    const float left = std::max(0.0f, visibleOrigin.x), bottom = std::max(0.0f, visibleOrigin.y);
-    const Vec2 origin{left, bottom};
-    const Size shown{std::min(design.width, visibleOrigin.x + visibleSize.width) - left,
-                     std::min(design.height, visibleOrigin.y + visibleSize.height) - bottom};
 
     // The picture is centred on the design area and drawn on into the margins.
     Sprite* picture = Sprite::create("Splash-screen.png");
@@ -47,7 +39,7 @@ bool Splash::init() {
 
     Sprite* mark = Sprite::create("load.png");
     mark->setScale(0.6f);
-    mark->setPosition(origin.x + shown.width / 2, origin.y + shown.height / 2.5f);
+    mark->setPosition(visibleOrigin.x + visibleSize.width / 2, visibleOrigin.y + visibleSize.height / 2.5f);
     addChild(mark, 1);
 
     // NOTE: removing a node with clean-up ends the sequence it runs (and so any action after

@@ -33,8 +33,8 @@ constexpr const char* kMilesCaption = "MILES";
 constexpr float kBackdropGround = 126;
 constexpr uint8_t kMarginVeilOpacity = 144;
 // The best line: small, inside the board just under the distance, in a brighter gold when new.
-constexpr float kBestFontSize = 26;
-constexpr float kBestY = 328;
+constexpr float kBestFontSize = 22;
+constexpr float kBestY = 335;
 constexpr Color4B kNewBestColour{255, 226, 120, 255};
 
 void play_click_sound() {
@@ -95,7 +95,9 @@ bool resultscreen::init() {
     addChild(make_text(kMilesCaption, 450), 3);
     Label* distance = make_text("0", 370);
     addChild(distance, 3);
-    Gameplay::show_count(distance, Gameplay::Miles);
+    // One figure, the one the best and the leaderboard get: what the player ran of a run taken
+    // over from the bot (a demo's own run counts nothing, and shows whole).
+    Gameplay::show_count(distance, Gameplay::counted_miles().value_or(Gameplay::Miles));
     show_best();
 
     send_reports();

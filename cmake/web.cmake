@@ -7,10 +7,6 @@ if(NOT KAVAROO_WEB_PREFIX OR NOT EXISTS "${KAVAROO_WEB_PREFIX}/lib/libSDL2.a")
                       "run scripts/web-build.sh, or pass the prefix that scripts/install-web-deps.sh prints")
 endif()
 
-# CMake knows no whole-archive link for this platform; wasm-ld takes the same flags as ld.
-set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
-set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
-
 # The engine reports bad input by exceptions (AssetError and friends) that callers catch:
 # emscripten ignores catch blocks unless told otherwise.
 add_compile_options(-fexceptions)

@@ -13,11 +13,13 @@
 
 #include "activity.h"
 #include "bot/fairness.h"
+#include "data_folder.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sdl_audio.h"
+#include "engine/sdl_resources.h"
 #include "engine/user_default.h"
 #include "firebase/admob/testing.h"
 #include "gpg/backend.h"
@@ -32,13 +34,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "kavaroo").string();
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return (fs::path(home) / ".local" / "share" / "kavaroo").string();
-    return "kavaroo-data";
-}
-
 // The assets folder beside the program (installed) or in the source tree (a build folder).
 std::string defaultAssetsDir(const char* argv0) {
     std::error_code ec;
@@ -87,6 +82,7 @@ void logAudioDevice() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::installSdlResources();
     shell::Options options;
     std::vector<engine::ScriptedInput> script;
     std::vector<desktop::Injected> injected;
@@ -124,16 +120,25 @@ int main(int argc, char** argv) {
     engine::Log::instance().setEcho(options.log);
     services::setAndroidLogEcho(options.log);
     engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
-    const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-    if (options.dataDir.empty())
-        if (std::string why = desktop::dataDirProblem(dataDir); !why.empty())
-            std::fprintf(stderr, "kavaroo: cannot write the data folder %s (%s); settings will not be kept\n",
+    const desktop::DataFolder dataFolder =
+        options.dataDir.empty() ? desktop::defaultDataFolder() : desktop::DataFolder{options.dataDir, {}};
+    const std::string& dataDir = dataFolder.path;
+    // The default folder that cannot be written is played with all the same: nothing is kept,
+    // and the game says so (PROGRESS NOT SAVED) with the reason. No program can write there,
+    // so there is nothing to lock.
+    std::string folderProblem = dataFolder.problem;
+    bool writable = true;
+    if (folderProblem.empty() && options.dataDir.empty())
+        if (std::string why = desktop::dataDirProblem(dataDir); !why.empty()) {
+            std::fprintf(stderr, "kavaroo: cannot write the data folder %s (%s); progress will not be kept\n",
                          dataDir.c_str(), why.c_str());
+            writable = false;
+        }
     // One program per data folder, or the two would each keep totals and the last writer win.
     bool heldByAnother = false;
-    const std::string lockProblem = desktop::lockDataDir(dataDir, heldByAnother);
-    if (heldByAnother) {
-        const std::string& why = lockProblem;
+    if (folderProblem.empty() && writable) folderProblem = desktop::lockDataDir(dataDir, heldByAnother);
+    if (!folderProblem.empty()) {
+        const std::string& why = folderProblem;
         std::fprintf(stderr, "kavaroo: %s\n", why.c_str());
         // Launched from a desktop's menu there is no terminal: the player reads it here.
         // (With the video driver up, so that SDL draws the box itself rather than asking a
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
         }
         return 2;
     }
-    if (int left = lockProblem.empty() ? desktop::removeLeftoverTemporaries(dataDir) : 0; left > 0)
+    if (int left = writable ? desktop::removeLeftoverTemporaries(dataDir) : 0; left > 0)
         engine::log("data: removed %d temporary files that a program ended mid-write left in %s", left,
                     dataDir.c_str());
     engine::UserDefault::setDataDir(dataDir);

@@ -10,14 +10,26 @@
 namespace desktop {
 
 SoakStats::SoakStats(uint64_t frames) : frames_(frames) {
-    stepNs_.reserve(static_cast<size_t>(std::min<uint64_t>(frames, 50'000'000)));
+    // Every page of the buffer written now, so that it is resident, and its size known, at
+    // each of the samples, which leave it out: they measure the game, not the measuring.
+    stepNs_.assign(static_cast<size_t>(std::min<uint64_t>(frames, 50'000'000)), 0);
 }
 
 void SoakStats::step(uint64_t ran, uint64_t nanoseconds) {
-    stepNs_.push_back(static_cast<uint32_t>(std::min<uint64_t>(nanoseconds, std::numeric_limits<uint32_t>::max())));
+    const auto ns = static_cast<uint32_t>(std::min<uint64_t>(nanoseconds, std::numeric_limits<uint32_t>::max()));
+    if (steps_ < stepNs_.size()) {
+        stepNs_[steps_] = ns;
+    } else {
+        stepNs_.push_back(ns);
+    }
+    ++steps_;
     const uint64_t marks[3] = {std::max<uint64_t>(1, frames_ / 10), std::max<uint64_t>(1, frames_ / 2), frames_};
     for (int i = 0; i < 3; ++i)
-        if (ran == marks[i]) rss_[i] = residentKb();
+        if (ran == marks[i]) rss_[i] = std::max(0L, residentKb() - bufferKb());
+}
+
+long SoakStats::bufferKb() const {
+    return static_cast<long>(stepNs_.capacity() * sizeof(uint32_t) / 1024);
 }
 
 long SoakStats::residentKb() {
@@ -28,7 +40,7 @@ long SoakStats::residentKb() {
 }
 
 std::string SoakStats::line(int runs, int deaths) const {
-    std::vector<uint32_t> sorted = stepNs_;
+    std::vector<uint32_t> sorted(stepNs_.begin(), stepNs_.begin() + static_cast<std::ptrdiff_t>(steps_));
     auto at = [&](double q) -> double {
         if (sorted.empty()) return 0;
         const size_t i = std::min(sorted.size() - 1, static_cast<size_t>(q * static_cast<double>(sorted.size())));
@@ -41,7 +53,7 @@ std::string SoakStats::line(int runs, int deaths) const {
     std::snprintf(out, sizeof out,
                   "{\"soak_frames\":%zu,\"rss_kb_10\":%ld,\"rss_kb_50\":%ld,\"rss_kb_100\":%ld,\"step_us_p50\":%.1f,"
                   "\"step_us_p99\":%.1f,\"step_us_max\":%.1f,\"runs\":%d,\"deaths\":%d}",
-                  stepNs_.size(), rss_[0], rss_[1], rss_[2], p50, p99, max, runs, deaths);
+                  steps_, rss_[0], rss_[1], rss_[2], p50, p99, max, runs, deaths);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What a soak measures: the time of each simulation step (the frame's input, actions,
-// callbacks and scene changes, without drawing) and the resident memory at a few points.
+// callbacks and scene changes, without drawing) and the resident memory at a few points, less
+// the buffer of the step times itself (4 bytes a frame, set aside whole at the start).
 
 #include <cstdint>
 #include <string>
@@ -20,10 +21,13 @@ public:
 
     // Resident memory of this process in kB (0 where /proc is missing).
     static long residentKb();
+    // What the buffer of the step times takes, in kB: left out of the memory samples.
+    long bufferKb() const;
 
 private:
     uint64_t frames_;
-    std::vector<uint32_t> stepNs_;
+    std::vector<uint32_t> stepNs_;  // the first steps_ hold the times taken so far
+    size_t steps_ = 0;
     long rss_[3] = {0, 0, 0};
 };
 

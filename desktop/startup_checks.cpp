@@ -19,8 +19,10 @@ std::string dataDirProblem(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec) return ec.message();
     if (!fs::is_directory(dir, ec)) return "not a folder";
-    const std::string probe = (fs::path(dir) / (".kavaroo-write-test-" + std::to_string(::getpid()))).string();
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // A name no other file has (mkstemp makes it): a probe left by a program killed here
+    // is never in the way, and the next program holding the folder clears it away.
+    std::string probe = (fs::path(dir) / (kWriteProbePrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     const bool wrote = ::write(fd, "k", 1) == 1;
     const int error = errno;
@@ -47,7 +49,8 @@ std::string lockDataDir(const std::string& dir, bool& heldByAnother) {
     const std::string file = (fs::path(dir) / "kavaroo.lock").string();
     // Never closed: the lock lasts as long as the process.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot lock the data folder " + dir + " (" + std::strerror(errno) + ")";
+    if (fd < 0)
+        return "cannot lock the data folder " + dir + ": " + file + " cannot be opened (" + std::strerror(errno) + ")";
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {};
     const int error = errno;
     ::close(fd);
@@ -57,7 +60,7 @@ std::string lockDataDir(const std::string& dir, bool& heldByAnother) {
 }
 
 int removeLeftoverTemporaries(const std::string& dir) {
-    static const std::regex leftover(R"(.+\.tmp-[0-9]+-[0-9]+)");
+    static const std::regex leftover(R"(.+\.tmp-[0-9]+-[0-9]+|\.kavaroo-write-test-.+)");
     int removed = 0;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {

@@ -34,13 +34,12 @@ struct Options {
     bool log = false;
     bool summary = false;
     bool noAds = false;
-    bool autoplay = false;
+    bool autoplay = false;  // the player bot plays until a touch or key of the player
     // The soak: the bot plays with a mistake now and then (so runs end) and abandons some runs
     // with the replay button; at exit a line gives the resident memory at 10 %, 50 % and 100 %
     // of --frames and the simulation step's times.
     bool soak = false;
-    bool fairness = false;  // print how much slack each obstacle of each chunk leaves, then quit  // the player bot
-                            // plays until a touch or key of the player
+    bool fairness = false;  // print how much slack each obstacle of each chunk leaves, then quit
     bool help = false;
 };
 

@@ -6,8 +6,10 @@
 // activity is in the background, as when the app is: no frames run, the music pauses; the
 // platform keeps showing the last frame under the notice (drawPauseNotice).
 //
-// A window minimised or a tab hidden is in the background too, until it shows again; a paused
-// game stays paused after that until the player resumes it.
+// The game's own pause button pauses the same way (engine::Application::requestPause). A window
+// minimised or a tab hidden is in the background too, until it shows again; in a run it comes
+// back paused: the player finds the run where it stopped, under the notice, and resumes it
+// with a press.
 
 #include <set>
 #include <utility>
@@ -22,8 +24,11 @@ public:
     // What pressed: each platform's ids of keys, mouse buttons, fingers and gamepad buttons.
     enum class Source { Key, Mouse, Finger, PadButton };
 
-    // `activity` must outlive the pause.
-    explicit Pause(Activity& activity) : activity_(activity) {}
+    // `activity` must outlive the pause. The game's pause requests come here while it lives.
+    explicit Pause(Activity& activity);
+    ~Pause();
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
 
     // A press, before the game sees it; `pauses`: the pause key. True when pausing or resuming
     // used it up (the game must not see it).

@@ -16,6 +16,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/sdl_resources.h"
 #include "engine/view.h"
 #include "page_app.h"
 #include "services/overlays.h"
@@ -93,6 +94,7 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) 
         std::istringstream in(args);
         for (std::string w; std::getline(in, w);)
             if (!w.empty()) words.push_back(w);
+        engine::installSdlResources();
         engine::AudioEngine::getInstance()->setBackend(std::make_unique<web::WebAudio>());
         app = std::make_unique<web::PageApp>(words, "/assets", "/data", shell::PlatformActions{share, rate});
         app->launch(width, height);

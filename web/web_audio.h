@@ -1,7 +1,7 @@
 #pragma once
 // Sound in the page: the game's effects and music played by the page's Web Audio graph
-// (page/kavaroo.js, Module.kavarooAudio), which decodes the asset files itself. Browsers keep
-// the audio context suspended until the player first touches the page; what is asked for
+// (web/page/js/sound.js, Module.kavarooAudio), which decodes the asset files itself. Browsers
+// keep the audio context suspended until the player first touches the page; what is asked for
 // before that is dropped (effects) or starts then (music).
 
 #include <string>

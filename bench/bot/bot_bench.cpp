@@ -25,5 +25,3 @@ static void BM_BotDecision(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BotDecision)->Arg(100)->Arg(600)->Arg(1500)->Arg(3000)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -40,5 +40,3 @@ static void BM_StepAnimatedScene(benchmark::State& state) {
     d->reset();
 }
 BENCHMARK(BM_StepAnimatedScene)->Arg(2000)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -305,5 +305,3 @@ void BM_RunEndToReplaySlowestFrame(benchmark::State& state) {
 BENCHMARK(BM_RunEndToReplaySlowestFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -68,5 +68,3 @@ static void BM_DeathFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeathFrame)->Unit(benchmark::kMicrosecond)->Iterations(500);
-
-BENCHMARK_MAIN();

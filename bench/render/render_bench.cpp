@@ -262,5 +262,3 @@ BENCHMARK(BM_Part_Particles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Part_Clear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

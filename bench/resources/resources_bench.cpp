@@ -205,5 +205,3 @@ void BM_PickupSparkAndCounter(benchmark::State& state) {
 BENCHMARK(BM_PickupSparkAndCounter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/sdl_resources.h"
 #include "page_app.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: page_frames WIDTH HEIGHT FRAMES [--paced] [page options...]\n");
         return 2;
     }
+    engine::installSdlResources();
     const int width = std::atoi(argv[1]), height = std::atoi(argv[2]), frames = std::atoi(argv[3]);
     const bool paced = argc > 4 && std::string(argv[4]) == "--paced";
     const std::vector<std::string> args(argv + (paced ? 5 : 4), argv + argc);

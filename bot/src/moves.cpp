@@ -47,31 +47,33 @@ void PlayerBot::touch(std::vector<InputEvent>& out, InputEvent::Kind kind, int i
 }
 
 void PlayerBot::letGo(std::vector<InputEvent>& out) {
-    const Vec2 pedal = pedal_ ? centre(sceneBox(pedal_)) : Vec2(1100, 100);
-    if (pedalHeld_) touch(out, InputEvent::Kind::Up, kPedalTouch, pedal);
-    if (duckHeld_ && duckButton_) touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(duckButton_)));
-    if (bridgeHeld_) touch(out, InputEvent::Kind::Up, kBridgeTouch, buttonPoint_);
-    if (jumpHeld_ && jumpButton_) touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(jumpButton_)));
-    if (tapHeld_) touch(out, InputEvent::Kind::Up, kTapTouch, {640, 400});
-    if (buttonHeld_) touch(out, InputEvent::Kind::Up, kButtonTouch, buttonPoint_);
-    pedalHeld_ = duckHeld_ = bridgeHeld_ = jumpHeld_ = tapHeld_ = buttonHeld_ = false;
+    const Vec2 pedal = screen_.pedal ? centre(sceneBox(screen_.pedal)) : Vec2(1100, 100);
+    if (held_.pedal) touch(out, InputEvent::Kind::Up, kPedalTouch, pedal);
+    if (held_.duck && screen_.duckButton)
+        touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+    if (held_.bridge) touch(out, InputEvent::Kind::Up, kBridgeTouch, held_.buttonPoint);
+    if (held_.jump && screen_.jumpButton)
+        touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+    if (held_.tap) touch(out, InputEvent::Kind::Up, kTapTouch, {640, 400});
+    if (held_.button) touch(out, InputEvent::Kind::Up, kButtonTouch, held_.buttonPoint);
+    held_.pedal = held_.duck = held_.bridge = held_.jump = held_.tap = held_.button = false;
 }
 
 void PlayerBot::newRun() {
-    ++runs_;
-    retryJump_ = 0;
-    leaving_ = false;
-    chunk_ = 0;
-    lastMap_ = nullptr;
-    handled_.clear();
-    handledEdge_ = -1e9f;
-    duckFor_ = nullptr;
-    bridgeObstacle_ = -1;
-    dropWait_ = 0;
-    scrolled_ = 0;
-    playFrames_ = 0;
-    introDone_ = false;
-    tracked_.clear();
+    ++run_.runs;
+    plan_.retryJump = 0;
+    run_.leaving = false;
+    scroll_.chunk = 0;
+    scroll_.lastMap = nullptr;
+    plan_.handled.clear();
+    plan_.handledEdge = -1e9f;
+    plan_.duckFor = nullptr;
+    stickPlan_.obstacle = -1;
+    stickPlan_.dropWait = 0;
+    scroll_.scrolled = 0;
+    run_.playFrames = 0;
+    run_.introDone = false;
+    scroll_.tracked.clear();
 }
 
 void PlayerBot::take(uint64_t frame, std::vector<InputEvent>& out) {
@@ -84,56 +86,56 @@ void PlayerBot::take(uint64_t frame, std::vector<InputEvent>& out) {
         return;
     }
     if (!seen) return;
-    if (playAgainButton_) {
+    if (screen_.playAgainButton) {
         onResultScreen(out);
         return;
     }
-    onResult_ = false;
-    if (map_) play(frame, out);
+    run_.onResult = false;
+    if (screen_.map) play(frame, out);
 }
 
 // The moved action's touch, at its own frame, whatever the hero is doing then.
 bool PlayerBot::pressMoved(uint64_t frame, std::vector<InputEvent>& out) {
-    if (movedDone_ || moveFrames_ == 0 || moved_.kind == ObstacleKind::Bridge) return false;
-    if (frame != moved_.frame + static_cast<uint64_t>(static_cast<int64_t>(moveFrames_))) return false;
-    movedDone_ = true;
-    if (moved_.kind == ObstacleKind::DuckBird) {
-        if (!duckButton_ || duckHeld_) return false;
-        touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(duckButton_)));
-        duckHeld_ = true;
+    if (move_.done || move_.frames == 0 || move_.action.kind == ObstacleKind::Bridge) return false;
+    if (frame != move_.action.frame + static_cast<uint64_t>(static_cast<int64_t>(move_.frames))) return false;
+    move_.done = true;
+    if (move_.action.kind == ObstacleKind::DuckBird) {
+        if (!screen_.duckButton || held_.duck) return false;
+        touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+        held_.duck = true;
         return true;
     }
-    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
-    jumpHeld_ = true;
+    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+    held_.jump = true;
     return true;
 }
 
 void PlayerBot::onResultScreen(std::vector<InputEvent>& out) {
-    if (!onResult_) {
+    if (!run_.onResult) {
         letGo(out);
-        onResult_ = true;
-        resultFrames_ = 0;
+        run_.onResult = true;
+        run_.resultFrames = 0;
         return;
     }
-    if (buttonHeld_) {
-        touch(out, InputEvent::Kind::Up, kButtonTouch, buttonPoint_);
-        buttonHeld_ = false;
+    if (held_.button) {
+        touch(out, InputEvent::Kind::Up, kButtonTouch, held_.buttonPoint);
+        held_.button = false;
         return;
     }
     // An advertisement may cover the screen, closed by the cross in its top right corner: that
     // first, then play again, and again if the screen is still there. The corner is tapped
     // only while something covers the screen: under it the home menu keeps its sign-in item,
     // which a blind tap would use to sign the player out.
-    ++resultFrames_;
-    if (resultFrames_ % options_.resultPause == 0) {
+    ++run_.resultFrames;
+    if (run_.resultFrames % options_.resultPause == 0) {
         const engine::Director* director = engine::Director::getInstance();
         const Vec2 origin = director->getVisibleOrigin();
         const engine::Size size = director->getVisibleSize();
         const bool corner = services::serviceOverlayCoversScreen();
-        buttonPoint_ = corner ? Vec2(origin.x + size.width - kAdCloseInset, origin.y + size.height - kAdCloseInset)
-                              : centre(sceneBox(playAgainButton_));
-        touch(out, InputEvent::Kind::Down, kButtonTouch, buttonPoint_);
-        buttonHeld_ = true;
+        held_.buttonPoint = corner ? Vec2(origin.x + size.width - kAdCloseInset, origin.y + size.height - kAdCloseInset)
+                                   : centre(sceneBox(screen_.playAgainButton));
+        touch(out, InputEvent::Kind::Down, kButtonTouch, held_.buttonPoint);
+        held_.button = true;
     }
 }
 

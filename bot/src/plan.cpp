@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bot/game_facts.h"
 #include "bot/player_bot.h"
 #include "engine/button.h"
 #include "engine/sprite.h"
@@ -34,25 +35,15 @@ constexpr float kStopBeforeEdge = 40;  // where the feet stop before a bridge's 
 constexpr int kJumpRetries = 8;        // frames a refused jump is pressed again
 constexpr int kDropFrames = 32;        // the stick's 0.5 s fall and a frame to spare
 constexpr float kShortestStick = 384, kLongestStick = 840;
-
-// Frames of holding the bridge button that grow a stick of at least `length`: the stick's
-// scale starts at 1 and grows by 0.2 a frame in single precision, its length is scale x 30.
-int holdFramesFor(float length) {
-    float scale = 1.0f;
-    int frames = 0;
-    while (static_cast<int>(scale * 30) < length && scale < 28) {
-        scale += 0.2f;
-        ++frames;
-    }
-    return frames;
-}
 }  // namespace
 
 // The nearest thing ahead that the bot has not acted on yet.
 const PlayerBot::Seen* PlayerBot::nextThreat() const {
-    for (const Seen& s : seen_) {
-        if (s.box.getMaxX() < heroBox_.getMinX()) continue;  // behind
-        if (s.node == duckFor_ || std::find(handled_.begin(), handled_.end(), s.node) != handled_.end()) continue;
+    for (const Seen& s : screen_.things) {
+        if (s.box.getMaxX() < screen_.heroBox.getMinX()) continue;  // behind
+        if (s.node == plan_.duckFor ||
+            std::find(plan_.handled.begin(), plan_.handled.end(), s.node) != plan_.handled.end())
+            continue;
         return &s;
     }
     return nullptr;
@@ -60,100 +51,100 @@ const PlayerBot::Seen* PlayerBot::nextThreat() const {
 
 int PlayerBot::record(ObstacleKind kind, float sceneLeft, uint64_t frame, float passedSceneX) {
     Action a;
-    a.obstacle = obstacles_++;
+    a.obstacle = plan_.obstacles++;
     a.kind = kind;
-    a.mapX = sceneLeft - mapX_;
-    a.chunk = chunk_;
+    a.mapX = sceneLeft - scroll_.mapX;
+    a.chunk = scroll_.chunk;
     a.frame = frame;
-    a.passedAt = scrolled_ + (passedSceneX - heroBox_.getMinX());
+    a.passedAt = scroll_.scrolled + (passedSceneX - screen_.heroBox.getMinX());
     actions_.push_back(a);
     if (onAction_ && kind != ObstacleKind::Bridge) onAction_(a);
     return a.obstacle;
 }
 
 void PlayerBot::markHandled(const engine::Node* node) {
-    if (handled_.size() >= 8) handled_.erase(handled_.begin());
-    handled_.push_back(node);
+    if (plan_.handled.size() >= 8) plan_.handled.erase(plan_.handled.begin());
+    plan_.handled.push_back(node);
 }
 
 void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
-    if (tapHeld_) {
+    if (held_.tap) {
         touch(out, InputEvent::Kind::Up, kTapTouch, {640, 400});
-        tapHeld_ = false;
+        held_.tap = false;
     }
-    if (jumpHeld_) {
-        touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(jumpButton_)));
-        jumpHeld_ = false;
+    if (held_.jump) {
+        touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+        held_.jump = false;
     }
-    if (buttonHeld_) {
-        touch(out, InputEvent::Kind::Up, kButtonTouch, buttonPoint_);
-        buttonHeld_ = false;
+    if (held_.button) {
+        touch(out, InputEvent::Kind::Up, kButtonTouch, held_.buttonPoint);
+        held_.button = false;
     }
-    if (!hero_ || !jumpButton_) return;
-    if (leaving_ && !startOverlay_) return;  // replay pressed: this scene fades out
-    if (startOverlay_) {
+    if (!screen_.hero || !screen_.jumpButton) return;
+    if (run_.leaving && !screen_.startOverlay) return;  // replay pressed: this scene fades out
+    if (screen_.startOverlay) {
         // Every run starts under the overlay: a new scene may even sit where the last one was.
-        if (!awaitingStart_) newRun();
-        awaitingStart_ = true;
+        if (!run_.awaitingStart) newRun();
+        run_.awaitingStart = true;
         touch(out, InputEvent::Kind::Down, kTapTouch, {640, 400});
-        tapHeld_ = true;
+        held_.tap = true;
         return;
     }
-    awaitingStart_ = false;
-    if (!introDone_) {
-        introDone_ = jumpButton_->isEnabled();
-        if (!introDone_) return;
+    run_.awaitingStart = false;
+    if (!run_.introDone) {
+        run_.introDone = screen_.jumpButton->isEnabled();
+        if (!run_.introDone) return;
     }
-    const std::string& picture = hero_->getPictureName();
-    if (startsWith(picture, "death/") || hero_->getRotation() != 0) {
-        if (!deadSeen_) ++deathsSeen_;
-        deadSeen_ = true;
+    const std::string& picture = screen_.hero->getPictureName();
+    if (startsWith(picture, facts::kHeroDeathFolder) || screen_.hero->getRotation() != 0) {
+        if (!run_.deadSeen) ++run_.deathsSeen;
+        run_.deadSeen = true;
         return;  // the farewell plays; the result screen follows
     }
-    deadSeen_ = false;
-    ++playFrames_;
+    run_.deadSeen = false;
+    ++run_.playFrames;
 
-    if (options_.replayEvery > 0 && runs_ % options_.replayEvery == 0 &&
-        playFrames_ == static_cast<uint64_t>(options_.replayAfter) && replayButton_) {
+    if (options_.replayEvery > 0 && run_.runs % options_.replayEvery == 0 &&
+        run_.playFrames == static_cast<uint64_t>(options_.replayAfter) && screen_.replayButton) {
         letGo(out);
-        leaving_ = true;
-        buttonPoint_ = centre(sceneBox(replayButton_));
-        touch(out, InputEvent::Kind::Down, kButtonTouch, buttonPoint_);
-        buttonHeld_ = true;
+        run_.leaving = true;
+        held_.buttonPoint = centre(sceneBox(screen_.replayButton));
+        touch(out, InputEvent::Kind::Down, kButtonTouch, held_.buttonPoint);
+        held_.button = true;
         return;
     }
 
-    if (bridgeButton_ || bridgeHeld_ || dropWait_ > 0) {
+    if (screen_.bridgeButton || held_.bridge || stickPlan_.dropWait > 0) {
         bridge(frame, out);
         return;
     }
 
-    if (!pedalHeld_ && pedal_) {
-        touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(pedal_)));
-        pedalHeld_ = true;
+    if (!held_.pedal && screen_.pedal) {
+        touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(screen_.pedal)));
+        held_.pedal = true;
     }
 
-    if (duckFor_) {
+    if (plan_.duckFor) {
         bool stillComing = false;
-        for (const Seen& s : seen_)
-            if (s.node == duckFor_) stillComing = s.box.getMaxX() >= heroBox_.getMinX() - 4;
+        for (const Seen& s : screen_.things)
+            if (s.node == plan_.duckFor) stillComing = s.box.getMaxX() >= screen_.heroBox.getMinX() - 4;
         if (!stillComing) {
-            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(duckButton_)));
-            duckHeld_ = false;
-            duckFor_ = nullptr;
+            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+            held_.duck = false;
+            plan_.duckFor = nullptr;
         }
     }
 
     if (pressMoved(frame, out)) return;
 
     // A jump refused (the feet had just left a step down) is pressed again, as a player would.
-    if (retryJump_ > 0) {
-        if (picture == "JumpFrame.png") {
-            retryJump_ = 0;
-        } else if (!jumpHeld_ && jumpButton_->isEnabled()) {
-            --retryJump_;
-            touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
-            jumpHeld_ = true;
+    if (plan_.retryJump > 0) {
+        if (picture == facts::kHeroJumping) {
+            plan_.retryJump = 0;
+        } else if (!held_.jump && screen_.jumpButton->isEnabled()) {
+            --plan_.retryJump;
+            touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+            held_.jump = true;
             return;
         }
     }
@@ -161,38 +152,39 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     // The next obstacle: a thing coming, or an edge of the ground.
     const Seen* threat = nextThreat();
     float threatFrames = 1e9f;
-    if (threat && threat->speed > 0) threatFrames = (threat->box.getMinX() - heroBox_.getMaxX()) / threat->speed;
+    if (threat && threat->speed > 0) threatFrames = (threat->box.getMinX() - screen_.heroBox.getMaxX()) / threat->speed;
     float edgeX = 0;
     bool gap = false;
     float edgeFrames = 1e9f;
-    if (edgeAhead(edgeX, gap) && std::fabs(edgeX - mapX_ - handledEdge_) > 1 && mapSpeed_ > 0)
-        edgeFrames = (edgeX - (heroBox_.getMinX() + kFeetWidth)) / mapSpeed_;
+    if (edgeAhead(edgeX, gap) && std::fabs(edgeX - scroll_.mapX - plan_.handledEdge) > 1 && scroll_.mapSpeed > 0)
+        edgeFrames = (edgeX - (screen_.heroBox.getMinX() + kFeetWidth)) / scroll_.mapSpeed;
     if (threatFrames > 1e8f && edgeFrames > 1e8f) return;
 
-    const bool moved = isMoved(obstacles_);  // its touch comes at a frame of its own
+    const bool moved = isMoved(plan_.obstacles);  // its touch comes at a frame of its own
     // On the ground under any part of the feet (at an edge the middle may be over the gap).
-    const float under = std::max(groundTop(heroBox_.getMinX() + 1), groundTop(heroBox_.getMinX() + kFeetWidth - 1));
-    const bool standing = picture != "JumpFrame.png" && std::fabs(heroBox_.getMinY() - under) < 14;
+    const float under =
+        std::max(groundTop(screen_.heroBox.getMinX() + 1), groundTop(screen_.heroBox.getMinX() + kFeetWidth - 1));
+    const bool standing = picture != facts::kHeroJumping && std::fabs(screen_.heroBox.getMinY() - under) < 14;
     if (edgeFrames <= threatFrames) {
         float far = edgeX;
-        while (gap && groundTop(far) == 0 && far < edgeX + 1000) far += tile_;
+        while (gap && groundTop(far) == 0 && far < edgeX + 1000) far += ground_.tile;
         // Over a gap, the middle of the take-offs that land: from the feet's front kJumpReach
         // before the far side, to the last frame the feet are on the edge; a higher far side
         // is reached sooner.
-        const bool higher = gap && groundTop(far) > heroBox_.getMinY() + 1;
+        const bool higher = gap && groundTop(far) > screen_.heroBox.getMinY() + 1;
         const float lead =
             gap ? ((kJumpReach - (far - edgeX)) / 10 - kFeetWidth / 10) / 2 + (higher ? kHigherSideLead : 0)
                 : kStepLead;
         if (edgeFrames > lead) return;
-        if (!jumpButton_->isEnabled()) return;  // on the stick: the jump comes back beyond the gap
+        if (!screen_.jumpButton->isEnabled()) return;  // on the stick: the jump comes back beyond the gap
         if (!standing && !moved) return;
-        const float landing = edgeX + (gap ? 0 : tile_);
-        handledEdge_ = edgeX - mapX_;
+        const float landing = edgeX + (gap ? 0 : ground_.tile);
+        plan_.handledEdge = edgeX - scroll_.mapX;
         const int id = record(gap ? ObstacleKind::Gap : ObstacleKind::Step, edgeX, frame, std::max(landing, far) + 60);
         if (missing(id, gap ? ObstacleKind::Gap : ObstacleKind::Step) || moved) return;
-        touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
-        jumpHeld_ = true;
-        retryJump_ = kJumpRetries;
+        touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+        held_.jump = true;
+        plan_.retryJump = kJumpRetries;
         return;
     }
 
@@ -204,21 +196,21 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (threat->kind == ObstacleKind::DuckBird) {
         markHandled(threat->node);
         const int id = record(threat->kind, threat->box.getMinX(), frame, threat->box.getMaxX() + 40);
-        if (missing(id, threat->kind) || !duckButton_) return;
-        duckFor_ = threat->node;
+        if (missing(id, threat->kind) || !screen_.duckButton) return;
+        plan_.duckFor = threat->node;
         if (moved) return;
-        if (!duckHeld_) touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(duckButton_)));
-        duckHeld_ = true;
+        if (!held_.duck) touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+        held_.duck = true;
         return;
     }
-    if (!jumpButton_->isEnabled() || duckHeld_) return;
+    if (!screen_.jumpButton->isEnabled() || held_.duck) return;
     if (!standing && !moved) return;
     markHandled(threat->node);
     const int id = record(threat->kind, threat->box.getMinX(), frame, threat->box.getMaxX() + 40);
     if (missing(id, threat->kind) || moved) return;
-    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(jumpButton_)));
-    jumpHeld_ = true;
-    retryJump_ = kJumpRetries;
+    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+    held_.jump = true;
+    plan_.retryJump = kJumpRetries;
 }
 
 bool PlayerBot::missing(int obstacle, ObstacleKind kind) const {
@@ -242,13 +234,14 @@ bool PlayerBot::missing(int obstacle, ObstacleKind kind) const {
 // A stomp ends in a hop of half a second in which the hero cannot jump: it is safe only when
 // nothing else waits just beyond the rabbit.
 bool PlayerBot::roomToStomp(const Seen& rabbit) const {
-    for (const Seen& s : seen_) {
-        if (s.node == rabbit.node || s.box.getMaxX() < heroBox_.getMinX()) continue;
+    for (const Seen& s : screen_.things) {
+        if (s.node == rabbit.node || s.box.getMaxX() < screen_.heroBox.getMinX()) continue;
         // Frames from the rabbit to the next thing: a bird flying in closes faster.
-        const float speed = std::max(s.speed, mapSpeed_);
+        const float speed = std::max(s.speed, scroll_.mapSpeed);
         if (speed > 0 && (s.box.getMinX() - rabbit.box.getMaxX()) / speed < kStompFrames) return false;
     }
-    for (float x = heroBox_.getMinX(); x <= rabbit.box.getMaxX() + kStompFrames * std::max(mapSpeed_, 1.0f); x += tile_)
+    for (float x = screen_.heroBox.getMinX();
+         x <= rabbit.box.getMaxX() + kStompFrames * std::max(scroll_.mapSpeed, 1.0f); x += ground_.tile)
         if (groundTop(x) == 0) return false;
     return true;
 }
@@ -256,69 +249,70 @@ bool PlayerBot::roomToStomp(const Seen& rabbit) const {
 // At a stick zone: stop, hold the bridge button until the stick is long enough for the gap
 // and short of any fire stick beyond it, let it drop, then walk on.
 void PlayerBot::bridge(uint64_t frame, std::vector<InputEvent>& out) {
-    if (dropWait_ > 0) {
-        if (--dropWait_ == 0 && pedal_) {
-            bridgeObstacle_ = -1;
-            touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(pedal_)));
-            pedalHeld_ = true;
+    if (stickPlan_.dropWait > 0) {
+        if (--stickPlan_.dropWait == 0 && screen_.pedal) {
+            stickPlan_.obstacle = -1;
+            touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(screen_.pedal)));
+            held_.pedal = true;
         }
         return;
     }
-    if (!bridgeHeld_) {
-        if (!bridgeButton_) return;
+    if (!held_.bridge) {
+        if (!screen_.bridgeButton) return;
         // Walk on to the edge first: from there the screen shows what lies beyond the gap.
         float edgeX = 0;
         bool gap = false;
-        if (edgeAhead(edgeX, gap) && gap && edgeX - (heroBox_.getMinX() + kFeetWidth) > kStopBeforeEdge) {
-            if (!pedalHeld_ && pedal_) {
-                touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(pedal_)));
-                pedalHeld_ = true;
+        if (edgeAhead(edgeX, gap) && gap && edgeX - (screen_.heroBox.getMinX() + kFeetWidth) > kStopBeforeEdge) {
+            if (!held_.pedal && screen_.pedal) {
+                touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(screen_.pedal)));
+                held_.pedal = true;
             }
             return;
         }
-        if (pedalHeld_) {
-            touch(out, InputEvent::Kind::Up, kPedalTouch, centre(sceneBox(pedal_)));
-            pedalHeld_ = false;
+        if (held_.pedal) {
+            touch(out, InputEvent::Kind::Up, kPedalTouch, centre(sceneBox(screen_.pedal)));
+            held_.pedal = false;
         }
-        if (duckHeld_) {
-            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(duckButton_)));
-            duckHeld_ = false;
-            duckFor_ = nullptr;
+        if (held_.duck) {
+            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+            held_.duck = false;
+            plan_.duckFor = nullptr;
         }
-        buttonPoint_ = centre(sceneBox(bridgeButton_));
-        touch(out, InputEvent::Kind::Down, kBridgeTouch, buttonPoint_);
-        bridgeHeld_ = true;
-        bridgePressed_ = frame;
-        bridgePlanned_ = 0;
+        held_.buttonPoint = centre(sceneBox(screen_.bridgeButton));
+        touch(out, InputEvent::Kind::Down, kBridgeTouch, held_.buttonPoint);
+        held_.bridge = true;
+        stickPlan_.pressedAt = frame;
+        stickPlan_.holdFrames = 0;
         return;
     }
     // The stick stands at the edge from the frame of the press: plan the hold once it shows.
-    if (bridgePlanned_ == 0 && stick_) {
-        const Rect stick = sceneBox(stick_);
-        bridgeEdge_ = stick.getMidX();
-        float far = bridgeEdge_;
-        while (groundTop(far) == 0 && far < bridgeEdge_ + 2000) far += tile_;
+    if (stickPlan_.holdFrames == 0 && screen_.stick) {
+        const Rect stick = sceneBox(screen_.stick);
+        stickPlan_.edge = stick.getMidX();
+        float far = stickPlan_.edge;
+        while (groundTop(far) == 0 && far < stickPlan_.edge + 2000) far += ground_.tile;
         float longest = kLongestStick;
-        for (const engine::Sprite* f : fireSticks_) {
+        for (const engine::Sprite* f : screen_.fireSticks) {
             const Rect box = sceneBox(f);
-            if (box.getMinX() >= bridgeEdge_ && box.getMinX() <= bridgeEdge_ + kLongestStick + 64)
-                longest = std::min(longest, box.getMinX() - bridgeEdge_ - 8);
+            if (box.getMinX() >= stickPlan_.edge && box.getMinX() <= stickPlan_.edge + kLongestStick + 64)
+                longest = std::min(longest, box.getMinX() - stickPlan_.edge - 8);
         }
-        const float shortest = std::max(kShortestStick, far - bridgeEdge_ - kFeetWidth + 16);
-        bridgeObstacle_ = record(ObstacleKind::Bridge, bridgeEdge_, bridgePressed_, far + 200);
+        const float shortest = std::max(kShortestStick, far - stickPlan_.edge - kFeetWidth + 16);
+        stickPlan_.obstacle = record(ObstacleKind::Bridge, stickPlan_.edge, stickPlan_.pressedAt, far + 200);
         float length = (shortest + longest) / 2;
         // Far enough past a fire stick's edge that the falling stick meets its flame.
         if (options_.mistake == Mistake::BurntStick && longest < kLongestStick)
             length = std::min(kLongestStick, longest + 100);
-        bridgePlanned_ = std::max(1, holdFramesFor(length) + (isMoved(bridgeObstacle_) ? moveFrames_ : 0));
-        if (missing(bridgeObstacle_, ObstacleKind::Bridge)) bridgePlanned_ = 1;
+        stickPlan_.holdFrames =
+            std::max(1, facts::holdFramesFor(length) + (isMoved(stickPlan_.obstacle) ? move_.frames : 0));
+        if (missing(stickPlan_.obstacle, ObstacleKind::Bridge)) stickPlan_.holdFrames = 1;
     }
-    if (bridgePlanned_ > 0 && frame >= bridgePressed_ + static_cast<uint64_t>(bridgePlanned_)) {
-        touch(out, InputEvent::Kind::Up, kBridgeTouch, buttonPoint_);
-        bridgeHeld_ = false;
-        dropWait_ = kDropFrames;
-        Action& a = actions_[static_cast<size_t>(bridgeObstacle_)];
-        a.holdFrames = bridgePlanned_;
+    if (stickPlan_.holdFrames > 0 && frame >= stickPlan_.pressedAt + static_cast<uint64_t>(stickPlan_.holdFrames)) {
+        touch(out, InputEvent::Kind::Up, kBridgeTouch, held_.buttonPoint);
+        held_.bridge = false;
+        stickPlan_.dropWait = kDropFrames;
+        Action& a = actions_[static_cast<size_t>(stickPlan_.obstacle)];
+        a.holdFrames = stickPlan_.holdFrames;
         if (onAction_) onAction_(a);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bot/game_facts.h"
 #include "bot/player_bot.h"
 #include "engine/button.h"
 #include "engine/director.h"
@@ -30,154 +31,157 @@ int frameNumber(const std::string& name) {
 }
 
 bool isHeroPicture(const std::string& name) {
-    if (name == "hero.png" || name == "hero_down.png" || name == "JumpFrame.png") return true;
-    if (startsWith(name, "taptotouch/") || startsWith(name, "death/")) return true;
-    const int n = frameNumber(name);
-    return n == -1 ? name.size() == 5 && name[0] >= '1' && name[0] <= '6' && name.compare(1, 4, ".png") == 0 : false;
+    if (name == facts::kHero || name == facts::kHeroDucking || name == facts::kHeroJumping) return true;
+    if (startsWith(name, facts::kHeroIntroFolder) || startsWith(name, facts::kHeroDeathFolder)) return true;
+    // The walk's frames are the sheet's one-digit names.
+    return name.size() == 5 && name[0] >= '0' && name[0] <= '9' && facts::kHeroWalkFrames.holds(name[0] - '0') &&
+           name.compare(1, 4, ".png") == 0;
 }
 }  // namespace
 
 // Finds the screen's layer and what is on it. Returns false when there is nothing to play.
 bool PlayerBot::look(engine::Scene* scene) {
-    layer_ = nullptr;
-    hero_ = nullptr;
-    map_ = nullptr;
-    jumpButton_ = duckButton_ = bridgeButton_ = replayButton_ = playAgainButton_ = nullptr;
-    pedal_ = nullptr;
-    startOverlay_ = false;
-    hasWater_ = false;
-    stick_ = nullptr;
-    seen_.clear();
-    fireSticks_.clear();
+    screen_.layer = nullptr;
+    screen_.hero = nullptr;
+    screen_.map = nullptr;
+    screen_.jumpButton = screen_.duckButton = screen_.bridgeButton = screen_.replayButton = screen_.playAgainButton =
+        nullptr;
+    screen_.pedal = nullptr;
+    screen_.startOverlay = false;
+    screen_.hasWater = false;
+    screen_.stick = nullptr;
+    screen_.things.clear();
+    screen_.fireSticks.clear();
     if (!scene) return false;
     for (const auto& child : scene->getChildren()) {
         for (const auto& node : child->getChildren()) {
             engine::Node* n = node.get();
             if (auto* map = dynamic_cast<engine::TMXTiledMap*>(n)) {
-                map_ = map;
+                screen_.map = map;
             } else if (auto* button = dynamic_cast<engine::Button*>(n)) {
                 const std::string& picture = button->getNormalPicture();
-                if (picture == "jump.png") jumpButton_ = button;
-                if (picture == "down.png") duckButton_ = button;
-                if (picture == "bridge.png") bridgeButton_ = button;
-                if (picture == "replay.png") replayButton_ = button;
-                if (picture == "refresh.png" || picture == "play.png") playAgainButton_ = button;
+                if (picture == facts::kJumpButton) screen_.jumpButton = button;
+                if (picture == facts::kDuckButton) screen_.duckButton = button;
+                if (picture == facts::kBridgeButton) screen_.bridgeButton = button;
+                if (picture == facts::kReplayButton) screen_.replayButton = button;
+                if (picture == facts::kPlayAgainButton || picture == facts::kPlayButton)
+                    screen_.playAgainButton = button;
             } else if (auto* sprite = dynamic_cast<engine::Sprite*>(n)) {
                 const std::string& picture = sprite->getPictureName();
-                if (picture == "forward.png") {
-                    pedal_ = sprite;
-                } else if (picture == "blacklayer.png") {
-                    startOverlay_ = sprite->isVisible();
-                } else if (picture == "water.png") {
-                    water_ = sceneBox(sprite);
-                    hasWater_ = true;
+                if (picture == facts::kPedal) {
+                    screen_.pedal = sprite;
+                } else if (picture == facts::kStartOverlay) {
+                    screen_.startOverlay = sprite->isVisible();
+                } else if (picture == facts::kWater) {
+                    screen_.water = sceneBox(sprite);
+                    screen_.hasWater = true;
                 } else if (isHeroPicture(picture) && sceneBox(sprite).getMidX() < 1280) {
-                    hero_ = sprite;  // the marker that wakes enemies shares a picture, off screen
+                    screen_.hero = sprite;  // the marker that wakes enemies shares a picture, off screen
                 }
             }
         }
-        if (map_ || playAgainButton_) {
-            layer_ = child.get();
+        if (screen_.map || screen_.playAgainButton) {
+            screen_.layer = child.get();
             break;
         }
     }
-    if (!layer_) return false;
-    if (!map_ || !hero_) return true;
+    if (!screen_.layer) return false;
+    if (!screen_.map || !screen_.hero) return true;
 
-    heroBox_ = sceneBox(hero_);
-    mapX_ = map_->toWorld({0, 0}).x;
-    if (map_ != lastMap_) {
-        ground_ = map_->getLayer("ground");
-        if (!ground_) {
-            for (const auto& c : map_->getChildren())
-                if ((ground_ = dynamic_cast<const engine::TMXLayer*>(c.get()))) break;
+    screen_.heroBox = sceneBox(screen_.hero);
+    scroll_.mapX = screen_.map->toWorld({0, 0}).x;
+    if (screen_.map != scroll_.lastMap) {
+        ground_.layer = screen_.map->getLayer("ground");
+        if (!ground_.layer) {
+            for (const auto& c : screen_.map->getChildren())
+                if ((ground_.layer = dynamic_cast<const engine::TMXLayer*>(c.get()))) break;
         }
-        tile_ = map_->getTileSize().width;
-        columns_ = ground_ ? static_cast<int>(ground_->getLayerSize().width) : 0;
-        rows_ = ground_ ? static_cast<int>(ground_->getLayerSize().height) : 0;
-        heights_.assign(static_cast<size_t>(columns_), 0.0f);
-        for (int c = 0; c < columns_; ++c) {
+        ground_.tile = screen_.map->getTileSize().width;
+        ground_.columns = ground_.layer ? static_cast<int>(ground_.layer->getLayerSize().width) : 0;
+        ground_.rows = ground_.layer ? static_cast<int>(ground_.layer->getLayerSize().height) : 0;
+        ground_.heights.assign(static_cast<size_t>(ground_.columns), 0.0f);
+        for (int c = 0; c < ground_.columns; ++c) {
             int filled = 0;
-            while (filled < rows_ && ground_->getTileGIDAt(c, rows_ - 1 - filled) != 0) ++filled;
-            heights_[static_cast<size_t>(c)] = static_cast<float>(filled) * map_->getTileSize().height;
+            while (filled < ground_.rows && ground_.layer->getTileGIDAt(c, ground_.rows - 1 - filled) != 0) ++filled;
+            ground_.heights[static_cast<size_t>(c)] = static_cast<float>(filled) * screen_.map->getTileSize().height;
         }
-        if (lastMap_) scrolled_ += mapSpeed_;  // the frame of the switch moves as the one before
-        ++chunk_;
-        lastMap_ = map_;
-        tracked_.clear();
-        handled_.clear();
-        handledEdge_ = -1e9f;
+        if (scroll_.lastMap) scroll_.scrolled += scroll_.mapSpeed;  // the frame of the switch moves as the one before
+        ++scroll_.chunk;
+        scroll_.lastMap = screen_.map;
+        scroll_.tracked.clear();
+        plan_.handled.clear();
+        plan_.handledEdge = -1e9f;
     } else {
-        mapSpeed_ = lastMapX_ - mapX_;
-        scrolled_ += mapSpeed_;
+        scroll_.mapSpeed = scroll_.lastMapX - scroll_.mapX;
+        scroll_.scrolled += scroll_.mapSpeed;
     }
-    lastMapX_ = mapX_;
+    scroll_.lastMapX = scroll_.mapX;
 
     // The things on the map ahead of the hero, as far as the screen shows.
     const engine::Director* director = engine::Director::getInstance();
     const float screenRight = director->getVisibleOrigin().x + director->getVisibleSize().width;
-    trackedNext_.clear();
-    const float feet = heroBox_.getMinY();
-    for (const auto& node : map_->getChildren()) {
+    scroll_.trackedNext.clear();
+    const float feet = screen_.heroBox.getMinY();
+    for (const auto& node : screen_.map->getChildren()) {
         const auto* sprite = dynamic_cast<const engine::Sprite*>(node.get());
         if (!sprite || !sprite->isVisible()) continue;
         const std::string& picture = sprite->getPictureName();
         const int n = frameNumber(picture);
         ObstacleKind kind;
-        if (n >= 41 && n <= 46)
+        if (facts::kRabbitFrames.holds(n))
             kind = ObstacleKind::Rabbit;
-        else if (n >= 21 && n <= 29)
+        else if (facts::kFireFrames.holds(n))
             kind = ObstacleKind::Fire;
-        else if (n >= 31 && n <= 35)
+        else if (facts::kBirdFrames.holds(n))
             kind = ObstacleKind::Bird;
-        else if (picture == "spikes.png" && sprite->getOpacity() > 0)
+        else if (picture == facts::kSpikes && sprite->getOpacity() > 0)
             kind = ObstacleKind::Spikes;
         else {
-            if (picture == "line.png" || picture == "rope.png") stick_ = sprite;
+            if (picture == facts::kStick || picture == facts::kBurntStick) screen_.stick = sprite;
             continue;
         }
         const Rect box = sceneBox(sprite);
-        if (box.getMaxX() < heroBox_.getMinX() - 200 || box.getMinX() > screenRight) continue;  // not on screen
-        if (kind == ObstacleKind::Fire) fireSticks_.push_back(sprite);
+        if (box.getMaxX() < screen_.heroBox.getMinX() - 200 || box.getMinX() > screenRight) continue;  // not on screen
+        if (kind == ObstacleKind::Fire) screen_.fireSticks.push_back(sprite);
         if (kind == ObstacleKind::Bird) {
             const float above = box.getMinY() - feet;
             if (above >= kStandingHeight) continue;  // flies over the standing hero
             if (above >= kJumpedBirdHeight) kind = ObstacleKind::DuckBird;
         }
-        trackedNext_.push_back({sprite, box.getMinX()});
-        seen_.push_back({sprite, kind, box, speedOf(sprite, box.getMinX())});
+        scroll_.trackedNext.push_back({sprite, box.getMinX()});
+        screen_.things.push_back({sprite, kind, box, speedOf(sprite, box.getMinX())});
     }
-    tracked_.swap(trackedNext_);
-    std::sort(seen_.begin(), seen_.end(),
+    scroll_.tracked.swap(scroll_.trackedNext);
+    std::sort(screen_.things.begin(), screen_.things.end(),
               [](const Seen& a, const Seen& b) { return a.box.getMinX() < b.box.getMinX(); });
     return true;
 }
 
 float PlayerBot::speedOf(const engine::Node* node, float x) const {
-    for (const Tracked& t : tracked_)
+    for (const Tracked& t : scroll_.tracked)
         if (t.node == node) return t.x - x;
-    return mapSpeed_;
+    return scroll_.mapSpeed;
 }
 
 // The height of the ground the tiles show at a point of the scene (0 over a gap). The water
 // between two chunks carries the hero at 128; beyond it the next chunk starts at that height.
 float PlayerBot::groundTop(float sceneX) const {
-    const float local = sceneX - mapX_;
+    const float local = sceneX - scroll_.mapX;
     if (local < 0) return 128;
-    const int column = static_cast<int>(std::floor(local / tile_));
-    if (column >= columns_) return 128;
-    return heights_[static_cast<size_t>(column)];
+    const int column = static_cast<int>(std::floor(local / ground_.tile));
+    if (column >= ground_.columns) return 128;
+    return ground_.heights[static_cast<size_t>(column)];
 }
 
 // The first place ahead of the feet where the ground drops away or steps up higher than the
 // feet climb, at most kLookAhead away.
 bool PlayerBot::edgeAhead(float& edgeX, bool& gap) const {
     // From the back of the feet: the feet still stand on an edge that their front has passed.
-    const float back = heroBox_.getMinX() + 1;
+    const float back = screen_.heroBox.getMinX() + 1;
     const float here = groundTop(back);
-    if (here == 0 || std::fabs(heroBox_.getMinY() - here) > 14) return false;  // not standing on the tiles
-    const float start = std::floor((back - mapX_) / tile_) * tile_ + mapX_;
-    for (float x = start + tile_; x < heroBox_.getMaxX() + kLookAhead; x += tile_) {
+    if (here == 0 || std::fabs(screen_.heroBox.getMinY() - here) > 14) return false;  // not standing on the tiles
+    const float start = std::floor((back - scroll_.mapX) / ground_.tile) * ground_.tile + scroll_.mapX;
+    for (float x = start + ground_.tile; x < screen_.heroBox.getMaxX() + kLookAhead; x += ground_.tile) {
         const float h = groundTop(x);
         if (h == here) continue;
         if (h > here && h <= here + kStepClimbed) return false;

@@ -2,8 +2,10 @@
 
 #include "firebase/admob.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "admob_internal.h"
 #include "engine/director.h"
@@ -23,6 +25,7 @@ struct State {
     std::map<std::string, int> instances;
     testing::Behaviour behaviour;
     bool placeholdersVisible = true;
+    std::optional<uint64_t> lastImpression;  // the frame of the last interstitial shown
 };
 
 State& state() {
@@ -76,6 +79,20 @@ Future<void> startOperation(int error, std::string message, std::function<void(i
         runAfterFrames(frames, std::move(finish));
     }
     return Future<void>(shared);
+}
+
+bool interstitialMayFill(uint64_t frame) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (frame < static_cast<uint64_t>(std::max(0, s.behaviour.firstAdAfterFrames))) return false;
+    return !s.lastImpression ||
+           frame - *s.lastImpression >= static_cast<uint64_t>(std::max(0, s.behaviour.adSpacingFrames));
+}
+
+void noteInterstitialImpression(uint64_t frame) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.lastImpression = frame;
 }
 
 Future<void> completed(int error, std::string message) {
@@ -154,6 +171,7 @@ void reset() {
     s.instances.clear();
     s.behaviour = Behaviour{};
     s.placeholdersVisible = true;
+    s.lastImpression.reset();
 }
 
 }  // namespace testing

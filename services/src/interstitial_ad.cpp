@@ -5,6 +5,7 @@
 
 #include "ad_object.h"
 #include "admob_internal.h"
+#include "engine/director.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
 
@@ -15,6 +16,10 @@ constexpr const char* kObject = "InterstitialAd";
 constexpr float kCloseSize = 72;
 constexpr float kCloseMargin = 16;
 
+uint64_t frameNow() {
+    return engine::Director::getInstance()->getTotalFrames();
+}
+
 }  // namespace
 
 // Main thread only, like the banner.
@@ -22,6 +27,10 @@ struct InterstitialAd::Impl : services::detail::Overlay, detail::AdObject {
     std::string adUnit;
     bool used = false;     // its one ad has been shown
     bool showing = false;  // on screen until the player closes it
+    // The frequency cap held its first request back: as a network answers an app that asks
+    // too often, none of its loads fills, so the screen under it is never covered late.
+    bool heldBack = false;
+    bool asked = false;  // its first load has been asked for
     Future<void> showResult;
 
     bool onScreen() const { return showing && testing::placeholdersVisible(); }
@@ -96,9 +105,13 @@ Future<void> InterstitialAd::LoadAd(const AdRequest& request) {
         ad.loadResult = detail::notInitialised("interstitial");
     } else if (ad.used) {
         ad.loadResult = detail::completed(kAdMobErrorAlreadyShown, "this interstitial has shown its ad");
+    } else if (ad.heldBack || (!ad.asked && !detail::interstitialMayFill(frameNow()))) {
+        ad.asked = ad.heldBack = true;
+        ad.loadResult = detail::completed(kAdMobErrorNoFill, "no fill: the frequency cap holds ads back");
     } else if (ad.loaded) {
         ad.loadResult = detail::completed();
     } else {
+        ad.asked = true;
         detail::startLoading(impl_);
     }
     return ad.loadResult;
@@ -120,6 +133,7 @@ Future<void> InterstitialAd::Show() {
     } else {
         ad.used = true;
         ad.showing = true;
+        detail::noteInterstitialImpression(frameNow());
         ad.showResult = detail::completed();
     }
     return ad.showResult;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/director.h"
+#include "engine/scene.h"
 #include "engine/scheduler.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
@@ -25,15 +26,32 @@ uint64_t frameNow() {
 }
 
 // Counted in frames run, not frames drawn: a headless run draws only the frames it takes
-// screenshots of, and a notice must not outlast its three seconds there either.
+// screenshots of, and a notice must not outlast its three seconds there either. A notice tells
+// of the screen it shows over, so it also ends when another screen takes over (the sign-in
+// does not follow the player into the run); one asked for during a fade belongs to the screen
+// the fade leads to.
 struct Notice : detail::Overlay {
     std::mutex mutex;
     std::string text;
     bool stamped = false;
     uint64_t shownAt = 0;  // the frame in which it first showed
+    bool placed = false;   // its screen is known
+    std::weak_ptr<engine::Node> screen;
 
-    // Main thread only, like the frame count it reads.
-    bool showing() const { return stamped && frameNow() - shownAt < kNoticeFrames; }
+    // Main thread only, like the frame count and the scene they read.
+    void place() {
+        engine::Director* director = engine::Director::getInstance();
+        engine::Scene* running = director->getRunningScene();
+        if (placed || director->isFading() || !running) return;
+        placed = true;
+        screen = running->shared_from_this();
+    }
+    bool showing() {
+        if (!stamped || frameNow() - shownAt >= kNoticeFrames) return false;
+        place();
+        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        return !placed || (running && screen.lock().get() == running);
+    }
 
     int layer() const override { return detail::kLayerNotice; }
     bool touch(engine::Vec2, const engine::Rect&) override { return false; }
@@ -116,6 +134,8 @@ void showNotice(const std::string& text) {
         n.text = text;
         n.stamped = true;
         n.shownAt = frameNow();
+        n.placed = false;
+        n.place();
     });
 }
 

@@ -1,6 +1,6 @@
-// The back key in the program, headless, as a phone's: it closes what lies on top (the
-// interstitial, the Play Games screens, the help picture) and stops there; only on the bare
-// home menu does it end the program.
+// The back key in the program, headless, as a phone's: it closes what lies on top (the Play
+// Games screens, the help picture; an interstitial, tested with the ad stand-in) and stops
+// there; only on the bare home menu does it end the program.
 
 #include <gtest/gtest.h>
 
@@ -26,11 +26,11 @@ TEST(BackKeyProgram, ClosesWhatIsOnTopAndStopsThere) {
         const char* scene;  // where the run is after 90 frames
         bool ended;         // the program ended before them
     };
-    // The ad shows within a few frames of the result screen; the local player is signed in
-    // by then, and headless the Play Games screens open in the frame of the tap.
+    // No ad fills in the first minutes after launch, so the result screen's back key plays
+    // again at once; the local player is signed in by then, and headless the Play Games screens
+    // open in the frame of the tap.
     const Case cases[] = {
-        {"interstitial: the ad closes, the result stays", "result", "30 key 6\n", "resultscreen", false},
-        {"interstitial closed, then play again", "result", "30 key 6\n40 key 6\n", "Gameplay", false},
+        {"result screen, no ad yet: play again", "result", "30 key 6\n", "Gameplay", false},
         {"leaderboard", "home", "20 down 0 480 140\n21 up 0 480 140\n30 key 6\n", "Homepage", false},
         {"achievements", "home", "20 down 0 800 140\n21 up 0 800 140\n30 key 6\n", "Homepage", false},
         {"leaderboard closed, then the bare menu", "home", "20 down 0 480 140\n21 up 0 480 140\n30 key 6\n40 key 6\n",

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -238,6 +239,110 @@ TEST(Program, ASecondProgramOnTheSameDataFolderExitsTwoNamingIt) {
     ::waitpid(first, nullptr, 0);
     EXPECT_TRUE(heldByFirst) << "the first program took the lock";
     EXPECT_EQ(run(dir, "--headless --frames 5").exitCode, 0);
+}
+
+// A lock that cannot be taken for another reason than another program is no lock at all: the
+// program says why, naming the folder, and plays nothing rather than play unguarded.
+TEST(Program, ALockThatCannotBeTakenIsAnErrorNamingTheFolderAndWhy) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path& lock);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::filesystem::path& lock) { std::filesystem::create_directories(lock / "inside"); },
+         "(Is a directory)"},
+        {"a dangling link",
+         [](const std::filesystem::path& lock) { std::filesystem::create_symlink("/no/such/folder/lock", lock); },
+         "(No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir / "data");
+        c.make(dir / "data/kavaroo.lock");
+        RunResult r = run(dir, "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'");
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("kavaroo: cannot lock the data folder " + (dir / "data") + ": " +
+                             (dir / "data/kavaroo.lock") + " cannot be opened " + c.reason),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(summaryOf(r), "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "data/settings.txt")) << "nothing played, nothing written";
+    }
+}
+
+// The write check's file, left by a program killed in the middle of it, is never in the way of
+// a later one and is cleared by the next program that holds the folder.
+TEST(Program, WriteCheckFilesLeftByAKilledProgramAreClearedAndNeverInTheWay) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    // Left by programs of every process id the next one may get, in the old form and the new.
+    for (int pid = 2; pid < 200; ++pid) writeFile(dir / ("data/.kavaroo-write-test-" + std::to_string(pid)), "k");
+    writeFile(dir / "data/.kavaroo-write-test-77-a1B2c3", "k");
+    RunResult r = run(dir, "--headless --frames 840 --summary --seed 7 --log --input '" + kDemo + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(summaryOf(r).find("\"saved\":true"), std::string::npos) << summaryOf(r);
+    EXPECT_NE(r.err.find("data: removed 199 temporary files"), std::string::npos) << r.err;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".kavaroo-write-test-", 0), std::string::npos) << entry.path();
+}
+
+// Without --data-dir the folder is the user's data folder; one that cannot be made is told with
+// the permission it lacks, on the terminal and as the reason progress is not saved.
+TEST(Program, AHomeFolderThatCannotBeWrittenIsToldWithThePermissionItLacks) {
+    TempDir dir;
+    const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && env -u XDG_DATA_HOME HOME=/sys/kavaroo-no-home SDL_AUDIODRIVER=dummy " +
+                                emulated(program()) + " --headless --frames 840 --summary --seed 7 --input '" + kDemo +
+                                "' >'" + out + "' 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    RunResult r{WEXITSTATUS(status), readFile(out), readFile(err)};
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("kavaroo: cannot write the data folder /sys/kavaroo-no-home/.local/share/kavaroo ("),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kavaroo: progress not saved: NO PERMISSION"), std::string::npos) << r.err;
+    EXPECT_NE(summaryOf(r).find("\"saved\":false"), std::string::npos) << summaryOf(r);
+}
+
+// Play Games' file replaced by what it cannot read neither ends nor hangs the run: it signs in,
+// plays and names the file in its log.
+TEST(Program, APlayGamesFileThatIsAFolderOrAPipeNeitherEndsNorHangsTheRun) {
+    TempDir folder, pipe;
+    std::filesystem::create_directories(folder / "data/playgames.txt/inside");
+    std::filesystem::create_directories(pipe / "data");
+    ASSERT_EQ(::mkfifo((pipe / "data/playgames.txt").c_str(), 0600), 0);
+    const std::string args = "--headless --frames 840 --summary --log --seed 7 --input '" + kDemo + "'";
+    RunResult a = run(folder, args, "timeout 20"), b = run(pipe, args, "timeout 20");
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_NE(summaryOf(a).find("\"signed_in\":true"), std::string::npos) << summaryOf(a);
+    EXPECT_NE(summaryOf(b).find("\"signed_in\":true"), std::string::npos) << summaryOf(b);
+    EXPECT_NE(a.err.find((folder / "data/playgames.txt") + ": cannot read (is a folder"), std::string::npos) << a.err;
+}
+
+// Negative totals in a file that matches its checksum (made by hand: the game never writes
+// them) read as none: the run's berries count from 0.
+TEST(Program, NegativeStoredTotalsCountFromNothing) {
+    TempDir fresh, negative;
+    const std::string body = "Rabbitkilled=-5\nbestmiles=-1\ncheerys=-2147483643\n";
+    char end[32];
+    std::snprintf(end, sizeof end, "#end %08lx\n",
+                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    std::filesystem::create_directories(negative / "data");
+    writeFile(negative / "data/settings.txt", body + end);
+    const std::string args = "--headless --frames 840 --summary --seed 7 --input '" + kDemo + "'";
+    RunResult expected = run(fresh, args), r = run(negative, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GT(summaryNumber(expected, "gifts"), 0);
+    EXPECT_EQ(summaryNumber(r, "gifts"), summaryNumber(expected, "gifts")) << summaryOf(r);
+    EXPECT_EQ(summaryNumber(r, "best"), summaryNumber(expected, "best")) << summaryOf(r);
+    EXPECT_NE(readFile(negative / "data/settings.txt")
+                  .find("cheerys=" + std::to_string(summaryNumber(expected, "gifts")) + "\n"),
+              std::string::npos);
 }
 
 // A pipe never hangs the run: as a screenshot or a recording it is refused at once (nothing

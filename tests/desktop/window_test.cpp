@@ -121,7 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         PauseCase{"KeyPThenSpace", "key down P", "31 key up P\n150 key down Space\n152 key up Space\n", " 102 "},
         PauseCase{"FocusLostThenClick", "window focus-lost",
                   "140 window focus-gained\n150 mouse down 640 400\n152 mouse up 640 400\n", " 0 640"},
-        PauseCase{"PadStartThenPadA", "pad down start", "31 pad up start\n150 pad down a\n152 pad up a\n", " 102 "}),
+        PauseCase{"PadStartThenPadA", "pad down start", "31 pad up start\n150 pad down a\n152 pad up a\n", " 102 "},
+        // The run's own pause button, clicked; and a run minimised, which comes back paused.
+        PauseCase{"PauseButtonThenClick", "mouse down 1150 640",
+                  "31 mouse up 1150 640\n150 mouse down 640 400\n152 mouse up 640 400\n", " 0 640"},
+        PauseCase{"MinimizedRestoredThenSpace", "window minimized",
+                  "100 window restored\n150 key down Space\n152 key up Space\n", " 102 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A window of another shape is the screen: the whole design area is fitted in, every control

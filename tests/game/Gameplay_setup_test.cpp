@@ -1,6 +1,7 @@
 // The runner as it stands before the first touch, its buttons and the replay action.
 
 #include "engine/actions.h"
+#include "engine/application.h"
 #include "runner_fixture.h"
 
 using namespace engine;
@@ -117,6 +118,42 @@ TEST_F(RunnerTest, DuckingShowsTheLowPicturesAndReleasingRestoresThem) {
     EXPECT_EQ(game->hero->getPictureName(), "hero.png");
 }
 
+// The pause button asks the platform to pause, in every state of a run, and does nothing else:
+// the run goes on where it was (the platform stops the frames), the pedal stays as it was.
+TEST_F(RunnerTest, ThePauseButtonAsksThePlatformToPauseAndStandsApartFromTheReplay) {
+    int asked = 0;
+    engine::Application::setPauseHandler([&] { ++asked; });
+    start();
+    frames(1);
+    Scene* scene = engine::Director::getInstance()->getRunningScene();
+    driver().tap(1, Gameplay::kPauseButtonPosition);  // on the tap-to-start screen
+    frames(2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(game->intro_started) << "the tap was the pause button's";
+    startRun();
+    holdPedal();
+    frames(10);
+    driver().tap(2, Gameplay::kPauseButtonPosition);
+    frames(2);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(game->is_running) << "the finger on the pedal still holds it";
+    EXPECT_FALSE(engine::Director::getInstance()->isFading());
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), scene);
+    engine::Application::setPauseHandler({});
+
+    std::vector<Button*> pause, replay;
+    game->forEachInDrawOrder([&](Node* n) {
+        if (auto* b = dynamic_cast<Button*>(n)) {
+            if (b->getNormalPicture() == "pause.png") pause.push_back(b);
+            if (b->getNormalPicture() == "replay.png") replay.push_back(b);
+        }
+    });
+    ASSERT_EQ(pause.size(), 1u);
+    ASSERT_EQ(replay.size(), 1u);
+    EXPECT_GT(pause[0]->getPositionX() - replay[0]->getPositionX(), 600)
+        << "a thumb aiming at one never meets the other";
+}
+
 TEST_F(RunnerTest, ReplayButtonBuildsAFreshSceneThroughAFade) {
     UserDefault::getInstance()->setIntegerForKey("cheerys", 3);
     UserDefault::getInstance()->flush();
@@ -125,7 +162,7 @@ TEST_F(RunnerTest, ReplayButtonBuildsAFreshSceneThroughAFade) {
     frames(30);
     EXPECT_GT(Gameplay::Miles, 0);
     Scene* before = engine::Director::getInstance()->getRunningScene();
-    driver().tap(1, {1150, 640});
+    driver().tap(1, Gameplay::kReplayButtonPosition);
     frames(2);
     EXPECT_TRUE(engine::Director::getInstance()->isFading());
     frames(20);

@@ -1,6 +1,9 @@
 // The home menu: its buttons and their click sounds, the stored sound switch, the help picture
 // and the keys, played through touches.
 
+#include <functional>
+#include <set>
+
 #include "Gameplay.h"
 #include "engine/headless.h"
 #include "menu_fixture.h"
@@ -108,7 +111,7 @@ TEST_F(MenuTest, EachButtonDoesItsWorkAndClicksOnlyWhileSoundIsOn) {
          }},
         {"leaderboard",
          {480, 140},
-         false,
+         true,
          [this] {
              EXPECT_EQ(logCount("heregsfhbrsjhgmenthgkjtlhkj"), 0);
              EXPECT_TRUE(backend->waitForRequests(1, std::chrono::seconds(20)));
@@ -277,7 +280,7 @@ TEST_F(MenuTest, SoundTurnedOffHereSilencesTheResultScreenAndOnAgainMakesItClick
     }
 }
 
-TEST_F(MenuTest, TheBestDistanceShowsAtTheTopRightOnceThereIsOne) {
+TEST_F(MenuTest, TheBestDistanceShowsAtTheTopLeftOnceThereIsOne) {
     for (int32_t best : {0, 57}) {
         SCOPED_TRACE(best);
         restart();
@@ -293,11 +296,61 @@ TEST_F(MenuTest, TheBestDistanceShowsAtTheTopRightOnceThereIsOne) {
         EXPECT_EQ(home->best_label->getString(), "BEST 57");
         ASSERT_EQ(bars.size(), 1u);
         EXPECT_EQ(home->best_label->getParent(), bars[0]);
-        // Clear of the title and of every button.
-        const Rect bar = bars[0]->getBoundingBox();
-        for (Button* b : {home->play_btn, home->sound_btn, home->leaderboard_btn, home->achievement_btn,
-                          home->share_btn, home->help_btn})
-            EXPECT_FALSE(bar.intersectsRect(b->getBoundingBox()));
-        EXPECT_GT(bar.getMinX(), 920) << "right of the title";
+        EXPECT_LT(bars[0]->getBoundingBox().getMaxX(), 340) << "left of the title";
+    }
+}
+
+// What a player may tap on the menu: every drawn button, the best bar and its figure, and the
+// sign-in item that the backdrop hides. Each does its own work and nothing else's; the best
+// figure does nothing (it once lay over the sign-in item and signed the player out).
+TEST_F(MenuTest, EveryFigureAndLabelOfTheMenuDoesOnlyItsOwnWork) {
+    struct Case {
+        const char* name;
+        std::function<Node*()> target;
+        std::set<std::string> work;
+    };
+    const std::vector<Case> cases{
+        {"play", [this] { return home->play_btn; }, {"play"}},
+        {"leaderboard", [this] { return home->leaderboard_btn; }, {"leaderboard"}},
+        {"share", [this] { return home->share_btn; }, {"share"}},
+        {"achievements", [this] { return home->achievement_btn; }, {"achievements"}},
+        {"sound", [this] { return home->sound_btn; }, {"sound"}},
+        {"help", [this] { return home->help_btn; }, {"help"}},
+        {"best bar", [this] { return home->best_label->getParent(); }, {}},
+        {"best figure", [this] { return home->best_label; }, {}},
+        {"sign-in item", [this] { return home->connectItem; }, {"sign out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        UserDefault::getInstance()->setIntegerForKey(Gameplay::kBestKey, 120);
+        Director::getInstance()->reset();
+        *shares = 0;
+        showHome();
+        playtest::settle();
+        frames(1);
+        ASSERT_TRUE(StateManager::IsSignedIn());
+        backend->clearRequests();
+
+        Node* node = c.target();
+        const Rect box = node->getBoundingBox();
+        const Vec2 centre = node->getParent()->toWorld({box.getMidX(), box.getMidY()});
+        tapAt(centre);
+        playtest::settle();
+        frames(20);
+        playtest::settle();
+
+        std::set<std::string> work;
+        if (running<Gameplay>()) work.insert("play");
+        if (*shares > 0) work.insert("share");
+        if (storedSound() == 1) work.insert("sound");
+        if (running<Homepage>() && running<Homepage>()->help_popup) work.insert("help");
+        for (const std::string& r : backend->requests()) {
+            if (r.rfind("showLeaderboard", 0) == 0) work.insert("leaderboard");
+            if (r == "showAchievements") work.insert("achievements");
+            if (r == "signOut") work.insert("sign out");
+            if (r == "signIn") work.insert("sign in");
+        }
+        EXPECT_EQ(work, c.work) << "tapped at " << centre.x << ", " << centre.y;
     }
 }

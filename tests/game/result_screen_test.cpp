@@ -161,7 +161,7 @@ TEST_F(ResultScreenTest, BestDistanceIsShownUnderTheRunAndStoredWhenBeaten) {
         Gameplay::demo = false;
         ASSERT_NE(screen->best_label, nullptr);
         EXPECT_EQ(screen->best_label->getString(), c.line);
-        EXPECT_EQ(screen->best_label->getPosition(), engine::Vec2(640, 328));  // under the distance
+        EXPECT_EQ(screen->best_label->getPosition(), engine::Vec2(640, 335));  // under the distance
         EXPECT_LT(screen->best_label->getFontSize(), 60);
         EXPECT_EQ(Gameplay::stored_best(), c.bestAfter);
     }
@@ -239,9 +239,9 @@ TEST_F(ResultScreenTest, ReportsFollowTheThresholdsInTheirOrder) {
     }
 }
 
-// Play Games hears of what the player ran, the figure the best counts: nothing of a demo (not
-// even the unlocks that the player's own totals would send), the miles after the takeover of a
-// run taken over from the bot.
+// Play Games hears of what the player ran, the figure the best counts and the screen shows:
+// nothing of a demo (not even the unlocks that the player's own totals would send; the screen
+// shows the bot's run), the miles after the takeover of a run taken over from the bot.
 TEST_F(ResultScreenTest, ReportsCountOnlyWhatThePlayerRan) {
     const std::string submit = std::string("submit ") + LEADERBOARD_MILES + " ";
     const std::string unlock = "unlock ";
@@ -267,7 +267,11 @@ TEST_F(ResultScreenTest, ReportsCountOnlyWhatThePlayerRan) {
         show(c.miles, c.rabbits, c.gifts);
         settle();
         EXPECT_EQ(backend()->requests(), c.want);
-        EXPECT_NE(label(std::to_string(c.miles)), nullptr) << "the screen still shows the whole run";
+        const int32_t shown = c.demo ? c.miles : c.miles - c.takeover;
+        EXPECT_NE(label(std::to_string(shown)), nullptr) << "one figure: the one that counts";
+        if (shown != c.miles) {
+            EXPECT_EQ(label(std::to_string(c.miles)), nullptr);
+        }
     }
 }
 
@@ -308,7 +312,7 @@ TEST_F(ResultScreenTest, InterstitialShowsOnlyAfterItsInitialisationSucceeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         firebase::admob::testing::reset();
-        firebase::admob::testing::Behaviour behaviour;
+        firebase::admob::testing::Behaviour behaviour = firebase::admob::testing::uncapped();
         behaviour.completionFrames = c.completionFrames;
         behaviour.initializeError = c.initializeError;
         firebase::admob::testing::setBehaviour(behaviour);
@@ -321,6 +325,21 @@ TEST_F(ResultScreenTest, InterstitialShowsOnlyAfterItsInitialisationSucceeds) {
             screen->interstitial->presentation_state() == firebase::admob::InterstitialAd::kPresentationStateCoveringUI,
             c.showCalls > 0);
     }
+}
+
+// The deployment's frequency cap, as at launch: the ad does not fill, and the screen under it is
+// there at once and stays uncovered, its buttons answering.
+TEST_F(ResultScreenTest, InTheFirstMinutesAfterLaunchNoAdFillsAndTheScreenAnswersAtOnce) {
+    firebase::admob::testing::reset();                        // the deployment's cap
+    firebase::admob::testing::setPlaceholdersVisible(false);  // earlier tests' ads live on
+    show(250);
+    frames(3);
+    EXPECT_EQ(screen->interstitial->LoadAdLastResult().error(), firebase::admob::kAdMobErrorNoFill);
+    frames(600);
+    EXPECT_EQ(screen->interstitial->presentation_state(), firebase::admob::InterstitialAd::kPresentationStateHidden);
+    EXPECT_EQ(firebase::admob::testing::count("InterstitialAd", "Show"), 602u) << "asked every frame from the second";
+    driver().tap(1, resultscreen::kPlayAgainButtonPosition);
+    EXPECT_EQ(sceneAfterFade(), "Gameplay");
 }
 
 TEST_F(ResultScreenTest, ButtonsGoToTheirSceneWithAClickOnlyWhileSoundIsOn) {

@@ -40,6 +40,9 @@ protected:
         audio = recorder.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(recorder));
         firebase::admob::testing::reset();
+        // Every result screen's interstitial fills, the frequency cap aside (it has tests of
+        // its own).
+        firebase::admob::testing::setBehaviour(firebase::admob::testing::uncapped());
         // Interstitials live for the process: one that an earlier run's result screen showed
         // would still take this run's taps. The ads change state all the same.
         firebase::admob::testing::setPlaceholdersVisible(false);

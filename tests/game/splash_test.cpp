@@ -59,10 +59,10 @@ TEST_F(MenuTest, SplashTurnsTheMarkTwiceThenFadesIntoTheHomeMenuOnce) {
     EXPECT_EQ(logCount("init"), 1) << "exactly one home menu";
 }
 
-// The mark stands two fifths of the way up the part of the design area that shows: a cropped
-// view moves it with the crop; a view that shows the whole area and margins beyond it (however
-// tall, on a phone held upright) keeps it where the picture has room for it.
-TEST_F(MenuTest, SplashPictureKeepsTheDesignCentreWhileTheMarkFollowsTheShownDesignArea) {
+// The mark stands two fifths of the way up what the view shows: a cropped view moves it with
+// the crop; a view that shows the whole area and margins beyond it moves it with the margins
+// (264 on a 4:3 screen, where 960 units of height show from y -120).
+TEST_F(MenuTest, SplashPictureKeepsTheDesignCentreWhileTheMarkFollowsTheVisibleArea) {
     struct Case {
         Size frame;
         ResolutionPolicy policy;
@@ -71,9 +71,10 @@ TEST_F(MenuTest, SplashPictureKeepsTheDesignCentreWhileTheMarkFollowsTheShownDes
     const Case cases[] = {
         {{2400, 1080}, ResolutionPolicy::NO_BORDER, {640, 72 + 576 / 2.5f}},  // top and bottom cut
         {{1280, 1024}, ResolutionPolicy::NO_BORDER, {640, 288}},              // sides cut
-        {{2400, 1080}, ResolutionPolicy::FIT_AND_EXTEND, {640, 288}},
-        {{2048, 1536}, ResolutionPolicy::FIT_AND_EXTEND, {640, 288}},
-        {{1080, 2400}, ResolutionPolicy::FIT_AND_EXTEND, {640, 288}},
+        {{2400, 1080}, ResolutionPolicy::FIT_AND_EXTEND, {640, 288}},         // side margins only
+        {{1024, 768}, ResolutionPolicy::FIT_AND_EXTEND, {640, 264}},
+        {{2048, 1536}, ResolutionPolicy::FIT_AND_EXTEND, {640, 264}},
+        {{1080, 2400}, ResolutionPolicy::FIT_AND_EXTEND, {640, 360 - 1280 * (2400 / 1080.0f) / 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);

@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         engine::Director::getInstance()->reset();
         admob::testing::reset();
+        admob::testing::setBehaviour(admob::testing::uncapped());  // the cap has a test of its own
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
@@ -35,7 +36,7 @@ protected:
         for (int i = 0; i < n; ++i) frame();
     }
     static void setFrames(int n) {
-        admob::testing::Behaviour b;
+        admob::testing::Behaviour b = admob::testing::uncapped();
         b.completionFrames = n;
         admob::testing::setBehaviour(b);
     }
@@ -109,7 +110,7 @@ TEST_F(AdmobTest, ServiceInitializeIsRecordedAndCompletes) {
 }
 
 TEST_F(AdmobTest, AppCreationCanBeMadeToFail) {
-    admob::testing::Behaviour b;
+    admob::testing::Behaviour b = admob::testing::uncapped();
     b.appCreateFails = true;
     admob::testing::setBehaviour(b);
     EXPECT_EQ(firebase::App::Create({}, services::JniHelper::getEnv(), services::JniHelper::getActivity()), nullptr);
@@ -140,7 +141,7 @@ TEST_F(AdmobTest, ScriptedFailuresCompleteWithTheirError) {
     };
     for (Case c : {Case{0, 0, 0, 0}, Case{0, admob::kAdMobErrorNoFill, 0, admob::kAdMobErrorNoFill},
                    Case{admob::kAdMobErrorInternal, 0, admob::kAdMobErrorInternal, admob::kAdMobErrorUninitialized}}) {
-        admob::testing::Behaviour b;
+        admob::testing::Behaviour b = admob::testing::uncapped();
         b.initializeError = c.initializeError;
         b.loadError = c.loadError;
         admob::testing::setBehaviour(b);
@@ -269,6 +270,47 @@ TEST_F(AdmobTest, BannerPositionsFollowTheVisibleArea) {
         services::drawServiceOverlays(canvas);
         EXPECT_EQ(canvas.bounds(), c.want) << "position " << c.position;
     }
+}
+
+// As a network caps an ad unit: nothing in the first frames after launch, then one impression
+// per spacing. An interstitial whose first request the cap held back never fills, so no ad
+// comes late over the screen that asked for it.
+TEST_F(AdmobTest, TheFrequencyCapHoldsInterstitialsBackAtLaunchAndBetweenImpressions) {
+    admob::testing::Behaviour capped;
+    capped.firstAdAfterFrames = 30;
+    capped.adSpacingFrames = 100;
+    admob::testing::setBehaviour(capped);
+    auto screen = [](admob::InterstitialAd& ad) {  // the result screen's calls, once initialised
+        ad.Initialize(services::JniHelper::getActivity(), INTERSTITIAL_AD_UNIT);
+        frame();
+        ad.Show();
+        ad.LoadAd({});
+        frame();
+        return ad.Show().error();
+    };
+
+    admob::InterstitialAd atLaunch;
+    EXPECT_EQ(screen(atLaunch), admob::kAdMobErrorNotLoaded);
+    EXPECT_EQ(atLaunch.LoadAdLastResult().error(), admob::kAdMobErrorNoFill);
+    frames(200);
+    EXPECT_EQ(atLaunch.LoadAd({}).error(), admob::kAdMobErrorNoFill) << "held back for good";
+    frame();
+    EXPECT_EQ(atLaunch.Show().error(), admob::kAdMobErrorNotLoaded);
+    EXPECT_FALSE(services::serviceOverlayCoversScreen());
+
+    admob::InterstitialAd first;  // frame 203: past the first 30
+    EXPECT_EQ(screen(first), admob::kAdMobErrorNone);
+    EXPECT_TRUE(services::serviceOverlayCoversScreen());
+    const uint64_t shown = engine::Director::getInstance()->getTotalFrames();
+
+    frames(50);
+    admob::InterstitialAd tooSoon;
+    EXPECT_EQ(screen(tooSoon), admob::kAdMobErrorNotLoaded);
+    EXPECT_EQ(tooSoon.LoadAdLastResult().error(), admob::kAdMobErrorNoFill);
+
+    while (engine::Director::getInstance()->getTotalFrames() < shown + 100) frame();
+    admob::InterstitialAd spaced;
+    EXPECT_EQ(screen(spaced), admob::kAdMobErrorNone);
 }
 
 TEST_F(AdmobTest, InterstitialShowsOneAdAndClosesOnItsCloseButton) {

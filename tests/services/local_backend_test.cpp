@@ -2,9 +2,12 @@
 // threading/): its file in the data folder and its screens.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "engine/director.h"
 #include "gpg/backend.h"
@@ -39,6 +42,58 @@ TEST(LocalBackendTest, UnlocksAndBestScoresSurviveARestart) {
     second.submitScore(LEADERBOARD_MILES, 4000);
     LocalBackend third(dir.str());
     EXPECT_EQ(third.bestScore(LEADERBOARD_MILES), 4000u);
+}
+
+// What the screens list: the best runs with the days they were run (kept in the file, which
+// older versions wrote without days), and the achievements as the game names them, each with
+// its progress where the screen knows it.
+TEST(LocalBackendTest, ScreensListTheBestRunsWithTheirDaysAndEachAchievementsProgress) {
+    TempDir dir;
+    {
+        std::ofstream(dir.path() / LocalBackend::kFileName)
+            << "score " << LEADERBOARD_MILES << " 104 2027-01-05\nscore " << LEADERBOARD_MILES << " 90\n"
+            << "achievement " << ACH_RABBITS_150 << "\n";
+    }
+    LocalBackend backend(dir.str());
+    // The game tells the progress it knows of (here: the distance ones).
+    gpg::setAchievementProgress([](const std::string& id) -> std::optional<gpg::AchievementProgress> {
+        if (id == ACH_MILES_200) return gpg::AchievementProgress{104, 200, "MILES"};
+        if (id == ACH_MILES_1000) return gpg::AchievementProgress{1500, 1000, "MILES"};  // not unlocked yet
+        if (id == ACH_RABBITS_150) return gpg::AchievementProgress{12, 150, "RABBITS"};
+        return std::nullopt;
+    });
+    backend.showLeaderboard(LEADERBOARD_MILES, {});
+    EXPECT_EQ(backend.screenLines(),
+              (std::vector<std::string>{"BEST RUNS", "1.  104 MILES  5 JAN 2027", "2.  90 MILES"}));
+    backend.showAchievements({});
+    EXPECT_EQ(
+        backend.screenLines(),
+        (std::vector<std::string>{"ACHIEVEMENTS", "RUN 200 MILES  104 / 200 MILES", "RUN 1000 MILES  1000 / 1000 MILES",
+                                  "RUN 3000 MILES  TO DO", "STOMP 150 RABBITS  DONE", "COLLECT 5000 BERRIES  TO DO"}));
+
+    // A new best carries today's date, on the screen and in the file.
+    backend.submitScore(LEADERBOARD_MILES, 250);
+    backend.showLeaderboard(LEADERBOARD_MILES, {});
+    const std::vector<std::string> lines = backend.screenLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(1\.  250 MILES  [1-3]?[0-9] [A-Z]{3} 20[0-9]{2})")))
+        << lines[1];
+    std::ifstream in(dir.path() / LocalBackend::kFileName);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex(std::string("score ") + LEADERBOARD_MILES + R"( 250 20\d\d-\d\d-\d\d)")))
+        << text;
+    backend.unlockAchievement(ACH_MILES_200);
+    backend.showAchievements({});
+    EXPECT_EQ(backend.screenLines()[1], "RUN 200 MILES  DONE");
+    services::handleServiceOverlayKey(6);
+    gpg::setAchievementProgress({});
+
+    TempDir none;
+    LocalBackend empty(none.str());
+    empty.showLeaderboard(LEADERBOARD_MILES, {});
+    EXPECT_EQ(empty.screenLines(), (std::vector<std::string>{"BEST RUNS", "NO RUN ON THE BOARD YET: RUN 100 MILES"}));
+    services::handleServiceOverlayKey(6);
 }
 
 TEST(LocalBackendTest, EachLeaderboardKeepsItsFiveBestScoresHighestFirst) {
@@ -95,6 +150,48 @@ TEST(LocalBackendTest, ADamagedFileReadsAsEmptyWithOneWarningAndIsKeptAside) {
         LocalBackend again(dir.str());
         EXPECT_TRUE(again.isUnlocked(ACH_MILES_200));
         EXPECT_TRUE(services::androidLogLines().empty());
+    }
+}
+
+// Whatever takes the file's place is read at once with one warning naming the file: a file
+// larger than any the game writes is damaged and kept aside; a folder, a pipe with no writer
+// and an endless device are left where they are.
+TEST(LocalBackendTest, WhatIsNotTheGamesFileReadsAsEmptyWithOneWarningNamingIt) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& file);
+        const char* reason;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "cannot read (is a folder", false},
+        {"pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "", false},
+        {"endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         "cannot read (larger than 1048576 bytes", false},
+        {"too large",
+         [](const fs::path& f) {
+             std::ofstream out(f);
+             out << "achievement A1\n" << std::string((1u << 20) + 1, '#');
+         },
+         "damaged, read as empty (larger than 1048576 bytes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / LocalBackend::kFileName;
+        c.make(file);
+        services::clearAndroidLog();
+        LocalBackend backend(dir.str());
+        EXPECT_FALSE(backend.isUnlocked("A1"));
+        const std::vector<services::AndroidLogLine> lines = services::androidLogLines();
+        if (*c.reason == 0) {  // a pipe nobody writes to is an empty file
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text.rfind(file.string() + ": " + c.reason, 0), 0u) << lines[0].text;
+        EXPECT_EQ(fs::exists(fs::path(file.string() + ".damaged")), c.keptAside);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/director.h"
+#include "engine/scene.h"
 #include "recording_canvas.h"
 #include "services/overlays.h"
 
@@ -40,6 +41,31 @@ TEST_F(NoticeTest, ShowsForThreeSecondsOfFramesRunDrawnOrNot) {
     // shows in the frame that took it and the 179 after.
     frames(179);
     EXPECT_EQ(services::currentNotice(), "FIRST");
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "");
+    EXPECT_FALSE(drawsSomething());
+}
+
+// A notice tells of its screen: the next screen does not carry it ("SIGNED IN" over the run's
+// tap to start), while one asked for during the fade is the next screen's own.
+TEST_F(NoticeTest, EndsWhenAnotherScreenTakesOverAndBelongsToTheScreenAFadeLeadsTo) {
+    engine::Director* director = engine::Director::getInstance();
+    director->runWithScene(engine::Scene::create());
+    services::showNotice("SIGNED IN");
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "SIGNED IN");
+    director->replaceScene(engine::Scene::create(), 0.3);
+    frames(5);
+    EXPECT_EQ(services::currentNotice(), "SIGNED IN") << "over the outgoing screen while it fades out";
+    services::showNotice("DEMO");
+    frames(20);
+    ASSERT_FALSE(director->isFading());
+    EXPECT_EQ(services::currentNotice(), "DEMO");
+    EXPECT_TRUE(drawsSomething());
+
+    services::showNotice("SIGNED IN");
+    frames(1);
+    director->replaceScene(engine::Scene::create());
     frames(1);
     EXPECT_EQ(services::currentNotice(), "");
     EXPECT_FALSE(drawsSomething());

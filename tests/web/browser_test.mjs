@@ -277,7 +277,7 @@ describe('the page', () => {
     assert.deepEqual(errors, []);
   });
 
-  test('a hidden tab runs no frames until it shows again; the back gesture is the back key', async () => {
+  test('a hidden tab runs no frames and its run comes back paused; the back gesture is the back key', async () => {
     const { page } = await openPage('?seed=7&start=runner');
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { value: h, configurable: true });
@@ -290,6 +290,9 @@ describe('the page', () => {
     await page.waitForTimeout(500);
     assert.equal(await page.evaluate(() => window.kavaroo.frame()), hiddenAt, 'frames ran in a hidden tab');
     await setHidden(false);
+    // A run comes back paused; a key plays on.
+    assert.equal(await page.evaluate(() => window.kavaroo.paused()), true, 'the run came back paused');
+    await page.keyboard.press('x');
     await waitForFrames(page, hiddenAt + 30);
 
     // The first touch lets the page keep a history entry of its own; going back pops it.

@@ -84,7 +84,7 @@ TEST(PageApp, StopsSteppingAfterTheFramesOfTheAddressAndKeepsShowingTheLast) {
     EXPECT_EQ(page.app.summary().rfind("{\"frames\":3,\"scene\":\"Gameplay\"", 0), 0u) << page.app.summary();
 }
 
-TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndDoesNotPlayTheHiddenTimeAfterwards) {
+TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndComesBackPausedWithoutTheHiddenTime) {
     auto recording = std::make_unique<engine::RecordingAudio>();
     engine::RecordingAudio* audio = recording.get();
     engine::AudioEngine::getInstance()->setBackend(std::move(recording));
@@ -98,9 +98,16 @@ TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndDoesNotPlayTheHiddenTimeAft
     for (int i = 2; i < 200; ++i) EXPECT_FALSE(page.app.tick(i * kFrameMs));
     EXPECT_EQ(page.app.framesRun(), 2u);
 
+    // A run comes back paused, under the notice, until a key plays on.
     page.app.setHidden(false);
+    EXPECT_TRUE(page.app.paused());
+    EXPECT_EQ(audio->count("resumeAll"), 0);
+    page.app.tick(300 * kFrameMs);
+    EXPECT_EQ(page.app.framesRun(), 2u);
+    page.app.key(shell::Key::Right, true, false);
+    page.app.key(shell::Key::Right, false, false);
     EXPECT_EQ(audio->count("resumeAll"), 1);
-    EXPECT_TRUE(page.app.tick(600 * kFrameMs));
+    EXPECT_TRUE(page.app.tick(301.01 * kFrameMs));
     EXPECT_EQ(page.app.framesRun(), 3u) << "one frame, not the hidden seconds";
 }
 
@@ -246,4 +253,23 @@ TEST(PageApp, OptionsThatNeedFilesOfTheirOwnAreRefused) {
     }
 }
 
+// The run's own pause button, on a phone's screen: the run stops under the notice at once,
+// and the next tap plays on without reaching the game.
+TEST(PageApp, ThePauseButtonPausesTheRunAndTheNextTapPlaysOn) {
+    Page page({"--start", "runner"}, 2400, 1080);
+    page.passIntro();
+    page.touch(Kind::Down, 2, Gameplay::kPauseButtonPosition);
+    page.frames(1);
+    page.touch(Kind::Up, 2, Gameplay::kPauseButtonPosition);
+    EXPECT_TRUE(page.app.step()) << "the frame of the click";
+    EXPECT_FALSE(page.app.step()) << "none after it";
+    EXPECT_TRUE(page.app.paused());
+    const unsigned long long at = page.app.framesRun();
+    page.touch(Kind::Down, 3, {1100, 100});  // the pedal's area
+    EXPECT_FALSE(page.app.paused());
+    page.frames(30);
+    page.touch(Kind::Up, 3, {1100, 100});
+    EXPECT_EQ(Gameplay::Miles, 0) << "the tap that played on held no pedal";
+    EXPECT_EQ(page.app.framesRun(), at + 30);
+}
 }  // namespace

@@ -487,4 +487,6 @@ def trigger_post():
 
 
 def wake_strip():
-    return document(16, 720, [rect(0, 0, 16, 720, "#ffffff", opacity=0.03)])
+    # Only its box counts (enemies wake when they meet it); it stands just right of the design
+    # area, in view on a wider screen, so it draws nothing.
+    return document(16, 720, [rect(0, 0, 16, 720, "#ffffff", opacity=0)])

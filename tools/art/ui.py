@@ -30,6 +30,10 @@ def icon_circle_arrow():
             path(head, ICON, OUTLINE, 3.5, stroke_linejoin="round")]
 
 
+def icon_pause():
+    return [rect(36, 32, 18, 56, ICON, stroke=OUTLINE, sw=4, rx=5), rect(66, 32, 18, 56, ICON, stroke=OUTLINE, sw=4, rx=5)]
+
+
 def icon_play():
     return [path("M46,30 L90,60 L46,90 Z", ICON, OUTLINE, 5, stroke_linejoin="round", transform="translate(2 0)")]
 
@@ -113,6 +117,7 @@ BUTTONS = {  # file name: (size, colour, rim shade, icon, icon scale)
     "down.png": (120, "#4aa8e8", "#2370b0", lambda: icon_arrow("down"), 0.9),
     "forward.png": (130, "#ffb23c", "#d97a12", lambda: icon_arrow("right"), 0.9),
     "replay.png": (100, "#9b7bd8", "#6a4fb0", icon_circle_arrow, 0.9),
+    "pause.png": (100, "#6f8fa8", "#45617a", icon_pause, 0.9),
     "play.png": (220, "#58c451", "#2f8a36", icon_play, 1.0),
     "Leaderboard_Button.png": (120, "#4aa8e8", "#2370b0", icon_podium, 0.9),
     "share.png": (120, "#ff8a5c", "#d45a2e", icon_share, 0.9),
@@ -258,16 +263,17 @@ def help_popup(hero_svg, coin_svg, rabbit_svg, bridge_svg, fire_svg, heart_svg):
             rect(8, 8, w - 16, h - 22, "#fff3d6", rx=40, stroke=OUTLINE, sw=6),
             rect(24, 24, w - 48, h - 54, "none", rx=30, stroke="#e0b349", sw=3),
             text(w / 2, 92, "How to play", 54, "#ffd23f", stroke=OUTLINE, sw=8)]
+    # Rows 74 apart, so that the last line stands well inside the inner border (y 24 to 550).
     rows = [
-        (nested(hero_svg, 58, 122, 48, 68), "Hold the orange arrow to run, let go to stop."),
-        (nested(fire_svg, 56, 208, 50, 62), "Jump fire, spikes and gaps. Duck under low birds."),
-        (nested(rabbit_svg, 48, 292, 70, 60), "Land on a rabbit to bounce off it."),
-        (nested(bridge_svg, 58, 360, 58, 58), "Wide gap? Hold the bridge button to grow a stick."),
-        (nested(heart_svg, 56, 436, 58, 58), "A heart keeps you safe for ten seconds."),
+        (nested(hero_svg, 58, 116, 48, 68), "Hold the orange arrow to run, let go to stop."),
+        (nested(fire_svg, 56, 196, 50, 62), "Jump fire, spikes and gaps. Duck under low birds."),
+        (nested(rabbit_svg, 48, 274, 70, 60), "Land on a rabbit to bounce off it."),
+        (nested(bridge_svg, 58, 336, 58, 58), "Wide gap? Hold the bridge button to grow a stick."),
+        (nested(heart_svg, 56, 406, 58, 58), "A heart keeps you safe for ten seconds."),
     ]
     for i, (pic, line) in enumerate(rows):
         body.append(pic)
-        body.append(text(140, 166 + i * 80, line, 27, "#5e3a1e", anchor="start"))
-    body.append(nested(coin_svg, 830, 440, 42, 60))
-    body.append(text(w / 2, 548, "Berries are gifts: collect them all!", 26, "#e8443a"))
+        body.append(text(140, 160 + i * 74, line, 27, "#5e3a1e", anchor="start"))
+    body.append(nested(coin_svg, 830, 410, 42, 60))
+    body.append(text(w / 2, 516, "Berries are gifts: collect them all!", 26, "#e8443a"))
     return document(w, h, body)

@@ -3,7 +3,8 @@
 // hero's box, the boxes of what lies ahead on the chunk map, the ground the tiles show, the
 // buttons on screen), and plays only through touches, like the input of a script: the pedal,
 // jump, duck, the bridge button, replay and play again. It knows nothing of the game's
-// classes; it reads the engine's public node API only.
+// classes; it reads the engine's public node API only, and knows the game's pictures, sheet
+// frames and stick growth from its own copy of them (bot/game_facts.h).
 //
 // It is an input source of the engine's frame loop: before each frame it looks at the scene
 // as the last frame left it and hands the loop this frame's touches, so a recording of its
@@ -72,7 +73,7 @@ struct BotOptions {
 
 class PlayerBot : public engine::InputSource {
 public:
-    // Touch ids, clear of the mouse (0), fingers (1 up) and the keyboard shortcuts (101-104).
+    // Touch ids, clear of the mouse (0), fingers (1 up) and the keys' touches (101-106).
     static constexpr int kTapTouch = 201, kPedalTouch = 202, kJumpTouch = 203, kDuckTouch = 204, kBridgeTouch = 205,
                          kButtonTouch = 206;
 
@@ -90,9 +91,9 @@ public:
     // later (earlier when negative) than it did then, whatever the hero is doing at that
     // frame; for a bridge, the button is held `frames` longer. Only one action is moved.
     void moveAction(const Action& nominal, int frames) {
-        moved_ = nominal;
-        moveFrames_ = frames;
-        movedDone_ = false;
+        move_.action = nominal;
+        move_.frames = frames;
+        move_.done = false;
     }
 
     // Called with every action as it is taken.
@@ -100,9 +101,9 @@ public:
 
     const std::vector<Action>& actions() const { return actions_; }
     // Units the world has scrolled past the hero in this run (chunk maps and water).
-    float scrolled() const { return scrolled_; }
-    int runs() const { return runs_; }
-    int deathsSeen() const { return deathsSeen_; }
+    float scrolled() const { return scroll_.scrolled; }
+    int runs() const { return run_.runs; }
+    int deathsSeen() const { return run_.deathsSeen; }
 
 private:
     struct Seen {
@@ -130,61 +131,90 @@ private:
     bool edgeAhead(float& edgeX, bool& gap) const;
     void markHandled(const engine::Node* node);
     int record(ObstacleKind kind, float sceneLeft, uint64_t frame, float passedSceneX);
-    bool isMoved(int obstacle) const { return moved_.obstacle == obstacle && moveFrames_ != 0; }
+    bool isMoved(int obstacle) const { return move_.action.obstacle == obstacle && move_.frames != 0; }
     bool pressMoved(uint64_t frame, std::vector<engine::InputEvent>& out);
     // Whether the bot leaves this obstacle alone on purpose.
     bool missing(int obstacle, ObstacleKind kind) const;
 
     BotOptions options_;
     bool handOver_ = false, stopped_ = false;
-    Action moved_{-1};
-    int moveFrames_ = 0;
-    bool movedDone_ = false;
     std::function<void(const Action&)> onAction_;
     std::vector<Action> actions_;
 
     // What the last look saw.
-    engine::Node* layer_ = nullptr;
-    engine::Sprite* hero_ = nullptr;
-    engine::Rect heroBox_;
-    engine::TMXTiledMap* map_ = nullptr;
-    const engine::TMXLayer* ground_ = nullptr;
-    float mapX_ = 0, mapSpeed_ = 0, tile_ = 64;
-    int rows_ = 0, columns_ = 0;
-    engine::Rect water_;
-    bool hasWater_ = false;
-    engine::Button* jumpButton_ = nullptr;
-    engine::Button* duckButton_ = nullptr;
-    engine::Button* bridgeButton_ = nullptr;
-    engine::Button* replayButton_ = nullptr;
-    engine::Button* playAgainButton_ = nullptr;  // play again on the result screen, play on the home menu
-    engine::Node* pedal_ = nullptr;
-    bool startOverlay_ = false;
-    const engine::Sprite* stick_ = nullptr;
-    std::vector<Seen> seen_;
-    std::vector<const engine::Sprite*> fireSticks_;
-    std::vector<Tracked> tracked_, trackedNext_;
+    struct Screen {
+        engine::Node* layer = nullptr;
+        engine::Sprite* hero = nullptr;
+        engine::Rect heroBox;
+        engine::TMXTiledMap* map = nullptr;
+        engine::Rect water;
+        bool hasWater = false;
+        engine::Button* jumpButton = nullptr;
+        engine::Button* duckButton = nullptr;
+        engine::Button* bridgeButton = nullptr;
+        engine::Button* replayButton = nullptr;
+        engine::Button* playAgainButton = nullptr;  // play again on the result screen, play on the home menu
+        engine::Node* pedal = nullptr;
+        bool startOverlay = false;
+        const engine::Sprite* stick = nullptr;
+        std::vector<Seen> things;  // ahead of the hero, nearest first
+        std::vector<const engine::Sprite*> fireSticks;
+    };
+    // The ground of the chunk map on screen, read once per map.
+    struct Ground {
+        const engine::TMXLayer* layer = nullptr;
+        float tile = 64;
+        int rows = 0, columns = 0;
+        std::vector<float> heights;  // of the ground, per tile column of the map
+    };
+    // How far the world has scrolled past the hero, and how fast the things on it come.
+    struct Scroll {
+        const engine::Node* lastMap = nullptr;
+        float mapX = 0, lastMapX = 0, mapSpeed = 0;
+        int chunk = 0;
+        float scrolled = 0;
+        std::vector<Tracked> tracked, trackedNext;
+    };
+    // The touches the bot holds down.
+    struct Held {
+        bool pedal = false, duck = false, bridge = false, jump = false, tap = false, button = false;
+        engine::Vec2 buttonPoint;  // where the held bridge, replay or play-again touch is
+    };
+    // What the bot has acted on and means to do next.
+    struct Plan {
+        int obstacles = 0;                         // numbered so far in this run
+        std::vector<const engine::Node*> handled;  // the things acted on lately
+        float handledEdge = -1e9f;                 // map x of the edge acted on last
+        const engine::Node* duckFor = nullptr;
+        int retryJump = 0;
+    };
+    // The bridge under way: the press, the hold it plans, the drop it waits for.
+    struct StickPlan {
+        int obstacle = -1, holdFrames = 0, dropWait = 0;
+        uint64_t pressedAt = 0;
+        float edge = 0;
+    };
+    // Where the run and the screens around it stand.
+    struct Run {
+        bool introDone = false, deadSeen = false, awaitingStart = false, leaving = false, onResult = false;
+        uint64_t playFrames = 0;
+        int resultFrames = 0, runs = 0, deathsSeen = 0;
+    };
+    // The fairness check's one moved action.
+    struct MovedAction {
+        Action action{-1};
+        int frames = 0;
+        bool done = false;
+    };
 
-    // What the bot holds and plans.
-    const engine::Node* lastMap_ = nullptr;
-    float lastMapX_ = 0;
-    int chunk_ = 0;
-    bool pedalHeld_ = false, duckHeld_ = false, bridgeHeld_ = false, jumpHeld_ = false, tapHeld_ = false;
-    bool buttonHeld_ = false;
-    engine::Vec2 buttonPoint_;
-    int obstacles_ = 0;
-    std::vector<const engine::Node*> handled_;  // the things acted on lately
-    float handledEdge_ = -1e9f;                 // map x of the edge acted on last
-    const engine::Node* duckFor_ = nullptr;
-    int bridgeObstacle_ = -1, bridgePlanned_ = 0, dropWait_ = 0, retryJump_ = 0;
-    uint64_t bridgePressed_ = 0;
-    float bridgeEdge_ = 0;
-    std::vector<float> heights_;  // of the ground, per tile column of the map
-    bool introDone_ = false, deadSeen_ = false, awaitingStart_ = false, leaving_ = false;
-    float scrolled_ = 0;
-    uint64_t playFrames_ = 0;
-    int resultFrames_ = 0, runs_ = 0, deathsSeen_ = 0;
-    bool onResult_ = false;
+    Screen screen_;
+    Ground ground_;
+    Scroll scroll_;
+    Held held_;
+    Plan plan_;
+    StickPlan stickPlan_;
+    Run run_;
+    MovedAction move_;
 };
 
 }  // namespace bot

@@ -190,9 +190,10 @@ void Director::drawScene(Canvas& canvas) const {
     if (running_) running_->visit(canvas, Affine{});
     float veil = fadeAmount();
     if (veil > 0) {
-        Size s = getWinSize();
-        const Quad q = rectQuad(Affine{}, Rect(0, 0, s.width, s.height), Rect(),
-                                {0, 0, 0, static_cast<uint8_t>(veil * 255 + 0.5f)});
+        // The whole screen, margins included: a wider or taller screen shows more than the
+        // design area, and a veil on the design area alone would leave them bright.
+        const Quad q =
+            rectQuad(Affine{}, canvas.visibleArea(), Rect(), {0, 0, 0, static_cast<uint8_t>(veil * 255 + 0.5f)});
         canvas.drawQuads(nullptr, &q, 1, BlendFunc::ALPHA);
     }
 }

@@ -74,7 +74,12 @@ std::string replaceWholeFile(const std::string& path, std::string_view bytes, in
     const fs::path parent = fs::path(path).parent_path();
     const std::string folder = parent.empty() ? std::string(".") : parent.string();
     std::error_code ec;
-    fs::create_directories(folder, ec);  // a failure shows in the write below
+    // Why the folder cannot be made (no permission in the one above) is the player's to hear,
+    // not the "no such file" of the write that would follow; a folder missing further up is
+    // what that write says anyway.
+    if (!fs::create_directories(folder, ec) && ec && ec != std::errc::no_such_file_or_directory &&
+        !fs::is_directory(folder))
+        return failure("make the folder", folder, ec.value(), errorNumber);
     // On disk before the rename: a rename that reaches the disk before the data would leave
     // an empty file after a power cut. O_EXCL: a name left by a writer that died is never
     // shared, it only makes this write fail once.

@@ -7,20 +7,27 @@
 
 namespace engine {
 
-ScriptedSource::ScriptedSource(std::vector<ScriptedInput> script) {
-    for (const ScriptedInput& input : script) schedule(input);
+namespace {
+bool earlierFrame(const ScriptedInput& a, const ScriptedInput& b) {
+    return a.frame < b.frame;
+}
+}  // namespace
+
+ScriptedSource::ScriptedSource(std::vector<ScriptedInput> script) : pending_(std::move(script)) {
+    std::stable_sort(pending_.begin(), pending_.end(), earlierFrame);
 }
 
 void ScriptedSource::schedule(const ScriptedInput& input) {
-    auto pos = std::upper_bound(pending_.begin(), pending_.end(), input,
-                                [](const auto& a, const auto& b) { return a.frame < b.frame; });
-    pending_.insert(pos, input);
+    const auto unread = pending_.begin() + static_cast<std::ptrdiff_t>(next_);
+    pending_.insert(std::upper_bound(unread, pending_.end(), input, earlierFrame), input);
 }
 
 void ScriptedSource::take(uint64_t frame, std::vector<InputEvent>& out) {
-    auto due = pending_.begin();
-    while (due != pending_.end() && due->frame <= frame) out.push_back((due++)->event);
-    pending_.erase(pending_.begin(), due);
+    while (next_ < pending_.size() && pending_[next_].frame <= frame) out.push_back(pending_[next_++].event);
+    if (next_ == pending_.size()) {
+        pending_.clear();
+        next_ = 0;
+    }
 }
 
 void LiveSource::take(uint64_t, std::vector<InputEvent>& out) {

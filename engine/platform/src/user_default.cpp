@@ -33,8 +33,6 @@ std::string& dataDirectory() {
     return dir;
 }
 
-// Far above what the game stores (a few dozen keys), far below what would hurt to read.
-constexpr size_t kMaxFileSize = 1u << 20;
 // The last line: this tag, then the CRC-32 of every byte before the line, in hex. It has no
 // '=', so no key line can be mistaken for it.
 constexpr std::string_view kEndTag = "#end ";
@@ -200,6 +198,7 @@ void UserDefault::reload() {
     loaded_ = false;
     damaged_ = false;
     damagedKept_ = false;
+    tooLarge_ = false;
     problem_.clear();
     loggedFailure_.clear();
     values_.clear();
@@ -252,6 +251,17 @@ void UserDefault::flush() {
     std::string text;
     for (const auto& [key, value] : values_) text += key + "=" + std::to_string(value) + "\n";
     text += endLine(text);
+    // A file the next launch would refuse to read is no save: the values wait in memory, and
+    // the player is told, as of any write that fails.
+    tooLarge_ = text.size() > kMaxFileSize;
+    if (tooLarge_) {
+        const std::string why = "settings: cannot write " + filePath() + " (" + std::to_string(text.size()) +
+                                " bytes, more than the " + std::to_string(kMaxFileSize) + " a settings file may hold)";
+        if (why != loggedFailure_) log("%s; progress is kept in memory", why.c_str());
+        loggedFailure_ = why;
+        problem_ = "TOO MANY SETTINGS";
+        return;
+    }
     if (!writer_) writer_ = std::make_unique<SettingsWriter>(filePath());  // closed since the load
     writer_->write(std::move(text));
     if (flushWaits()) writer_->wait();
@@ -289,6 +299,10 @@ bool UserDefault::keepDamagedFile() {
 }
 
 bool UserDefault::waitForWrites() {
+    if (tooLarge_) {
+        if (writer_) writer_->wait();
+        return false;
+    }
     if (!writer_) return problem_.empty();
     const bool written = writer_->wait();
     takeWriteOutcome();
@@ -305,7 +319,7 @@ bool UserDefault::wroteSinceLoad() const {
 }
 
 void UserDefault::takeWriteOutcome() {
-    if (!writer_) return;
+    if (!writer_ || tooLarge_) return;  // too large: whatever the writer did last, the newest values are not on disk
     const WriteOutcome outcome = writer_->outcome();
     if (outcome.ok && !writer_->hasWritten()) return;  // nothing written or failed yet: no news
     if (outcome.ok) {

@@ -193,7 +193,7 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
     colMin = std::max(colMin, 0), rowMin = std::max(rowMin, 0);
     colMax = std::min(colMax, w - 1), rowMax = std::min(rowMax, h - 1);
     const bool cellsInView = colMin <= colMax && rowMin <= rowMax;
-    // Past the left and bottom edges: the first column's and the last row's tiles, stretched.
+    // Past the left and bottom edges: the first column's tiles repeated, the last row's stretched.
     const bool leftInView = reachLeft_ > 0 && view.getMinX() < 0 && view.getMaxX() > -reachLeft_ && rowMin <= rowMax;
     const bool belowInView = reachBelow_ > 0 && view.getMinY() < 0 && view.getMaxY() > -reachBelow_ && colMin <= colMax;
     if (!cellsInView && !leftInView && !belowInView) return;
@@ -202,10 +202,9 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
     Color4B color{c.r, c.g, c.b, getOpacity()};
     scratch_.clear();
     const Texture* current = nullptr;
-    // Which part of a tile a quad shows: all of it, its outermost line of texels on the left
-    // or at the bottom (as it is shown, flips applied) or its bottom-left texel, stretched
-    // over the quad.
-    enum class Part { Whole, LeftLine, BottomLine, Corner };
+    // Which part of a tile a quad shows: all of it, its outermost line of texels at the bottom
+    // (as it is shown, flips applied) or its bottom-left texel, stretched over the quad.
+    enum class Part { Whole, BottomLine, Corner };
     auto addTile = [&](uint32_t gid, const tmx::TileLook& l, Rect box, Part part) {
         if (l.texture != current && !scratch_.empty()) {
             canvas.drawQuads(current, scratch_.data(), scratch_.size(), BlendFunc::ALPHA);
@@ -225,7 +224,7 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
         const float st[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
         for (int k = 0; k < 4; ++k) {
             float s = st[k][0], t = st[k][1];
-            if (part == Part::LeftLine || part == Part::Corner) s = 0.5f / std::max(qw, 1.0f);
+            if (part == Part::Corner) s = 0.5f / std::max(qw, 1.0f);
             if (part == Part::BottomLine || part == Part::Corner) t = 1 - 0.5f / std::max(qh, 1.0f);
             if (flipV) t = 1 - t;
             if (flipH) s = 1 - s;
@@ -263,13 +262,22 @@ void TMXLayer::draw(Canvas& canvas, const Affine& toWorld) const {
         return {gid, look(gid)};
     };
     if (leftInView) {
+        // Whole copies, one a cell, the nearest first: a floor's stones and edging go on as
+        // they are, where a stretched line would show stripes. Only the copies in view.
+        const int copies = static_cast<int>(std::ceil(reachLeft_ / tw));
+        const int nearest = std::max(1, index(std::floor(-view.getMaxX() / tw), copies));
+        const int farthest = std::min(copies, index(std::ceil(-(view.getMinX() - overX) / tw), copies));
         for (int row = rowMin; row <= rowMax; ++row) {
             auto [gid, l] = tileAt(0, row);
             if (!l) continue;
             const Size q = shownSize(gid, *l);
-            const float x0 = l->offset.x, yb = static_cast<float>(h - 1 - row) * th + l->offset.y;
+            const float yb = static_cast<float>(h - 1 - row) * th + l->offset.y;
             if (yb >= view.getMaxY() || yb + q.height <= view.getMinY()) continue;
-            addTile(gid, *l, {x0 - reachLeft_, yb, reachLeft_, q.height}, Part::LeftLine);
+            for (int k = nearest; k <= farthest; ++k) {
+                const float x0 = l->offset.x - static_cast<float>(k) * tw;
+                if (x0 >= view.getMaxX() || x0 + q.width <= view.getMinX()) continue;
+                addTile(gid, *l, {x0, yb, q.width, q.height}, Part::Whole);
+            }
         }
     }
     if (belowInView) {

@@ -56,6 +56,18 @@ std::shared_ptr<ServiceBackend> serviceBackend();
 // then answers as soon as it can.
 void setAnswersAtFrames(bool atFrames);
 
+// How far the player is towards an achievement, as the local achievements screen shows it
+// ("104 / 200 MILES"): the game knows its totals, the service only the unlocks.
+struct AchievementProgress {
+    uint64_t done = 0;
+    uint64_t goal = 0;
+    std::string unit;  // "MILES", "RABBITS", ...
+};
+// Where the local screens read progress from, on the main thread while they draw; the game
+// sets it. Empty (the start), or an empty answer for an id: the screen shows only whether it is
+// unlocked.
+void setAchievementProgress(std::function<std::optional<AchievementProgress>(const std::string& id)> source);
+
 class LocalBackend : public ServiceBackend {
 public:
     static constexpr const char* kFileName = "playgames.txt";
@@ -82,6 +94,8 @@ public:
     // Highest first, at most kListedScores.
     std::vector<uint64_t> bestScores(const std::string& leaderboardId) const;
     std::string filePath() const;
+    // What the open screen lists, a line a row (its title first); empty when none is open.
+    std::vector<std::string> screenLines() const;
 
     struct Screen;
 

@@ -8,6 +8,13 @@ inline constexpr const char* ADMOB_APP_ID = "ca-app-pub-0000000000000000~0000000
 inline constexpr const char* BANNER_AD_UNIT = "ca-app-pub-0000000000000000/1000000001";
 inline constexpr const char* INTERSTITIAL_AD_UNIT = "ca-app-pub-0000000000000000/1000000002";
 
+// The interstitial's frequency cap, as the ad network applies it to the unit: no ad in the
+// first seconds after launch, then at most one impression per spacing (seconds of the app's
+// running time, which a paused or backgrounded app does not add to). A request the cap holds
+// back is not filled.
+inline constexpr int INTERSTITIAL_FIRST_AFTER_SECONDS = 180;
+inline constexpr int INTERSTITIAL_SPACING_SECONDS = 240;
+
 inline constexpr const char* LEADERBOARD_MILES = "KavLB_miles";
 inline constexpr const char* ACH_MILES_200 = "KavACH_miles_200";
 inline constexpr const char* ACH_MILES_1000 = "KavACH_miles_1000";

@@ -74,4 +74,13 @@ TEST(ReplaceWholeFile, AFailureNamesTheStepAndLeavesTheOldFile) {
     EXPECT_TRUE(fs::is_directory(fs::path(busy) / "inside"));
 }
 
+// A folder that cannot be made is named with its reason (the system's folders refuse even
+// root), not taken for a missing one by the write that would follow.
+TEST(ReplaceWholeFile, AFolderThatCannotBeMadeIsNamedWithItsReason) {
+    int error = 0;
+    const std::string why = replaceWholeFile("/sys/kavaroo-no-such-dir/file.txt", "new", &error);
+    EXPECT_EQ(why.rfind("cannot make the folder /sys/kavaroo-no-such-dir (", 0), 0u) << why;
+    EXPECT_TRUE(error == EPERM || error == EACCES) << why;
+}
+
 }  // namespace

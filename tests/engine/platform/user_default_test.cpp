@@ -308,6 +308,34 @@ TEST_F(UserDefaultTest, AFailedWriteIsToldOnceAndUntilAWriteSucceeds) {
     EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 50);
 }
 
+// The store never writes a file that its next load would refuse as too large: the flush that
+// would is told as a failed save, and the file on disk stays the last one that reads.
+TEST_F(UserDefaultTest, AFileLargerThanALoadTakesIsNeverWritten) {
+    UserDefault* s = UserDefault::getInstance();
+    const std::string longKey(UserDefault::kMaxFileSize - 20, 'k');  // a file 2 bytes short of the most
+    s->setIntegerForKey(longKey, 45);
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
+    const std::string fits = read();
+    ASSERT_EQ(fits.size(), UserDefault::kMaxFileSize - 2);
+    s->reload();
+    ASSERT_EQ(s->getIntegerForKey(longKey, 0), 45);
+    Log::instance().clear();
+    for (int coin = 1; coin <= 3; ++coin) {
+        s->setIntegerForKey("cheerys", coin);
+        s->flush();
+    }
+    EXPECT_FALSE(s->waitForWrites());
+    EXPECT_EQ(s->writeProblem(), "TOO MANY SETTINGS");
+    EXPECT_EQ(read(), fits);
+    ASSERT_EQ(Log::instance().lines().size(), 1u) << "told once";
+    EXPECT_NE(Log::instance().lines()[0].find("settings: cannot write " + file() + " ("), std::string::npos)
+        << Log::instance().lines()[0];
+    s->reload();
+    EXPECT_FALSE(s->damaged());
+    EXPECT_EQ(s->getIntegerForKey(longKey, 0), 45);
+}
+
 #if !defined(__EMSCRIPTEN__)
 // A full disk: the old file stays whole, the player reads DISK FULL, and once space is freed
 // the writer writes the newest values by itself, without another flush. Needs a tiny file

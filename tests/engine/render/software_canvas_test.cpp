@@ -679,6 +679,29 @@ TEST_F(ScreenshotTest, FadeVeilDarkensTheScene) {
     EXPECT_NEAR(shot.pixel(640, 360).r, expected, 3);
 }
 
+// A screen wider or taller than the design area shows margins: the veil darkens them too.
+TEST_F(ScreenshotTest, FadeVeilCoversTheMarginsOfAWiderOrTallerScreen) {
+    engine::Sprite* white = engine::Sprite::create(picture("shot-white.png", 100, 100));
+    white->setPosition(640, 360);
+    white->setScale(20);  // far past every margin
+    scene->addChild(white);
+    engine::Director::getInstance()->replaceScene(engine::Scene::create(), 1.0);
+    frames(15);
+    const int expected = static_cast<int>(std::lround(255 * (1 - engine::Director::getInstance()->fadeAmount())));
+    struct Case {
+        int width, height;
+        engine::Rect area;
+    };
+    for (const Case& c : {Case{1600, 720, {-160, 0, 1600, 720}}, Case{1280, 960, {0, -120, 1280, 960}}}) {
+        SCOPED_TRACE(c.width);
+        engine::ScreenshotCamera camera;
+        const Image& shot = camera.shoot(*engine::Director::getInstance(), c.width, c.height, c.area);
+        for (auto [x, y] :
+             {std::pair{2, 2}, std::pair{c.width - 3, c.height - 3}, std::pair{c.width / 2, c.height / 2}})
+            EXPECT_NEAR(shot.pixel(x, y).r, expected, 3) << x << ", " << y;
+    }
+}
+
 #ifdef KAVAROO_HAS_SDL_BACKEND
 
 // SDL's own software renderer drawing into a surface, through SdlCanvas.

@@ -209,10 +209,11 @@ TEST_F(TmxTest, LayersDrawOnlyTheTilesInView) {
     EXPECT_EQ(canvas.image().pixel(0, 7), (Color4B{200, 100, 50, 255}));
 }
 
-// A layer's reach past its edges: the first column's tiles go on to the left and the bottom
-// row's go on below, each its outermost texel line stretched (flips applied), the corner its
-// corner texel; empty cells leave gaps; nothing is drawn past the edges without a reach.
-TEST_F(TmxTest, ALayerReachesPastItsLeftAndBottomEdgesWithItsOutermostTexels) {
+// A layer's reach past its edges: the first column's tiles go on to the left, whole and
+// repeated (a floor's stones go on as they are), and the bottom row's go on below, each its
+// bottom texel line stretched (flips applied), the corner its corner texel; empty cells leave
+// gaps; nothing is drawn past the edges without a reach.
+TEST_F(TmxTest, ALayerReachesPastItsLeftAndBottomEdges) {
     TMXTiledMap* map = TMXTiledMap::create("small.tmx");
     TMXLayer* layer = map->getLayer("ground");
     // One pixel a unit over x -16..48, y -16..24: image column x + 16, image row 24 - y - 1.
@@ -231,17 +232,16 @@ TEST_F(TmxTest, ALayerReachesPastItsLeftAndBottomEdgesWithItsOutermostTexels) {
 
     layer->setEdgeReach(16, 16);
     const Image reached = draw();
-    // 11 cells, 2 first-column tiles to the left, 4 bottom-row tiles below, the corner.
-    EXPECT_EQ(layer->lastDrawnTiles(), 18u);
+    // 11 cells, 2 copies of each of the 2 first-column tiles to the left, 4 bottom-row tiles
+    // below, the corner.
+    EXPECT_EQ(layer->lastDrawnTiles(), 20u);
     for (int x = -16; x < 0; ++x) {
-        for (int t = 0; t < 8; ++t) {
-            ASSERT_EQ(at(reached, x, 23 - t), texel(1, 0, t)) << "left of row 0, " << x << "," << t;
-            ASSERT_EQ(at(reached, x, 15 - t), black) << "left of the empty cell of row 1";
-        }
-        // Row 2's first tile is flipped every way: its shown left column is texel column 7,
-        // rows reversed and turned: texel (7 - t, 7).
-        for (int t = 0; t < 8; ++t) ASSERT_EQ(at(reached, x, 7 - t), texel(4, 7 - t, 7)) << x << "," << t;
+        // Each copy shows the first column's cell as it is (row 2's flipped every way, row 1's
+        // empty cell a gap).
+        for (int y = 0; y < 24; ++y) ASSERT_EQ(at(reached, x, y), at(plain, x + (x < -8 ? 16 : 8), y)) << x << "," << y;
     }
+    EXPECT_EQ(at(reached, -16, 23), texel(1, 0, 0));
+    EXPECT_EQ(at(reached, -9, 16), texel(1, 7, 7));
     for (int y = -16; y < 0; ++y) {
         for (int s = 0; s < 8; ++s) {
             ASSERT_EQ(at(reached, 24 + s, y), texel(1, s, 7)) << "under column 3";

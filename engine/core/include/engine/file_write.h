@@ -17,7 +17,8 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes, bool
 // the old file or the new one, never an empty or half one, a reader sees one or the other, and
 // two writers of the same file (two threads, two programs) never write into each other's
 // temporary file. Returns an empty string, or what failed, naming the file or folder ("cannot
-// write F (why)", "cannot replace F (why)", "cannot sync the folder D (why)"); a failed write
+// make the folder D (why)" when it is missing and cannot be made there, "cannot write F (why)",
+// "cannot replace F (why)", "cannot sync the folder D (why)"); a failed write
 // or rename leaves the old file as it was and no temporary file behind. `errorNumber`, when
 // given, receives the errno of the failure (0 on success).
 std::string replaceWholeFile(const std::string& path, std::string_view bytes, int* errorNumber = nullptr);

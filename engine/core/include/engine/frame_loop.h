@@ -32,10 +32,13 @@ public:
     // Adds an event; events of the same frame keep the order they were added in.
     void schedule(const ScriptedInput& input);
     void take(uint64_t frame, std::vector<InputEvent>& out) override;
-    bool empty() const { return pending_.empty(); }
+    bool empty() const { return next_ == pending_.size(); }
 
 private:
-    std::vector<ScriptedInput> pending_;  // sorted by frame
+    // Sorted by frame; those before next_ are delivered. A frame's take only moves next_ on,
+    // so a script of any length costs each frame only its own events.
+    std::vector<ScriptedInput> pending_;
+    size_t next_ = 0;
 };
 
 // Events as they come: every one is due in the next frame that runs.

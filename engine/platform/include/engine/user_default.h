@@ -44,6 +44,9 @@ public:
     // frame, never on when the writer thread got to run. Off by default.
     static void setFlushWaits(bool waits);
     static constexpr const char* kFileName = "settings.txt";
+    // The largest file a load reads (a larger one is damaged), and so the largest a flush writes:
+    // far above what the game stores (a few dozen keys), far below what would hurt to read.
+    static constexpr size_t kMaxFileSize = 1u << 20;
 
     UserDefault();
     // Waits until the last flush is on disk.
@@ -63,7 +66,8 @@ public:
     // last flush could not be written (the values stay in memory for the next flush).
     bool waitForWrites();
     // Why the newest values are not on disk, in a few capital words for the player ("DISK
-    // FULL", "NO PERMISSION", "SETTINGS FILE IS A FOLDER"); empty while they are, or nothing
+    // FULL", "NO PERMISSION", "SETTINGS FILE IS A FOLDER", "TOO MANY SETTINGS" for a file larger
+    // than kMaxFileSize, which a flush never writes); empty while they are, or nothing
     // was flushed. Cheap: a look at the writer's last outcome, never a wait.
     const std::string& writeProblem();
     // Forgets what was read and any failure, so the next read loads the file again (a
@@ -88,6 +92,7 @@ private:
     bool loaded_ = false;
     bool damaged_ = false;
     bool damagedKept_ = false;   // the damaged file of the last load is kept (or was not a file)
+    bool tooLarge_ = false;      // the last flush's file was larger than a load reads, and not written
     std::string problem_;        // writeProblem()
     std::string loggedFailure_;  // the failure logged last; empty after a success
     std::map<std::string, int> values_;

@@ -1,9 +1,9 @@
 #pragma once
 // What the resources take from a backend, so that they link no system library for it: the
 // decoder of TIFF, JPEG and BMP pictures (PNG the engine reads itself) and the font renderer
-// of labels. The SDL backend (engine/resources/sdl) sets both when its program starts; a build
-// for a target without it sets its own. Without them such pictures and labels are an
-// AssetError that says so, never a crash.
+// of labels. The SDL backend (engine/resources/sdl) sets both when its program calls
+// engine::installSdlResources() as it starts; a build for a target without it sets its own.
+// Without them such pictures and labels are an AssetError that says so, never a crash.
 
 #include <cstddef>
 #include <cstdint>

@@ -166,10 +166,11 @@ public:
     // gid at a tile coordinate (column, row from the top), flag bits included; 0 outside.
     uint32_t getTileGIDAt(int column, int row) const;
     const ValueMap& getProperties() const { return layer_->properties; }
-    // Draws the tiles of the leftmost column `left` units on past the layer's left edge and
-    // those of the bottom row `below` units on under it, each showing its outermost line of
-    // texels on that side stretched: a floor that goes on where the map ends (into a screen's
-    // margins). Units of the layer's space; 0, the default, draws nothing past the edges.
+    // Draws the tiles of the leftmost column `left` units on past the layer's left edge, whole
+    // and repeated a cell apart, and those of the bottom row `below` units on under it, each
+    // showing its bottom line of texels stretched (the corner: the bottom-left tile's corner
+    // texel): a floor that goes on where the map ends (into a screen's margins). Units of the
+    // layer's space; 0, the default, draws nothing past the edges.
     void setEdgeReach(float left, float below);
     void draw(Canvas& canvas, const Affine& toWorld) const override;
     // Quads drawn by the last draw() (tests read it to see culling at work), those past the

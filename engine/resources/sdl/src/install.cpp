@@ -1,18 +1,11 @@
-// Sets the SDL backend of the resources as the program starts. kavaroo_engine links this
-// library whole, so every program of the engine has it without a call of its own.
-
 #include "backends_sdl.h"
+#include "engine/sdl_resources.h"
 
-namespace engine::sdl {
-namespace {
+namespace engine {
 
-struct Install {
-    Install() {
-        setPictureDecoder(&decodePicture);
-        setFontRenderer(makeFontRenderer());
-    }
-};
-const Install install;
+void installSdlResources() {
+    setPictureDecoder(&sdl::decodePicture);
+    setFontRenderer(sdl::makeFontRenderer());
+}
 
-}  // namespace
-}  // namespace engine::sdl
+}  // namespace engine

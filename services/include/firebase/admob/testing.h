@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/types.h"
+#include "services/deployment.h"
 
 namespace firebase::admob::testing {
 
@@ -45,7 +46,20 @@ struct Behaviour {
     int loadError = 0;
     // firebase::App::Create returns null.
     bool appCreateFails = false;
+    // The interstitial's frequency cap in frames of the director (60 a second): an
+    // interstitial's first LoadAd fills only from frame firstAdAfterFrames on and
+    // adSpacingFrames after the last impression; one held back stays unfilled (kAdMobErrorNoFill
+    // for that object's every load). 0 and 0: no cap.
+    int firstAdAfterFrames = services::INTERSTITIAL_FIRST_AFTER_SECONDS * 60;
+    int adSpacingFrames = services::INTERSTITIAL_SPACING_SECONDS * 60;
 };
+// The cap off, for tests that want every interstitial to fill.
+inline Behaviour uncapped() {
+    Behaviour b;
+    b.firstAdAfterFrames = 0;
+    b.adSpacingFrames = 0;
+    return b;
+}
 void setBehaviour(const Behaviour& behaviour);
 Behaviour behaviour();
 
@@ -59,7 +73,7 @@ bool placeholdersVisible();
 engine::Rect bannerBox();
 engine::Rect interstitialCloseBox();
 
-// Calls, behaviour, visibility and instance numbers back to their start. Ad objects that
+// Calls, behaviour, visibility, instance numbers and the last impression back to their start. Ad objects that
 // exist stay as they are.
 void reset();
 
