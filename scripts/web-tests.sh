@@ -8,15 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KAVAROO_JOBS:-$(nproc)}
-# Skipped, and said so, only where Debian's emscripten is not to be had; a toolchain that can be
-# had but fails to build fails the tests.
-if ! command -v emcc >/dev/null && ! apt-cache policy emscripten 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+source scripts/lib/apt.sh
+source scripts/lib/ctest.sh
+# Skipped, and said so, only where Debian's emscripten is not to be had (in CI that fails); a
+# toolchain that can be had but fails to build fails the tests.
+if ! command -v emcc >/dev/null && [ -z "$(apt_candidate emscripten)" ]; then
   echo "web tests SKIPPED: no emscripten here (Debian package emscripten) to build the web toolchain with"
-  exit 0
+  if in_ci; then exit 1; else exit 0; fi
 fi
 scripts/install-web-deps.sh >/dev/null
 scripts/web-build.sh --tests
-ctest --test-dir build-web-tests --output-on-failure -j "$jobs" -L unit \
+run_ctest build-web-tests -j "$jobs" -L unit \
   -E '^(source_format|engine_layers|activity_bridge_in_jvm|layers_check|engine_without_sdl_holds_no_sdl)$|Death|DebugBuildsAbort'
 
 # Two replays, native and under node: the demo run, and the bot playing the runner (its labels'

@@ -2,6 +2,7 @@
 // (under its emulator in a cross build) and a reference program built for this machine
 // (KAVAROO_REFERENCE_PROGRAM; ./test.sh --arm64 gives the amd64 one) play the same runs
 // headless, and every screenshot matches pixel for pixel and every summary line byte for byte.
+// A build given no reference program has nothing to compare with and holds no such test.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/texture.h"
 #include "program_runner.h"
 
+#if defined(KAVAROO_REFERENCE_PROGRAM)
 namespace {
 
 struct CrossRun {
@@ -50,9 +52,6 @@ class CrossArchitecture : public ::testing::TestWithParam<CrossRun> {};
 
 TEST_P(CrossArchitecture, SameScreenshotsAndSummary) {
     const std::string reference = KAVAROO_REFERENCE_PROGRAM;
-    if (reference.empty())
-        GTEST_SKIP() << "no reference program to compare with: ./test.sh --arm64 compares the arm64 build with the "
-                        "amd64 one";
     const CrossRun& run = GetParam();
     std::string args = "--headless --summary " + run.args;
     for (int f : run.frames) args += " --screenshot " + std::to_string(f) + ":shot" + std::to_string(f) + ".png";
@@ -107,3 +106,4 @@ TEST(CrossArchitectureRunFile, ARunRecordedOnOneBuildHoldsOnTheOther) {
 }
 
 }  // namespace
+#endif
