@@ -14,20 +14,17 @@
 #include "activity.h"
 #include "bot/fairness.h"
 #include "data_folder.h"
-#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sdl_audio.h"
 #include "engine/sdl_resources.h"
 #include "engine/user_default.h"
-#include "firebase/admob/testing.h"
+#include "game_setup.h"
 #include "gpg/backend.h"
 #include "injection.h"
 #include "options.h"
 #include "run.h"
-#include "run_seed.h"
-#include "services/android_log.h"
 #include "services/overlays.h"
 #include "startup_checks.h"
 
@@ -117,9 +114,7 @@ int main(int argc, char** argv) {
     if (options.fairness)
         return desktop::printFairness(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
 
-    engine::Log::instance().setEcho(options.log);
-    services::setAndroidLogEcho(options.log);
-    engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
+    shell::setUpLogAndAssets(options, options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
     const desktop::DataFolder dataFolder =
         options.dataDir.empty() ? desktop::defaultDataFolder() : desktop::DataFolder{options.dataDir, {}};
     const std::string& dataDir = dataFolder.path;
@@ -154,14 +149,11 @@ int main(int argc, char** argv) {
     if (int left = writable ? desktop::removeLeftoverTemporaries(dataDir) : 0; left > 0)
         engine::log("data: removed %d temporary files that a program ended mid-write left in %s", left,
                     dataDir.c_str());
-    engine::UserDefault::setDataDir(dataDir);
+    shell::setUpPlayersLaunch(options, dataDir, "--seed ");
     // A headless run is the same every time, down to when a failed write is told and when
     // Play Games answers.
     engine::UserDefault::setFlushWaits(options.headless);
     gpg::setAnswersAtFrames(options.headless);
-    shell::seedTheRun(options);
-    engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
-    firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
 
     if (!options.headless) {
         if (!displayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 ||

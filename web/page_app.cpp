@@ -1,14 +1,10 @@
 #include "page_app.h"
 
-#include "engine/assets.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/user_default.h"
 #include "engine/view.h"
-#include "firebase/admob/testing.h"
-#include "run_seed.h"
+#include "game_setup.h"
 #include "screen_output.h"
-#include "services/android_log.h"
 #include "summary.h"
 
 namespace web {
@@ -26,13 +22,8 @@ shell::Options pageOptions(const std::vector<std::string>& args) {
 PageApp::PageApp(const std::vector<std::string>& args, const std::string& assetsDir, const std::string& dataDir,
                  shell::PlatformActions actions)
     : options_(pageOptions(args)), activity_(options_, std::move(actions)) {
-    engine::Log::instance().setEcho(options_.log);
-    services::setAndroidLogEcho(options_.log);
-    engine::Assets::setRoot(assetsDir);
-    engine::UserDefault::setDataDir(dataDir);
-    shell::seedTheRun(options_);
-    engine::log("seed: %llu (seed=%llu in the address plays this run again)", options_.seed, options_.seed);
-    firebase::admob::testing::setPlaceholdersVisible(!options_.noAds);
+    shell::setUpLogAndAssets(options_, assetsDir);
+    shell::setUpPlayersLaunch(options_, dataDir, "seed=");
     if (options_.autoplay) feed_.autoplay();
 }
 
