@@ -8,16 +8,24 @@
 //   kavaroo.frame()     the frames run so far
 //   kavaroo.finished()  whether the page stopped stepping (frames=N reached, or the game ended)
 //   kavaroo.paused()    whether the player paused the game (P; any key or touch resumes)
-//   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB
+//   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB,
+//                       rejected with the reason when the copy that should hold it failed
 //   kavaroo.step(n)     runs n frames at once (the benchmark)
 //   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
 //   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music:
 //                       the music's file or null, effects: how many effects started so far}
 //   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
 //   kavaroo.build       which game the page loaded: 'simd' or 'plain'
+//   kavaroo.renderer    what draws: 'webgl2', 'webgl1' or 'software' (renderer.js)
+//   kavaroo.drawn()     the frames drawn so far that showed something new
+//   kavaroo.lost()      whether WebGL's context is lost (the game stands still meanwhile)
+//   kavaroo.picture()   the screen as it is now, whichever renderer draws: {width, height,
+//                       data (RGBA rows from the top)}, or null
 //   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
 //                       copy to the canvas), for the benchmark
 //   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
+//   kavaroo.release()   a promise of the name of the release the service worker serves, or null
+//   kavaroo.message()   what the line at the foot of the page says ('' when hidden)
 // The address takes the program's options by name (address.js).
 import { FrameLoop } from './frame_loop.js';
 import { Input } from './input.js';
@@ -30,7 +38,8 @@ import { Sizing } from './sizing.js';
 import { Sound } from './sound.js';
 import { start } from './start.js';
 import { Storage } from './storage.js';
-import { registerWorker } from './updates.js';
+import { Tabs } from './tabs.js';
+import { Updates } from './updates.js';
 
 const canvas = document.getElementById('screen');
 const build = chooseBuild();
@@ -41,10 +50,15 @@ const sizing = new Sizing(canvas);
 const frames = new FrameLoop(canvas, session, storage);
 new Input(canvas, session, sizing, sound).install();
 new Lifecycle(session, storage, sizing, frames).install();
+const updates = new Updates(session, storage);
 
 window.kavaroo = {
   ready: frames.firstFrame,
   build: build.build,
+  get renderer() { return frames.renderer; },
+  drawn: () => frames.drawnFrames,
+  lost: () => (session.api ? session.api.outputLost() === 1 : false),
+  picture: () => frames.picture(),
   get firstFrameMs() { return frames.firstFrameMs; },
   frameTimes: frames.frameTimes,
   presentTimes: frames.presentTimes,
@@ -56,9 +70,9 @@ window.kavaroo = {
   step: (n) => frames.step(n),
   toPage: (x, y) => sizing.toPage(session.api.designToCanvas(x, y, 0), session.api.designToCanvas(x, y, 1)),
   sound: () => sound.state(),
+  release: () => updates.release(),
+  message: () => message.text(),
 };
 
-message.onTap(() => { if (session.stopped || !session.running) location.reload(); });
-
-start({ build, session, sound, share, storage, sizing, frames }).catch((e) => session.fail(message.reason(e)));
-registerWorker();
+start({ build, session, sound, share, storage, sizing, frames, tabs: new Tabs() }).catch((e) => session.fail(message.reason(e)));
+updates.register();
