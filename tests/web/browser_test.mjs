@@ -249,7 +249,18 @@ describe('the page', () => {
   }
 
   test('a tap on play, the intro tap and a held pedal run; the run ends on the result screen', async () => {
-    const { ctx, page, errors } = await openPage('?seed=7', { viewport: { width: 915, height: 412 }, scale: 2, touch: true });
+    // The Web Share API as a phone has it, sharing files: what the page hands it is kept.
+    const setup = () => {
+      window.shared = [];
+      navigator.canShare = (data) => true;
+      navigator.share = (data) => {
+        window.shared.push({ text: data.text, files: (data.files || []).map((f) => [f.name, f.size]) });
+        return Promise.resolve();
+      };
+    };
+    const { ctx, page, errors } = await openPage('?seed=7', {
+      viewport: { width: 915, height: 412 }, scale: 2, touch: true, setup,
+    });
     await waitForScene(page, 'Homepage');
     // The home menu takes touches once its fade-in is over.
     await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
@@ -288,7 +299,51 @@ describe('the page', () => {
     // Held on, the hero runs into the first obstacle: the run ends on the result screen.
     await waitForScene(page, 'resultscreen', 60000);
     await finger('touchEnd', []);
+
+    // The run beat the best: the page keeps it as its best run. Loaded again, the home menu's
+    // share button sends that run with the text.
+    await page.evaluate(() => window.kavaroo.stored());
     assert.deepEqual(errors, []);
+    await page.close();
+    const home = await openPage('?start=home', { context: ctx, setup });
+    await waitForScene(home.page, 'Homepage');
+    await waitForFrames(home.page, (await home.page.evaluate(() => window.kavaroo.frame())) + 60);
+    const shareButton = await home.page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [640, 140]);
+    await home.page.touchscreen.tap(shareButton.x, shareButton.y);
+    await waitUntil(home.page, 'the share', () => window.shared.length > 0, null, 5000);
+    const [sent] = await home.page.evaluate(() => window.shared);
+    assert.equal(sent.files.length, 1, 'the best run goes with the text');
+    assert.equal(sent.files[0][0], 'kavaroo-best.run');
+    assert.ok(sent.files[0][1] > 20, `a run file: ${sent.files[0][1]} bytes`);
+    assert.deepEqual(home.errors, []);
+  });
+
+  test('watch= plays a run file of the site as it was played, taking none of the player\'s touches', async () => {
+    // Recorded by the native program: the pedal held from the intro into the first hazard.
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-run-'));
+    try {
+      fs.writeFileSync(path.join(work, 'die.txt'), '1 down 9 640 400\n2 up 9 640 400\n50 down 0 1100 100\n');
+      const recorded = path.join(work, 'die.run');
+      const live = JSON.parse(runNative(['--start', 'runner', '--seed', '7', '--frames', '600',
+        '--input', path.join(work, 'die.txt'), '--record', recorded]));
+      const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+      await ctx.route('**/runs/die.run', (route) => route.fulfill({ body: fs.readFileSync(recorded) }));
+      const { page, errors } = await openPage('?watch=runs/die.run', { context: ctx });
+      await page.mouse.click(1100, 620);  // the player's tap on the jump button: not the run's
+      await waitForEnd(page);
+      const s = await summary(page);
+      assert.deepEqual([s.frames, s.scene, s.miles, s.gifts, s.rabbits, s.best],
+        [live.frames, live.scene, live.miles, live.gifts, live.rabbits, live.best]);
+      assert.deepEqual(errors, []);
+      await page.close();
+      // The page's own totals are as they were: none, and no best.
+      const again = await openPage('?frames=1', { context: ctx });
+      await waitForEnd(again.page);
+      const own = await summary(again.page);
+      assert.deepEqual([own.best, own.gifts], [0, 0]);
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
   });
 
   test('a hidden tab runs no frames and its run comes back paused; the back gesture is the back key', async () => {

@@ -60,6 +60,28 @@ TEST_F(UserDefaultTest, MissingFileReadsDefaultsAndWrittenValuesSurviveARestart)
     EXPECT_TRUE(Log::instance().lines().empty());
 }
 
+// A replay's store: it starts from the values given, keeps what is set, and never touches the
+// folder's file, until a folder is set again.
+TEST_F(UserDefaultTest, AStoreInMemoryReadsItsValuesAndWritesNoFile) {
+    write("cheerys=5\n");
+    UserDefault* s = UserDefault::getInstance();
+    UserDefault::useMemory({{"cheerys", 12}, {"sound", 1}});
+    EXPECT_TRUE(UserDefault::inMemory());
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 12) << "the values given, not the folder's file";
+    EXPECT_EQ(s->getIntegerForKey("sound", 0), 1);
+    s->setIntegerForKey("cheerys", 13);
+    s->flush();
+    EXPECT_TRUE(s->waitForWrites());
+    EXPECT_TRUE(s->writeProblem().empty());
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 13);
+    EXPECT_EQ(read(), "cheerys=5\n") << "the file is as it was";
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{UserDefault::kFileName});
+
+    UserDefault::setDataDir(dir.string());
+    EXPECT_FALSE(UserDefault::inMemory());
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 5) << "the folder's file again";
+}
+
 TEST_F(UserDefaultTest, WrittenFileEndsWithItsChecksumLine) {
     UserDefault* s = UserDefault::getInstance();
     s->setIntegerForKey("cheerys", 34);

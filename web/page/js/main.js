@@ -40,6 +40,7 @@ import { start } from './start.js';
 import { Storage } from './storage.js';
 import { Tabs } from './tabs.js';
 import { Updates } from './updates.js';
+import { watchDroppedRuns } from './watching.js';
 
 const canvas = document.getElementById('screen');
 const build = chooseBuild();
@@ -51,6 +52,7 @@ const frames = new FrameLoop(canvas, session, storage);
 new Input(canvas, session, sizing, sound).install();
 new Lifecycle(session, storage, sizing, frames).install();
 const updates = new Updates(session, storage);
+watchDroppedRuns();
 
 window.kavaroo = {
   ready: frames.firstFrame,
