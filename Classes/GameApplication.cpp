@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "AchievementGoals.h"
+#include "Homepage.h"
 #include "SceneTable.h"
 #include "engine/director.h"
 #include "engine/user_default.h"
@@ -98,6 +99,8 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // The local achievements screen shows how far the player is, from the game's totals.
     gpg::setAchievementProgress(achievement_progress);
+    // Its close button clicks as the game's buttons do, and as quietly while sound is off.
+    gpg::setCloseClick(Homepage::play_click);
 
     // The totals are written at every coin; when the disk refuses them the player is told,
     // above every screen, until a write goes through again.

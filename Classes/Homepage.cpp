@@ -23,12 +23,11 @@ constexpr Vec2 kSoundButtonAfterToggle{319, 140};
 constexpr float kBackdropGround = 126;
 // The top left corner holds nothing a player taps: the sign-in item is at the top right.
 constexpr Vec2 kBestBarPosition{140, 660};
-
-void play_click() {
-    if (Homepage::sound_flag == 0)
-        AudioEngine::getInstance()->playEffect("sound/button_sound.mp3", false, 1.0f, 0.0f, 1.0f);
-}
 }  // namespace
+
+void Homepage::play_click() {
+    if (sound_flag == 0) AudioEngine::getInstance()->playEffect("sound/button_sound.mp3", false, 1.0f, 0.0f, 1.0f);
+}
 
 Homepage* Homepage::create() {
     return createScreen<Homepage>();

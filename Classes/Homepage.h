@@ -21,6 +21,9 @@ public:
     static int32_t sound_flag;
     // The stored settings, taken at set-up and at each toggle.
     static engine::UserDefault* def;
+    // A button's click, only while sound is on: every screen's buttons, and the close button of
+    // the Play Games screens, which know nothing of the sound switch.
+    static void play_click();
 
     // A set-up Homepage in the release pool, or null when set-up fails.
     static Homepage* create();

@@ -10,7 +10,6 @@
 #include "SceneFactory.h"
 #include "StateManager.h"
 #include "WorldMargins.h"
-#include "engine/audio.h"
 #include "engine/button.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -36,11 +35,6 @@ constexpr uint8_t kMarginVeilOpacity = 144;
 constexpr float kBestFontSize = 22;
 constexpr float kBestY = 335;
 constexpr Color4B kNewBestColour{255, 226, 120, 255};
-
-void play_click_sound() {
-    if (Homepage::sound_flag == 0)
-        AudioEngine::getInstance()->playEffect("sound/button_sound.mp3", false, 1.0f, 0.0f, 1.0f);
-}
 
 void start_new_run() {
     Director::getInstance()->replaceScene(Gameplay::createScene(), kFadeSeconds);
@@ -169,17 +163,17 @@ void resultscreen::update(float) {
 }
 
 void resultscreen::restart_button() {
-    play_click_sound();
+    Homepage::play_click();
     start_new_run();
 }
 
 void resultscreen::Home_button() {
-    play_click_sound();
+    Homepage::play_click();
     Director::getInstance()->replaceScene(Homepage::createScene(), kFadeSeconds);
 }
 
 void resultscreen::rate_button() {
-    play_click_sound();
+    Homepage::play_click();
     services::JniMethodInfo t;
     if (services::JniHelper::getStaticMethodInfo(t, services::kActivityClass, "rateMe", "()V")) {
         t.env->CallStaticVoidMethod(t.classID, t.methodID);

@@ -15,22 +15,19 @@
 #include "activity.h"
 #include "bot/fairness.h"
 #include "data_folder.h"
-#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/sdl_audio.h"
 #include "engine/sdl_resources.h"
 #include "engine/user_default.h"
-#include "firebase/admob/testing.h"
+#include "game_setup.h"
 #include "gpg/backend.h"
 #include "injection.h"
 #include "options.h"
 #include "run.h"
-#include "run_seed.h"
 #include "runs/run_file.h"
 #include "runs/session_recording.h"
-#include "services/android_log.h"
 #include "services/overlays.h"
 #include "startup_checks.h"
 
@@ -129,9 +126,7 @@ int main(int argc, char** argv) {
     if (options.fairness)
         return desktop::printFairness(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
 
-    engine::Log::instance().setEcho(options.log);
-    services::setAndroidLogEcho(options.log);
-    engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
+    shell::setUpLogAndAssets(options, options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
     if (!options.verifyFile.empty()) return desktop::verifyRunFile(options);  // no data folder: nothing is saved
     const desktop::DataFolder dataFolder =
         options.dataDir.empty() ? desktop::defaultDataFolder() : desktop::DataFolder{options.dataDir, {}};
@@ -167,14 +162,11 @@ int main(int argc, char** argv) {
     if (int left = writable ? desktop::removeLeftoverTemporaries(dataDir) : 0; left > 0)
         engine::log("data: removed %d temporary files that a program ended mid-write left in %s", left,
                     dataDir.c_str());
-    engine::UserDefault::setDataDir(dataDir);
+    shell::setUpPlayersLaunch(options, dataDir, "--seed ");
     // A headless run is the same every time, down to when a failed write is told and when
     // Play Games answers.
     engine::UserDefault::setFlushWaits(options.headless);
     gpg::setAnswersAtFrames(options.headless);
-    shell::seedTheRun(options);
-    engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
-    firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
     std::optional<runs::RunFile> watched;
     if (!options.watchFile.empty()) {
         try {

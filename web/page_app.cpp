@@ -1,15 +1,11 @@
 #include "page_app.h"
 
 #include "Gameplay.h"
-#include "engine/assets.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/user_default.h"
 #include "engine/view.h"
-#include "firebase/admob/testing.h"
-#include "run_seed.h"
+#include "game_setup.h"
 #include "screen_output.h"
-#include "services/android_log.h"
 #include "services/overlays.h"
 #include "summary.h"
 
@@ -43,9 +39,7 @@ PageApp::PageApp(const std::vector<std::string>& args, const std::string& assets
       watched_(watchedRun(options_, watchedEvents_)),
       activity_(options_, std::move(actions)),
       feed_(watchedEvents_) {
-    engine::Log::instance().setEcho(options_.log);
-    services::setAndroidLogEcho(options_.log);
-    engine::Assets::setRoot(assetsDir);
+    shell::setUpLogAndAssets(options_, assetsDir);
     if (watched_) {
         // The bot's touches are among the run's events; its run is a demo until the take-over.
         if (watched_->botPlayed) {
@@ -54,10 +48,7 @@ PageApp::PageApp(const std::vector<std::string>& args, const std::string& assets
         }
         return;  // the run's seed, ads and totals (in memory) are set
     }
-    engine::UserDefault::setDataDir(dataDir);
-    shell::seedTheRun(options_);
-    engine::log("seed: %llu (seed=%llu in the address plays this run again)", options_.seed, options_.seed);
-    firebase::admob::testing::setPlaceholdersVisible(!options_.noAds);
+    shell::setUpPlayersLaunch(options_, dataDir, "seed=");
     if (options_.autoplay) feed_.autoplay();
 }
 

@@ -47,13 +47,13 @@ void PlayerBot::touch(std::vector<InputEvent>& out, InputEvent::Kind kind, int i
 }
 
 void PlayerBot::letGo(std::vector<InputEvent>& out) {
-    const Vec2 pedal = screen_.pedal ? centre(sceneBox(screen_.pedal)) : Vec2(1100, 100);
+    const Vec2 pedal = sight_.pedal ? centre(sceneBox(sight_.pedal)) : Vec2(1100, 100);
     if (held_.pedal) touch(out, InputEvent::Kind::Up, kPedalTouch, pedal);
-    if (held_.duck && screen_.duckButton)
-        touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+    if (held_.duck && sight_.duckButton)
+        touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(sight_.duckButton)));
     if (held_.bridge) touch(out, InputEvent::Kind::Up, kBridgeTouch, held_.buttonPoint);
-    if (held_.jump && screen_.jumpButton)
-        touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+    if (held_.jump && sight_.jumpButton)
+        touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(sight_.jumpButton)));
     if (held_.tap) touch(out, InputEvent::Kind::Up, kTapTouch, {640, 400});
     if (held_.button) touch(out, InputEvent::Kind::Up, kButtonTouch, held_.buttonPoint);
     held_.pedal = held_.duck = held_.bridge = held_.jump = held_.tap = held_.button = false;
@@ -86,12 +86,12 @@ void PlayerBot::take(uint64_t frame, std::vector<InputEvent>& out) {
         return;
     }
     if (!seen) return;
-    if (screen_.playAgainButton) {
+    if (sight_.playAgainButton) {
         onResultScreen(out);
         return;
     }
     run_.onResult = false;
-    if (screen_.map) play(frame, out);
+    if (sight_.map) play(frame, out);
 }
 
 // The moved action's touch, at its own frame, whatever the hero is doing then.
@@ -100,12 +100,12 @@ bool PlayerBot::pressMoved(uint64_t frame, std::vector<InputEvent>& out) {
     if (frame != move_.action.frame + static_cast<uint64_t>(static_cast<int64_t>(move_.frames))) return false;
     move_.done = true;
     if (move_.action.kind == ObstacleKind::DuckBird) {
-        if (!screen_.duckButton || held_.duck) return false;
-        touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+        if (!sight_.duckButton || held_.duck) return false;
+        touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(sight_.duckButton)));
         held_.duck = true;
         return true;
     }
-    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(sight_.jumpButton)));
     held_.jump = true;
     return true;
 }
@@ -133,7 +133,7 @@ void PlayerBot::onResultScreen(std::vector<InputEvent>& out) {
         const engine::Size size = director->getVisibleSize();
         const bool corner = services::serviceOverlayCoversScreen();
         held_.buttonPoint = corner ? Vec2(origin.x + size.width - kAdCloseInset, origin.y + size.height - kAdCloseInset)
-                                   : centre(sceneBox(screen_.playAgainButton));
+                                   : centre(sceneBox(sight_.playAgainButton));
         touch(out, InputEvent::Kind::Down, kButtonTouch, held_.buttonPoint);
         held_.button = true;
     }

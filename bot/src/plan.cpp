@@ -39,8 +39,8 @@ constexpr float kShortestStick = 384, kLongestStick = 840;
 
 // The nearest thing ahead that the bot has not acted on yet.
 const PlayerBot::Seen* PlayerBot::nextThreat() const {
-    for (const Seen& s : screen_.things) {
-        if (s.box.getMaxX() < screen_.heroBox.getMinX()) continue;  // behind
+    for (const Seen& s : sight_.things) {
+        if (s.box.getMaxX() < sight_.heroBox.getMinX()) continue;  // behind
         if (s.node == plan_.duckFor ||
             std::find(plan_.handled.begin(), plan_.handled.end(), s.node) != plan_.handled.end())
             continue;
@@ -56,7 +56,7 @@ int PlayerBot::record(ObstacleKind kind, float sceneLeft, uint64_t frame, float 
     a.mapX = sceneLeft - scroll_.mapX;
     a.chunk = scroll_.chunk;
     a.frame = frame;
-    a.passedAt = scroll_.scrolled + (passedSceneX - screen_.heroBox.getMinX());
+    a.passedAt = scroll_.scrolled + (passedSceneX - sight_.heroBox.getMinX());
     actions_.push_back(a);
     if (onAction_ && kind != ObstacleKind::Bridge) onAction_(a);
     return a.obstacle;
@@ -73,16 +73,16 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
         held_.tap = false;
     }
     if (held_.jump) {
-        touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+        touch(out, InputEvent::Kind::Up, kJumpTouch, centre(sceneBox(sight_.jumpButton)));
         held_.jump = false;
     }
     if (held_.button) {
         touch(out, InputEvent::Kind::Up, kButtonTouch, held_.buttonPoint);
         held_.button = false;
     }
-    if (!screen_.hero || !screen_.jumpButton) return;
-    if (run_.leaving && !screen_.startOverlay) return;  // replay pressed: this scene fades out
-    if (screen_.startOverlay) {
+    if (!sight_.hero || !sight_.jumpButton) return;
+    if (run_.leaving && !sight_.startOverlay) return;  // replay pressed: this scene fades out
+    if (sight_.startOverlay) {
         // Every run starts under the overlay: a new scene may even sit where the last one was.
         if (!run_.awaitingStart) newRun();
         run_.awaitingStart = true;
@@ -92,11 +92,11 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     }
     run_.awaitingStart = false;
     if (!run_.introDone) {
-        run_.introDone = screen_.jumpButton->isEnabled();
+        run_.introDone = sight_.jumpButton->isEnabled();
         if (!run_.introDone) return;
     }
-    const std::string& picture = screen_.hero->getPictureName();
-    if (startsWith(picture, facts::kHeroDeathFolder) || screen_.hero->getRotation() != 0) {
+    const std::string& picture = sight_.hero->getPictureName();
+    if (startsWith(picture, facts::kHeroDeathFolder) || sight_.hero->getRotation() != 0) {
         if (!run_.deadSeen) ++run_.deathsSeen;
         run_.deadSeen = true;
         return;  // the farewell plays; the result screen follows
@@ -105,31 +105,31 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     ++run_.playFrames;
 
     if (options_.replayEvery > 0 && run_.runs % options_.replayEvery == 0 &&
-        run_.playFrames == static_cast<uint64_t>(options_.replayAfter) && screen_.replayButton) {
+        run_.playFrames == static_cast<uint64_t>(options_.replayAfter) && sight_.replayButton) {
         letGo(out);
         run_.leaving = true;
-        held_.buttonPoint = centre(sceneBox(screen_.replayButton));
+        held_.buttonPoint = centre(sceneBox(sight_.replayButton));
         touch(out, InputEvent::Kind::Down, kButtonTouch, held_.buttonPoint);
         held_.button = true;
         return;
     }
 
-    if (screen_.bridgeButton || held_.bridge || stickPlan_.dropWait > 0) {
+    if (sight_.bridgeButton || held_.bridge || stickPlan_.dropWait > 0) {
         bridge(frame, out);
         return;
     }
 
-    if (!held_.pedal && screen_.pedal) {
-        touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(screen_.pedal)));
+    if (!held_.pedal && sight_.pedal) {
+        touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(sight_.pedal)));
         held_.pedal = true;
     }
 
     if (plan_.duckFor) {
         bool stillComing = false;
-        for (const Seen& s : screen_.things)
-            if (s.node == plan_.duckFor) stillComing = s.box.getMaxX() >= screen_.heroBox.getMinX() - 4;
+        for (const Seen& s : sight_.things)
+            if (s.node == plan_.duckFor) stillComing = s.box.getMaxX() >= sight_.heroBox.getMinX() - 4;
         if (!stillComing) {
-            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(sight_.duckButton)));
             held_.duck = false;
             plan_.duckFor = nullptr;
         }
@@ -141,9 +141,9 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (plan_.retryJump > 0) {
         if (picture == facts::kHeroJumping) {
             plan_.retryJump = 0;
-        } else if (!held_.jump && screen_.jumpButton->isEnabled()) {
+        } else if (!held_.jump && sight_.jumpButton->isEnabled()) {
             --plan_.retryJump;
-            touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+            touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(sight_.jumpButton)));
             held_.jump = true;
             return;
         }
@@ -152,37 +152,37 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     // The next obstacle: a thing coming, or an edge of the ground.
     const Seen* threat = nextThreat();
     float threatFrames = 1e9f;
-    if (threat && threat->speed > 0) threatFrames = (threat->box.getMinX() - screen_.heroBox.getMaxX()) / threat->speed;
+    if (threat && threat->speed > 0) threatFrames = (threat->box.getMinX() - sight_.heroBox.getMaxX()) / threat->speed;
     float edgeX = 0;
     bool gap = false;
     float edgeFrames = 1e9f;
     if (edgeAhead(edgeX, gap) && std::fabs(edgeX - scroll_.mapX - plan_.handledEdge) > 1 && scroll_.mapSpeed > 0)
-        edgeFrames = (edgeX - (screen_.heroBox.getMinX() + kFeetWidth)) / scroll_.mapSpeed;
+        edgeFrames = (edgeX - (sight_.heroBox.getMinX() + kFeetWidth)) / scroll_.mapSpeed;
     if (threatFrames > 1e8f && edgeFrames > 1e8f) return;
 
     const bool moved = isMoved(plan_.obstacles);  // its touch comes at a frame of its own
     // On the ground under any part of the feet (at an edge the middle may be over the gap).
     const float under =
-        std::max(groundTop(screen_.heroBox.getMinX() + 1), groundTop(screen_.heroBox.getMinX() + kFeetWidth - 1));
-    const bool standing = picture != facts::kHeroJumping && std::fabs(screen_.heroBox.getMinY() - under) < 14;
+        std::max(groundTop(sight_.heroBox.getMinX() + 1), groundTop(sight_.heroBox.getMinX() + kFeetWidth - 1));
+    const bool standing = picture != facts::kHeroJumping && std::fabs(sight_.heroBox.getMinY() - under) < 14;
     if (edgeFrames <= threatFrames) {
         float far = edgeX;
         while (gap && groundTop(far) == 0 && far < edgeX + 1000) far += ground_.tile;
         // Over a gap, the middle of the take-offs that land: from the feet's front kJumpReach
         // before the far side, to the last frame the feet are on the edge; a higher far side
         // is reached sooner.
-        const bool higher = gap && groundTop(far) > screen_.heroBox.getMinY() + 1;
+        const bool higher = gap && groundTop(far) > sight_.heroBox.getMinY() + 1;
         const float lead =
             gap ? ((kJumpReach - (far - edgeX)) / 10 - kFeetWidth / 10) / 2 + (higher ? kHigherSideLead : 0)
                 : kStepLead;
         if (edgeFrames > lead) return;
-        if (!screen_.jumpButton->isEnabled()) return;  // on the stick: the jump comes back beyond the gap
+        if (!sight_.jumpButton->isEnabled()) return;  // on the stick: the jump comes back beyond the gap
         if (!standing && !moved) return;
         const float landing = edgeX + (gap ? 0 : ground_.tile);
         plan_.handledEdge = edgeX - scroll_.mapX;
         const int id = record(gap ? ObstacleKind::Gap : ObstacleKind::Step, edgeX, frame, std::max(landing, far) + 60);
         if (missing(id, gap ? ObstacleKind::Gap : ObstacleKind::Step) || moved) return;
-        touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+        touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(sight_.jumpButton)));
         held_.jump = true;
         plan_.retryJump = kJumpRetries;
         return;
@@ -196,19 +196,19 @@ void PlayerBot::play(uint64_t frame, std::vector<InputEvent>& out) {
     if (threat->kind == ObstacleKind::DuckBird) {
         markHandled(threat->node);
         const int id = record(threat->kind, threat->box.getMinX(), frame, threat->box.getMaxX() + 40);
-        if (missing(id, threat->kind) || !screen_.duckButton) return;
+        if (missing(id, threat->kind) || !sight_.duckButton) return;
         plan_.duckFor = threat->node;
         if (moved) return;
-        if (!held_.duck) touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+        if (!held_.duck) touch(out, InputEvent::Kind::Down, kDuckTouch, centre(sceneBox(sight_.duckButton)));
         held_.duck = true;
         return;
     }
-    if (!screen_.jumpButton->isEnabled() || held_.duck) return;
+    if (!sight_.jumpButton->isEnabled() || held_.duck) return;
     if (!standing && !moved) return;
     markHandled(threat->node);
     const int id = record(threat->kind, threat->box.getMinX(), frame, threat->box.getMaxX() + 40);
     if (missing(id, threat->kind) || moved) return;
-    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(screen_.jumpButton)));
+    touch(out, InputEvent::Kind::Down, kJumpTouch, centre(sceneBox(sight_.jumpButton)));
     held_.jump = true;
     plan_.retryJump = kJumpRetries;
 }
@@ -234,13 +234,13 @@ bool PlayerBot::missing(int obstacle, ObstacleKind kind) const {
 // A stomp ends in a hop of half a second in which the hero cannot jump: it is safe only when
 // nothing else waits just beyond the rabbit.
 bool PlayerBot::roomToStomp(const Seen& rabbit) const {
-    for (const Seen& s : screen_.things) {
-        if (s.node == rabbit.node || s.box.getMaxX() < screen_.heroBox.getMinX()) continue;
+    for (const Seen& s : sight_.things) {
+        if (s.node == rabbit.node || s.box.getMaxX() < sight_.heroBox.getMinX()) continue;
         // Frames from the rabbit to the next thing: a bird flying in closes faster.
         const float speed = std::max(s.speed, scroll_.mapSpeed);
         if (speed > 0 && (s.box.getMinX() - rabbit.box.getMaxX()) / speed < kStompFrames) return false;
     }
-    for (float x = screen_.heroBox.getMinX();
+    for (float x = sight_.heroBox.getMinX();
          x <= rabbit.box.getMaxX() + kStompFrames * std::max(scroll_.mapSpeed, 1.0f); x += ground_.tile)
         if (groundTop(x) == 0) return false;
     return true;
@@ -250,35 +250,35 @@ bool PlayerBot::roomToStomp(const Seen& rabbit) const {
 // and short of any fire stick beyond it, let it drop, then walk on.
 void PlayerBot::bridge(uint64_t frame, std::vector<InputEvent>& out) {
     if (stickPlan_.dropWait > 0) {
-        if (--stickPlan_.dropWait == 0 && screen_.pedal) {
+        if (--stickPlan_.dropWait == 0 && sight_.pedal) {
             stickPlan_.obstacle = -1;
-            touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(screen_.pedal)));
+            touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(sight_.pedal)));
             held_.pedal = true;
         }
         return;
     }
     if (!held_.bridge) {
-        if (!screen_.bridgeButton) return;
+        if (!sight_.bridgeButton) return;
         // Walk on to the edge first: from there the screen shows what lies beyond the gap.
         float edgeX = 0;
         bool gap = false;
-        if (edgeAhead(edgeX, gap) && gap && edgeX - (screen_.heroBox.getMinX() + kFeetWidth) > kStopBeforeEdge) {
-            if (!held_.pedal && screen_.pedal) {
-                touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(screen_.pedal)));
+        if (edgeAhead(edgeX, gap) && gap && edgeX - (sight_.heroBox.getMinX() + kFeetWidth) > kStopBeforeEdge) {
+            if (!held_.pedal && sight_.pedal) {
+                touch(out, InputEvent::Kind::Down, kPedalTouch, centre(sceneBox(sight_.pedal)));
                 held_.pedal = true;
             }
             return;
         }
         if (held_.pedal) {
-            touch(out, InputEvent::Kind::Up, kPedalTouch, centre(sceneBox(screen_.pedal)));
+            touch(out, InputEvent::Kind::Up, kPedalTouch, centre(sceneBox(sight_.pedal)));
             held_.pedal = false;
         }
         if (held_.duck) {
-            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(screen_.duckButton)));
+            touch(out, InputEvent::Kind::Up, kDuckTouch, centre(sceneBox(sight_.duckButton)));
             held_.duck = false;
             plan_.duckFor = nullptr;
         }
-        held_.buttonPoint = centre(sceneBox(screen_.bridgeButton));
+        held_.buttonPoint = centre(sceneBox(sight_.bridgeButton));
         touch(out, InputEvent::Kind::Down, kBridgeTouch, held_.buttonPoint);
         held_.bridge = true;
         stickPlan_.pressedAt = frame;
@@ -286,13 +286,13 @@ void PlayerBot::bridge(uint64_t frame, std::vector<InputEvent>& out) {
         return;
     }
     // The stick stands at the edge from the frame of the press: plan the hold once it shows.
-    if (stickPlan_.holdFrames == 0 && screen_.stick) {
-        const Rect stick = sceneBox(screen_.stick);
+    if (stickPlan_.holdFrames == 0 && sight_.stick) {
+        const Rect stick = sceneBox(sight_.stick);
         stickPlan_.edge = stick.getMidX();
         float far = stickPlan_.edge;
         while (groundTop(far) == 0 && far < stickPlan_.edge + 2000) far += ground_.tile;
         float longest = kLongestStick;
-        for (const engine::Sprite* f : screen_.fireSticks) {
+        for (const engine::Sprite* f : sight_.fireSticks) {
             const Rect box = sceneBox(f);
             if (box.getMinX() >= stickPlan_.edge && box.getMinX() <= stickPlan_.edge + kLongestStick + 64)
                 longest = std::min(longest, box.getMinX() - stickPlan_.edge - 8);

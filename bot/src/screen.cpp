@@ -41,73 +41,73 @@ bool isHeroPicture(const std::string& name) {
 
 // Finds the screen's layer and what is on it. Returns false when there is nothing to play.
 bool PlayerBot::look(engine::Scene* scene) {
-    screen_.layer = nullptr;
-    screen_.hero = nullptr;
-    screen_.map = nullptr;
-    screen_.jumpButton = screen_.duckButton = screen_.bridgeButton = screen_.replayButton = screen_.playAgainButton =
+    sight_.layer = nullptr;
+    sight_.hero = nullptr;
+    sight_.map = nullptr;
+    sight_.jumpButton = sight_.duckButton = sight_.bridgeButton = sight_.replayButton = sight_.playAgainButton =
         nullptr;
-    screen_.pedal = nullptr;
-    screen_.startOverlay = false;
-    screen_.hasWater = false;
-    screen_.stick = nullptr;
-    screen_.things.clear();
-    screen_.fireSticks.clear();
+    sight_.pedal = nullptr;
+    sight_.startOverlay = false;
+    sight_.hasWater = false;
+    sight_.stick = nullptr;
+    sight_.things.clear();
+    sight_.fireSticks.clear();
     if (!scene) return false;
     for (const auto& child : scene->getChildren()) {
         for (const auto& node : child->getChildren()) {
             engine::Node* n = node.get();
             if (auto* map = dynamic_cast<engine::TMXTiledMap*>(n)) {
-                screen_.map = map;
+                sight_.map = map;
             } else if (auto* button = dynamic_cast<engine::Button*>(n)) {
                 const std::string& picture = button->getNormalPicture();
-                if (picture == facts::kJumpButton) screen_.jumpButton = button;
-                if (picture == facts::kDuckButton) screen_.duckButton = button;
-                if (picture == facts::kBridgeButton) screen_.bridgeButton = button;
-                if (picture == facts::kReplayButton) screen_.replayButton = button;
+                if (picture == facts::kJumpButton) sight_.jumpButton = button;
+                if (picture == facts::kDuckButton) sight_.duckButton = button;
+                if (picture == facts::kBridgeButton) sight_.bridgeButton = button;
+                if (picture == facts::kReplayButton) sight_.replayButton = button;
                 if (picture == facts::kPlayAgainButton || picture == facts::kPlayButton)
-                    screen_.playAgainButton = button;
+                    sight_.playAgainButton = button;
             } else if (auto* sprite = dynamic_cast<engine::Sprite*>(n)) {
                 const std::string& picture = sprite->getPictureName();
                 if (picture == facts::kPedal) {
-                    screen_.pedal = sprite;
+                    sight_.pedal = sprite;
                 } else if (picture == facts::kStartOverlay) {
-                    screen_.startOverlay = sprite->isVisible();
+                    sight_.startOverlay = sprite->isVisible();
                 } else if (picture == facts::kWater) {
-                    screen_.water = sceneBox(sprite);
-                    screen_.hasWater = true;
+                    sight_.water = sceneBox(sprite);
+                    sight_.hasWater = true;
                 } else if (isHeroPicture(picture) && sceneBox(sprite).getMidX() < 1280) {
-                    screen_.hero = sprite;  // the marker that wakes enemies shares a picture, off screen
+                    sight_.hero = sprite;  // the marker that wakes enemies shares a picture, off screen
                 }
             }
         }
-        if (screen_.map || screen_.playAgainButton) {
-            screen_.layer = child.get();
+        if (sight_.map || sight_.playAgainButton) {
+            sight_.layer = child.get();
             break;
         }
     }
-    if (!screen_.layer) return false;
-    if (!screen_.map || !screen_.hero) return true;
+    if (!sight_.layer) return false;
+    if (!sight_.map || !sight_.hero) return true;
 
-    screen_.heroBox = sceneBox(screen_.hero);
-    scroll_.mapX = screen_.map->toWorld({0, 0}).x;
-    if (screen_.map != scroll_.lastMap) {
-        ground_.layer = screen_.map->getLayer("ground");
+    sight_.heroBox = sceneBox(sight_.hero);
+    scroll_.mapX = sight_.map->toWorld({0, 0}).x;
+    if (sight_.map != scroll_.lastMap) {
+        ground_.layer = sight_.map->getLayer("ground");
         if (!ground_.layer) {
-            for (const auto& c : screen_.map->getChildren())
+            for (const auto& c : sight_.map->getChildren())
                 if ((ground_.layer = dynamic_cast<const engine::TMXLayer*>(c.get()))) break;
         }
-        ground_.tile = screen_.map->getTileSize().width;
+        ground_.tile = sight_.map->getTileSize().width;
         ground_.columns = ground_.layer ? static_cast<int>(ground_.layer->getLayerSize().width) : 0;
         ground_.rows = ground_.layer ? static_cast<int>(ground_.layer->getLayerSize().height) : 0;
         ground_.heights.assign(static_cast<size_t>(ground_.columns), 0.0f);
         for (int c = 0; c < ground_.columns; ++c) {
             int filled = 0;
             while (filled < ground_.rows && ground_.layer->getTileGIDAt(c, ground_.rows - 1 - filled) != 0) ++filled;
-            ground_.heights[static_cast<size_t>(c)] = static_cast<float>(filled) * screen_.map->getTileSize().height;
+            ground_.heights[static_cast<size_t>(c)] = static_cast<float>(filled) * sight_.map->getTileSize().height;
         }
         if (scroll_.lastMap) scroll_.scrolled += scroll_.mapSpeed;  // the frame of the switch moves as the one before
         ++scroll_.chunk;
-        scroll_.lastMap = screen_.map;
+        scroll_.lastMap = sight_.map;
         scroll_.tracked.clear();
         plan_.handled.clear();
         plan_.handledEdge = -1e9f;
@@ -121,8 +121,8 @@ bool PlayerBot::look(engine::Scene* scene) {
     const engine::Director* director = engine::Director::getInstance();
     const float screenRight = director->getVisibleOrigin().x + director->getVisibleSize().width;
     scroll_.trackedNext.clear();
-    const float feet = screen_.heroBox.getMinY();
-    for (const auto& node : screen_.map->getChildren()) {
+    const float feet = sight_.heroBox.getMinY();
+    for (const auto& node : sight_.map->getChildren()) {
         const auto* sprite = dynamic_cast<const engine::Sprite*>(node.get());
         if (!sprite || !sprite->isVisible()) continue;
         const std::string& picture = sprite->getPictureName();
@@ -137,22 +137,22 @@ bool PlayerBot::look(engine::Scene* scene) {
         else if (picture == facts::kSpikes && sprite->getOpacity() > 0)
             kind = ObstacleKind::Spikes;
         else {
-            if (picture == facts::kStick || picture == facts::kBurntStick) screen_.stick = sprite;
+            if (picture == facts::kStick || picture == facts::kBurntStick) sight_.stick = sprite;
             continue;
         }
         const Rect box = sceneBox(sprite);
-        if (box.getMaxX() < screen_.heroBox.getMinX() - 200 || box.getMinX() > screenRight) continue;  // not on screen
-        if (kind == ObstacleKind::Fire) screen_.fireSticks.push_back(sprite);
+        if (box.getMaxX() < sight_.heroBox.getMinX() - 200 || box.getMinX() > screenRight) continue;  // not on screen
+        if (kind == ObstacleKind::Fire) sight_.fireSticks.push_back(sprite);
         if (kind == ObstacleKind::Bird) {
             const float above = box.getMinY() - feet;
             if (above >= kStandingHeight) continue;  // flies over the standing hero
             if (above >= kJumpedBirdHeight) kind = ObstacleKind::DuckBird;
         }
         scroll_.trackedNext.push_back({sprite, box.getMinX()});
-        screen_.things.push_back({sprite, kind, box, speedOf(sprite, box.getMinX())});
+        sight_.things.push_back({sprite, kind, box, speedOf(sprite, box.getMinX())});
     }
     scroll_.tracked.swap(scroll_.trackedNext);
-    std::sort(screen_.things.begin(), screen_.things.end(),
+    std::sort(sight_.things.begin(), sight_.things.end(),
               [](const Seen& a, const Seen& b) { return a.box.getMinX() < b.box.getMinX(); });
     return true;
 }
@@ -177,11 +177,11 @@ float PlayerBot::groundTop(float sceneX) const {
 // feet climb, at most kLookAhead away.
 bool PlayerBot::edgeAhead(float& edgeX, bool& gap) const {
     // From the back of the feet: the feet still stand on an edge that their front has passed.
-    const float back = screen_.heroBox.getMinX() + 1;
+    const float back = sight_.heroBox.getMinX() + 1;
     const float here = groundTop(back);
-    if (here == 0 || std::fabs(screen_.heroBox.getMinY() - here) > 14) return false;  // not standing on the tiles
+    if (here == 0 || std::fabs(sight_.heroBox.getMinY() - here) > 14) return false;  // not standing on the tiles
     const float start = std::floor((back - scroll_.mapX) / ground_.tile) * ground_.tile + scroll_.mapX;
-    for (float x = start + ground_.tile; x < screen_.heroBox.getMaxX() + kLookAhead; x += ground_.tile) {
+    for (float x = start + ground_.tile; x < sight_.heroBox.getMaxX() + kLookAhead; x += ground_.tile) {
         const float h = groundTop(x);
         if (h == here) continue;
         if (h > here && h <= here + kStepClimbed) return false;

@@ -73,19 +73,34 @@ bool storableId(const std::string& id) {
 
 namespace {
 
-std::mutex progressMutex;
+// What the game hands the screens. NOTE: never destroyed, so a screen that draws or closes
+// during exit still finds them.
+std::mutex gameHooksMutex;
 std::function<std::optional<AchievementProgress>(const std::string&)>& progressSource() {
     static auto* source = new std::function<std::optional<AchievementProgress>(const std::string&)>;
     return *source;
+}
+std::function<void()>& closeClickHook() {
+    static auto* click = new std::function<void()>;
+    return *click;
 }
 
 std::optional<AchievementProgress> progressOf(const std::string& id) {
     std::function<std::optional<AchievementProgress>(const std::string&)> source;
     {
-        std::lock_guard<std::mutex> lock(progressMutex);
+        std::lock_guard<std::mutex> lock(gameHooksMutex);
         source = progressSource();
     }
     return source ? source(id) : std::nullopt;
+}
+
+void playCloseClick() {
+    std::function<void()> click;
+    {
+        std::lock_guard<std::mutex> lock(gameHooksMutex);
+        click = closeClickHook();
+    }
+    if (click) click();
 }
 
 bool validDay(const std::string& day) {
@@ -376,7 +391,9 @@ struct LocalBackend::Screen : services::detail::Overlay {
             if (open == Kind::None) return false;
             if (!closeBox(v).containsPoint(point)) return true;
         }
-        return close();
+        if (!close()) return false;
+        playCloseClick();
+        return true;
     }
 
     // The back key closes the screen as its close button does.
@@ -411,8 +428,13 @@ struct LocalBackend::Screen : services::detail::Overlay {
 };
 
 void setAchievementProgress(std::function<std::optional<AchievementProgress>(const std::string& id)> source) {
-    std::lock_guard<std::mutex> lock(progressMutex);
+    std::lock_guard<std::mutex> lock(gameHooksMutex);
     progressSource() = std::move(source);
+}
+
+void setCloseClick(std::function<void()> click) {
+    std::lock_guard<std::mutex> lock(gameHooksMutex);
+    closeClickHook() = std::move(click);
 }
 
 LocalBackend::LocalBackend(std::string dataDir, std::string playerName) : screen_(std::make_shared<Screen>()) {

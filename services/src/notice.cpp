@@ -29,7 +29,8 @@ uint64_t frameNow() {
 // screenshots of, and a notice must not outlast its three seconds there either. A notice tells
 // of the screen it shows over, so it also ends when another screen takes over (the sign-in
 // does not follow the player into the run); one asked for during a fade belongs to the screen
-// the fade leads to.
+// the fade leads to. While an ad or a Play Games screen covers the game's screen, the notice
+// waits under it, its frames running on.
 struct Notice : detail::Overlay {
     std::mutex mutex;
     std::string text;
@@ -57,6 +58,7 @@ struct Notice : detail::Overlay {
     bool touch(engine::Vec2, const engine::Rect&) override { return false; }
 
     void draw(engine::Canvas& canvas, const engine::Rect& v) override {
+        if (serviceOverlayCoversScreen()) return;  // that is no screen of the game's
         std::string shown;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -140,6 +142,7 @@ void showNotice(const std::string& text) {
 }
 
 std::string currentNotice() {
+    if (serviceOverlayCoversScreen()) return {};
     Notice& n = notice();
     std::lock_guard<std::mutex> lock(n.mutex);
     return n.showing() ? n.text : std::string();

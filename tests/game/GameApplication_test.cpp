@@ -7,12 +7,15 @@
 #include <cmath>
 
 #include "AppActivityBridge.h"
+#include "Homepage.h"
 #include "Splash.h"
 #include "engine/view.h"
 #include "gpg/android_support.h"
+#include "gpg/backend.h"
 #include "runner_fixture.h"
 #include "services/android_log.h"
 #include "services/deployment.h"
+#include "services/overlays.h"
 
 using namespace engine;
 using gametest::RunnerTest;
@@ -92,6 +95,27 @@ TEST_F(LaunchTest, BackgroundStopsTheFrameLoopAndForegroundRestartsItTouchingNot
     EXPECT_EQ(frames(10), 10);
     EXPECT_EQ(Director::getInstance()->getRunningScene(), scene);
     EXPECT_EQ(audio->calls().size(), audioCalls);
+}
+
+// The Play Games screens know nothing of the sound switch: the launch hands them the game's
+// click, so their close button clicks as the menu's buttons do, and is as quiet with sound off.
+TEST_F(LaunchTest, ThePlayGamesScreensCloseButtonClicksOnlyWhileSoundIsOn) {
+    app.applicationDidFinishLaunching();
+    gpg::LocalBackend backend((dataDir / "data").string());
+    for (int32_t soundFlag : {0, 1}) {
+        SCOPED_TRACE(soundFlag == 0 ? "sound on" : "sound off");
+        Homepage::sound_flag = soundFlag;
+        backend.showLeaderboard(LEADERBOARD_MILES, {});
+        ASSERT_TRUE(services::serviceOverlayCoversScreen());
+        audio->clear();
+        driver().tap(5, {1280 - 24 - 32, 720 - 24 - 32});  // the close button, top right
+        frames(2);
+        EXPECT_FALSE(services::serviceOverlayCoversScreen());
+        int clicks = 0;
+        for (const auto& c : audio->calls())
+            if (c.op == "playEffect" && c.file == "sound/button_sound.mp3") ++clicks;
+        EXPECT_EQ(clicks, soundFlag == 0 ? 1 : 0);
+    }
 }
 
 TEST_F(LaunchTest, GlContextAttributesAreEightBitColourDepth24Stencil8) {

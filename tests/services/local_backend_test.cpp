@@ -283,8 +283,12 @@ TEST(LocalBackendTest, ScreensCoverTheGameUntilTheirCloseButtonIsTapped) {
         {"one leaderboard", [](LocalBackend& b, auto done) { b.showLeaderboard(LEADERBOARD_MILES, std::move(done)); }},
         {"all leaderboards", [](LocalBackend& b, auto done) { b.showLeaderboard("", std::move(done)); }},
     };
+    // The game's click, which only the close button plays.
+    int clicks = 0;
+    gpg::setCloseClick([&clicks] { ++clicks; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        clicks = 0;
         TempDir dir;
         LocalBackend backend(dir.str());
         backend.unlockAchievement(ACH_RABBITS_150);
@@ -299,12 +303,17 @@ TEST(LocalBackendTest, ScreensCoverTheGameUntilTheirCloseButtonIsTapped) {
 
         EXPECT_TRUE(services::handleServiceOverlayTouch({640, 360}));
         EXPECT_TRUE(closed.empty());
+        EXPECT_EQ(clicks, 0);
         // The close button sits in the top-right corner.
         EXPECT_TRUE(services::handleServiceOverlayTouch({1280 - 24 - 32, 720 - 24 - 32}));
         EXPECT_EQ(closed, std::vector<gpg::UIStatus>{gpg::UIStatus::VALID});
+        EXPECT_EQ(clicks, 1);
         EXPECT_FALSE(services::serviceOverlayCoversScreen());
         EXPECT_FALSE(services::handleServiceOverlayTouch({640, 360}));
+        EXPECT_FALSE(services::handleServiceOverlayTouch({1280 - 24 - 32, 720 - 24 - 32}));
+        EXPECT_EQ(clicks, 1) << "a closed screen's corner is the game's";
     }
+    gpg::setCloseClick({});
 }
 
 TEST(LocalBackendTest, TheBackKeyClosesAScreenAsItsCloseButtonDoes) {
@@ -318,10 +327,14 @@ TEST(LocalBackendTest, TheBackKeyClosesAScreenAsItsCloseButtonDoes) {
             backend.showLeaderboard(LEADERBOARD_MILES, done);
         else
             backend.showAchievements(done);
+        int clicks = 0;
+        gpg::setCloseClick([&clicks] { ++clicks; });
         EXPECT_FALSE(services::handleServiceOverlayKey(59));  // only the back key
         EXPECT_TRUE(closed.empty());
         EXPECT_TRUE(services::handleServiceOverlayKey(6));
         EXPECT_EQ(closed, std::vector<gpg::UIStatus>{gpg::UIStatus::VALID});
+        EXPECT_EQ(clicks, 0) << "the back key never clicks";
+        gpg::setCloseClick({});
         EXPECT_FALSE(services::serviceOverlayCoversScreen());
         EXPECT_FALSE(services::handleServiceOverlayKey(6));  // the next one is the game's
     }

@@ -1,5 +1,5 @@
 // The one notice line above the game: how long it shows, in frames run whether or not they
-// are drawn, and its replacement.
+// are drawn, its replacement, and the full-screen overlays it waits under.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,14 @@
 
 #include "engine/director.h"
 #include "engine/scene.h"
+#include "gpg/backend.h"
 #include "recording_canvas.h"
+#include "services/deployment.h"
 #include "services/overlays.h"
+#include "temp_dir.h"
 
 using services::test::RecordingCanvas;
+using testsupport::TempDir;
 
 namespace {
 
@@ -69,6 +73,33 @@ TEST_F(NoticeTest, EndsWhenAnotherScreenTakesOverAndBelongsToTheScreenAFadeLeads
     frames(1);
     EXPECT_EQ(services::currentNotice(), "");
     EXPECT_FALSE(drawsSomething());
+}
+
+// A Play Games screen opened under "SIGNED IN AS PLAYER" shows alone: the notice is the game
+// screen's, and comes back with it while its three seconds last.
+TEST_F(NoticeTest, WaitsUnderAPlayGamesScreenAndComesBackWhenItCloses) {
+    TempDir dir;
+    gpg::LocalBackend backend(dir.str());
+    backend.showLeaderboard(LEADERBOARD_MILES, {});
+    RecordingCanvas screenAlone;
+    services::drawServiceOverlays(screenAlone);
+    ASSERT_FALSE(screenAlone.quads().empty());
+
+    services::showNotice("SIGNED IN AS PLAYER");
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "");
+    RecordingCanvas withNotice;
+    services::drawServiceOverlays(withNotice);
+    EXPECT_EQ(withNotice.quads().size(), screenAlone.quads().size()) << "nothing drawn over the screen";
+
+    frames(60);
+    EXPECT_TRUE(services::handleServiceOverlayKey(6));  // closes the screen
+    EXPECT_EQ(services::currentNotice(), "SIGNED IN AS PLAYER");
+    EXPECT_TRUE(drawsSomething());
+    frames(119);
+    EXPECT_EQ(services::currentNotice(), "SIGNED IN AS PLAYER");
+    frames(1);
+    EXPECT_EQ(services::currentNotice(), "") << "its three seconds ran on under the screen";
 }
 
 TEST_F(NoticeTest, ANewOneReplacesTheOneShowingWithItsOwnThreeSeconds) {

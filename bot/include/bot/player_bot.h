@@ -142,7 +142,7 @@ private:
     std::vector<Action> actions_;
 
     // What the last look saw.
-    struct Screen {
+    struct Sight {
         engine::Node* layer = nullptr;
         engine::Sprite* hero = nullptr;
         engine::Rect heroBox;
@@ -207,7 +207,7 @@ private:
         bool done = false;
     };
 
-    Screen screen_;
+    Sight sight_;
     Ground ground_;
     Scroll scroll_;
     Held held_;

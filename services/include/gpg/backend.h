@@ -68,6 +68,13 @@ struct AchievementProgress {
 // unlocked.
 void setAchievementProgress(std::function<std::optional<AchievementProgress>(const std::string& id)> source);
 
+// The click of the local screens' close button: the game's own button click, which the game
+// plays only while its sound is on (the service knows nothing of the sound switch). The game
+// sets it at launch, as it sets the progress; empty (the start): the button is silent. Called
+// on the main thread as a touch closes the screen; the back key closes it without a click, as
+// the game's back key never clicks.
+void setCloseClick(std::function<void()> click);
+
 class LocalBackend : public ServiceBackend {
 public:
     static constexpr const char* kFileName = "playgames.txt";

@@ -34,9 +34,11 @@ bool serviceOverlayCoversScreen();
 // game time: from the frame whose queued tasks take it (the frame it is asked for, when asked
 // on the main thread before that frame's tasks run) for 180 frames run, drawn or not; a new
 // one replaces the one showing. The desktop's answer where a phone would hand over to another
-// app or to the service's own popups. Thread-safe. The text is drawn in capitals.
+// app or to the service's own popups. Thread-safe. The text is drawn in capitals. It tells of
+// the game's screen: while an overlay covers that (an interstitial, a Play Games screen) it is
+// not drawn, and shows again when that closes within its three seconds.
 void showNotice(const std::string& text);
-// The notice showing now; empty when none. Main thread.
+// The notice showing now; empty when none (or while an overlay covers the screen). Main thread.
 std::string currentNotice();
 
 // A notice that stays as long as it has something to say: `source` is asked for its text in
