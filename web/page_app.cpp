@@ -1,5 +1,6 @@
 #include "page_app.h"
 
+#include "SceneTable.h"
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -165,6 +166,20 @@ void PageApp::setHidden(bool hidden) {
         pacer_.restart();             // the hidden time is not played afterwards
         mustDraw_ = pause_.paused();  // a paused game shows its notice again
     }
+}
+
+bool PageApp::inRun() const {
+    return !pause_.paused() && !pause_.hidden() && !finished() &&
+           screenClassName(engine::Director::getInstance()->getRunningScene()) == "Gameplay";
+}
+
+void PageApp::loseFocus() {
+    if (pause_.paused() || pause_.hidden()) return;
+    if (screenClassName(engine::Director::getInstance()->getRunningScene()) != "Gameplay") return;
+    pause_.pause();
+    wasPaused_ = true;
+    mustDraw_ = true;
+    pacer_.restart();
 }
 
 void PageApp::flushStorage() {

@@ -13,16 +13,20 @@
 //   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
 //   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music:
 //                       the music's file or null, effects: how many effects started so far}
+//   kavaroo.notice()    the notice the game shows now (what a share or rate said), or ''
 //   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
 //   kavaroo.build       which game the page loaded: 'simd' or 'plain'
 //   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
 //                       copy to the canvas), for the benchmark
 //   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
 // The address takes the program's options by name (address.js).
+import { Closed } from './closed.js';
 import { FrameLoop } from './frame_loop.js';
+import { buzzFor } from './haptics.js';
 import { Input } from './input.js';
 import { Lifecycle } from './lifecycle.js';
 import * as message from './message.js';
+import { Phone } from './phone.js';
 import { Session } from './session.js';
 import { share } from './sharing.js';
 import { chooseBuild } from './simd.js';
@@ -39,8 +43,13 @@ const sound = new Sound();
 const storage = new Storage();
 const sizing = new Sizing(canvas);
 const frames = new FrameLoop(canvas, session, storage);
-new Input(canvas, session, sizing, sound).install();
-new Lifecycle(session, storage, sizing, frames).install();
+const input = new Input(canvas, session, sizing, sound);
+input.install();
+const lifecycle = new Lifecycle(session, storage, sizing, frames);
+lifecycle.install();
+const closed = new Closed(document.getElementById('closed'), document.getElementById('play-again'), () => input.leave());
+sound.onEffect = buzzFor;
+new Phone({ session, storage, sound, lifecycle, input });
 
 window.kavaroo = {
   ready: frames.firstFrame,
@@ -56,9 +65,10 @@ window.kavaroo = {
   step: (n) => frames.step(n),
   toPage: (x, y) => sizing.toPage(session.api.designToCanvas(x, y, 0), session.api.designToCanvas(x, y, 1)),
   sound: () => sound.state(),
+  notice: () => session.notice(),
 };
 
 message.onTap(() => { if (session.stopped || !session.running) location.reload(); });
 
-start({ build, session, sound, share, storage, sizing, frames }).catch((e) => session.fail(message.reason(e)));
+start({ build, session, sound, share, storage, sizing, frames, closed }).catch((e) => session.fail(message.reason(e)));
 registerWorker();

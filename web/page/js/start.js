@@ -14,7 +14,7 @@ function loadScript(src) {
   });
 }
 
-// `page`: the page's parts (main.js): build, session, sound, share, storage, sizing, frames.
+// `page`: the page's parts (main.js): build, session, sound, share, storage, sizing, frames, closed.
 export async function start(page) {
   const { build, session, sound, storage, sizing, frames } = page;
   await loadScript(build.name + '.js');
@@ -33,7 +33,7 @@ export async function start(page) {
   if (session.check(session.api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   frames.onFinished = () => {
-    if (!has('frames')) message.show('Kavaroo closed. Tap to play again.');
+    if (!has('frames')) page.closed.show();
   };
   frames.start();
 }
