@@ -161,24 +161,38 @@ describe('the page on a phone', () => {
     // The runner's screen, not paused: the screen is kept awake. No totals yet: nothing asked.
     await waitUntil(page, 'the wake lock', () => window.calls.some(([n]) => n === 'wake'));
     assert.deepEqual(await calls(page), [['wake', 'screen']]);
-    await tapAt(page, 640, 400);  // the intro's tap
-    await waitForFrames(page, 45);
-
     // Paused, the screen may sleep; resumed, it is kept awake again.
     await page.keyboard.press('p');
     await waitUntil(page, 'the lock let go', () => window.calls.at(-1)[0] === 'wake-release');
     await page.keyboard.press('x');
     await waitUntil(page, 'the lock again', () => window.calls.filter(([n]) => n === 'wake').length === 2);
 
-    // The finger on the pedal, inside the safe area, runs until the first hazard ends the run.
+    // A run played frame by frame with fingers inside the safe area: the intro's tap, the pedal
+    // held, a jump onto the first rabbit (a stomp), then held on into the next hazard.
     await page.evaluate(() => { window.calls = []; });
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ id: 1, x: pedal.x, y: pedal.y }] });
-    await waitUntil(page, 'the run moving', () => JSON.parse(window.kavaroo.summary()).miles > 0);
-    await waitForScene(page, 'resultscreen', 60000);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const jump = await page.evaluate(() => window.kavaroo.toPage(100, 68));
+    const intro = await page.evaluate(() => window.kavaroo.toPage(640, 400));
+    await page.evaluate(([intro, pedal, jump]) => {
+      const canvas = document.getElementById('screen');
+      const finger = (type, id, p) => canvas.dispatchEvent(new PointerEvent(type, {
+        pointerId: id, pointerType: 'touch', clientX: p.x, clientY: p.y, bubbles: true, isPrimary: id === 1,
+      }));
+      const steps = (n) => window.kavaroo.step(n);
+      finger('pointerdown', 1, intro);
+      steps(1);
+      finger('pointerup', 1, intro);
+      steps(66);
+      finger('pointerdown', 2, pedal);
+      steps(216);
+      finger('pointerdown', 3, jump);
+      steps(3);
+      finger('pointerup', 3, jump);
+      steps(400);
+    }, [intro, pedal, jump]);
+    await waitForScene(page, 'resultscreen');
     await waitUntil(page, 'persist asked', () => window.calls.some(([n]) => n === 'persist'));
     const s = await summary(page);
+    assert.ok(s.rabbits >= 1 && s.best > 0, JSON.stringify(s));
     const seen = await calls(page);
     const stomps = seen.filter(([n, p]) => n === 'vibrate' && p === 30).length;
     assert.equal(stomps, s.rabbits, `a buzz a stomp: ${JSON.stringify(seen)}`);

@@ -6,12 +6,14 @@ export class Wake {
     this.sentinel = null;
     this.asking = false;
     this.wanted = false;
+    this.refused = false;  // asked in vain: not again until the next run
   }
 
   want(on) {
     this.wanted = on;
+    if (!on) this.refused = false;
     if (!navigator.wakeLock) return;
-    if (on && !this.sentinel && !this.asking && !document.hidden) {
+    if (on && !this.sentinel && !this.asking && !this.refused && !document.hidden) {
       this.asking = true;
       navigator.wakeLock.request('screen').then((sentinel) => {
         this.asking = false;
@@ -21,7 +23,7 @@ export class Wake {
       }, (e) => {
         // Refused (a battery saver, no permission): the run plays on, the screen may dim.
         this.asking = false;
-        this.wanted = false;
+        this.refused = true;
         console.info('kavaroo: no wake lock: ' + (e && e.message ? e.message : e));
       });
     } else if (!on && this.sentinel) {
