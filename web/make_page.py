@@ -7,6 +7,9 @@ build), and the service worker with the release: every file's size and SHA-256 d
 name made from them.
 
 usage: make_page.py PAGE_SOURCES ASSETS OUT_DIR SIMD_PAGE_DIR
+       make_page.py --relist WORKER_SOURCE PAGE_DIR
+                    lists a laid-out folder's files again as its release, as they are now (the
+                    browser test makes new releases of the page so)
 """
 import hashlib
 import json
@@ -50,7 +53,28 @@ def release(out, files):
     return name.hexdigest()[:16], listed
 
 
+def write_release(out, worker_source):
+    """The release of every file in `out` (but the worker): the game's files for the page
+    (generated/release.js, itself one of the release's files), then the worker with all."""
+    game = {}
+    for name in GAME_FILES + list(SIMD_FILES.values()):
+        data = (out / name).read_bytes()
+        game[name] = {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+    (out / GENERATED_DIR).mkdir(parents=True, exist_ok=True)
+    (out / GENERATED_DIR / "release.js").write_text(
+        "// Made by web/make_page.py: the game's files of this release, their sizes and SHA-256 digests.\n"
+        f"export const kGameFiles = Object.freeze({json.dumps(game, indent=2, sort_keys=True)});\n")
+    files = [p.relative_to(out).as_posix() for p in out.rglob("*") if p.is_file()]
+    name, listed = release(out, [f for f in files if f != WORKER])
+    template = Path(worker_source).read_text()
+    (out / WORKER).write_text(fill(worker_source, template, {"release": name, "files": listed}))
+    return name
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--relist":
+        print(write_release(Path(sys.argv[3]), sys.argv[2]))
+        return
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     if not sys.argv[4]:
@@ -84,6 +108,7 @@ def main():
         sys.exit(f"make_page.py: {simd / 'kavaroo.data'} differs from {out / 'kavaroo.data'}; rebuild both")
 
     # What an earlier layout left and this release has not (a renamed file) goes.
+    files.append(f"{GENERATED_DIR}/release.js")
     for p in sorted(out.rglob("*"), reverse=True):
         name = p.relative_to(out).as_posix()
         if p.is_file() and name not in files and name != WORKER:
@@ -91,9 +116,7 @@ def main():
         elif p.is_dir() and not any(p.iterdir()):
             p.rmdir()
 
-    name, listed = release(out, files)
-    worker = fill(sources / WORKER, (sources / WORKER).read_text(), {"release": name, "files": listed})
-    (out / WORKER).write_text(worker)
+    name = write_release(out, sources / WORKER)
     print(f"page: {out} (release {name})")
 
 

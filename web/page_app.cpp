@@ -18,7 +18,10 @@ namespace {
 shell::Options pageOptions(const std::vector<std::string>& args) {
     shell::Options o = shell::parseOptions(args);
     // What the page has no use for: it always has its canvas, and its files are its own.
-    if (!o.inputFile.empty() || !o.recordFile.empty() || !o.screenshots.empty() || o.soak || o.fairness)
+    const shell::Options plain;
+    if (o.headless || !o.inputFile.empty() || !o.recordFile.empty() || !o.injectFile.empty() ||
+        !o.screenshots.empty() || !o.dataDir.empty() || !o.assetsDir.empty() || o.renderer != plain.renderer ||
+        o.summary || o.soak || o.fairness || o.help)
         throw shell::UsageError("the page takes seed, start, frames, autoplay, screen, log and no-ads");
     return o;
 }

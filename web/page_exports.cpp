@@ -17,6 +17,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/sdl_resources.h"
+#include "engine/user_default.h"
 #include "engine/view.h"
 #include "page_app.h"
 #include "services/overlays.h"
@@ -27,13 +28,6 @@
 // (2); 0 where the browser has neither.
 EM_JS(int, kavaroo_js_share, (const char* title, const char* text), {
     return Module.kavarooShare(UTF8ToString(title), UTF8ToString(text));
-});
-// The data folder lives in IndexedDB: mounted, and read back into memory before the game
-// starts; Module.kavarooMounted(error) hears when.
-EM_JS(void, kavaroo_js_mount_data, (), {
-    FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
-    FS.syncfs(true, function(err) { Module.kavarooMounted(err); });
 });
 // clang-format on
 
@@ -111,8 +105,11 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) 
                : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void kavaroo_mount_data() {
-    kavaroo_js_mount_data();
+// The page's copy of the data folder (in IndexedDB, web/page/js/storage.js) failed: why, in a
+// few capital words for the player ("STORAGE FULL"); empty once a copy went through. The game
+// then says PROGRESS NOT SAVED and the summary "saved":false, as for a failed file write.
+EMSCRIPTEN_KEEPALIVE void kavaroo_copy_problem(const char* problem) {
+    engine::UserDefault::getInstance()->setCopyProblem(problem);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kavaroo_error() {

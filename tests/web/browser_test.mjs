@@ -102,9 +102,9 @@ let server, base, browser;
 // Every context a test opened, closed after it whether it passed or not.
 const contexts = [];
 
-async function startServer() {
+async function startServer(dir = pageDir) {
   // Port 0: the system picks a free one, and the server says which.
-  const proc = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir], {
+  const proc = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const port = await new Promise((resolve, reject) => {
@@ -133,14 +133,16 @@ async function newContext(options) {
 
 // A page of its own browser context: its own IndexedDB, as a phone that never saw the game.
 // `setup`: a function run in the page before its own scripts.
-async function openPage(query, { viewport = { width: 1280, height: 720 }, scale = 1, touch = false, context, setup } = {}) {
+// `at`: the server (base by default); `started`: false to wait for nothing but the load.
+async function openPage(query, { viewport = { width: 1280, height: 720 }, scale = 1, touch = false, context, setup,
+  at = base, started = true } = {}) {
   const ctx = context || (await newContext({ viewport, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch }));
   const page = await ctx.newPage();
   if (setup) await page.addInitScript(setup);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(base + query);
-  await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+  await page.goto(at + query);
+  if (started) await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
   return { ctx, page, errors };
 }
 
@@ -485,4 +487,317 @@ describe('the page', () => {
       }
     });
   }
+});
+
+// ---- nothing lost on the page -------------------------------------------------------------
+
+const messageOf = (page) => page.evaluate(() => {
+  const m = document.getElementById('message');
+  return m.hidden ? '' : m.textContent;
+});
+async function waitForMessage(page, pattern, timeout = 20000) {
+  try {
+    await page.waitForFunction((src) => {
+      const m = document.getElementById('message');
+      return !m.hidden && new RegExp(src).test(m.textContent);
+    }, pattern.source, { timeout, polling: 50 });
+  } catch (e) {
+    throw new Error(`no message like ${pattern}: ${e.message}; the page says '${await messageOf(page)}'`);
+  }
+}
+// stored() within `ms`: 'stored', 'rejected: why' or 'pending'.
+const storedWithin = (page, ms) => page.evaluate((wait) => Promise.race([
+  window.kavaroo.stored().then(() => 'stored', (e) => 'rejected: ' + e.message),
+  new Promise((resolve) => setTimeout(() => resolve('pending'), wait)),
+]), ms);
+const totalsOf = (s) => ({ best: s.best, gifts: s.gifts, rabbits: s.rabbits });
+
+// A run of ?start=runner to its end: the intro's tap, then the pedal held by the mouse until the
+// hero runs into something.
+async function playARun(page) {
+  const at = (x, y) => page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
+  await waitForScene(page, 'Gameplay');
+  await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
+  const intro = await at(640, 400);
+  await page.mouse.click(intro.x, intro.y);
+  await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
+  const pedal = await at(1100, 100);
+  await page.mouse.move(pedal.x, pedal.y);
+  await page.mouse.down();
+  await waitForScene(page, 'resultscreen', 60000);
+  await page.mouse.up();
+  return summary(page);
+}
+// The stored totals as a fresh load of the page reads them.
+async function storedTotals(ctx) {
+  const { page } = await openPage('?start=runner&frames=2', { context: ctx });
+  await waitForEnd(page);
+  const s = totalsOf(await summary(page));
+  await page.close();
+  return s;
+}
+
+describe('nothing lost on the page', () => {
+  for (const { query, said } of [
+    { query: '?seed=7%0A--start%0Ahome', said: /the address's seed holds a line break/ },
+    { query: '?seed=7&data-dir=/tmp', said: /takes seed, start, frames, autoplay, screen, log, no-ads .*not 'data-dir'/ },
+    { query: '?assets=x', said: /not 'assets'/ },
+    { query: '?inject-events=x', said: /not 'inject-events'/ },
+    { query: '?autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
+  ]) {
+    test(`the address ${query} is refused, in words, and nothing runs`, async () => {
+      const { page } = await openPage(query, { started: false });
+      await waitForMessage(page, said);
+      assert.match(await messageOf(page), /^Kavaroo stopped: /);
+      assert.equal(await page.evaluate(() => window.kavaroo.frame()), 0);
+    });
+  }
+
+  test('?frames=0 is ready at once, with no frame run', async () => {
+    const { page } = await openPage('?seed=7&start=runner&frames=0', { started: false });
+    await page.evaluate(() => Promise.race([window.kavaroo.ready,
+      new Promise((resolve, reject) => setTimeout(() => reject(new Error('not ready in 10 s')), 10000))]));
+    assert.deepEqual(await page.evaluate(() => [window.kavaroo.finished(), window.kavaroo.frame()]), [true, 0]);
+  });
+
+  for (const { what, file, answer, said } of [
+    { what: 'a missing asset pack', file: 'kavaroo.data', answer: () => ({ status: 404, body: 'gone' }),
+      said: /kavaroo\.data is missing on the server \(HTTP 404\)/ },
+    { what: 'a half-uploaded wasm', file: 'kavaroo-simd.wasm',
+      answer: (bytes) => ({ body: bytes.subarray(0, bytes.length >> 1) }), said: /kavaroo-simd\.wasm is damaged \(\d+ bytes, not \d+\)/ },
+    { what: 'a damaged asset pack', file: 'kavaroo.data',
+      answer: (bytes) => { const b = Buffer.from(bytes); b[b.length >> 1] ^= 0xff; return { body: b }; },
+      said: /kavaroo\.data is damaged \(its contents are not this release's\)/ },
+  ]) {
+    test(`${what} is said on the page`, async () => {
+      const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+      const bytes = fs.readFileSync(path.join(pageDir, file));
+      await ctx.route(`**/${file}`, (route) => route.fulfill({ contentType: 'application/octet-stream', ...answer(bytes) }));
+      const { page } = await openPage('?seed=7', { context: ctx, started: false });
+      await waitForMessage(page, said);
+      assert.match(await messageOf(page), /^Kavaroo stopped: .*tap to try again/);
+    });
+  }
+
+  test('without IndexedDB the game plays, says so and keeps nothing', async () => {
+    const { page, errors } = await openPage('?seed=7&start=runner', {
+      setup: () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }),
+    });
+    assert.match(await messageOf(page), /keeps no data for Kavaroo here: the game plays, but keeps nothing/);
+    await waitForFrames(page, 30);
+    assert.equal((await summary(page)).saved, false);
+    assert.match(await storedWithin(page, 1000), /^rejected: progress not saved: BROWSER KEEPS NO DATA/);
+    assert.deepEqual(errors, []);
+  });
+
+  test('a storage quota cut to 1 byte: not saved, said and retried; with the quota back, every berry is kept', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const cdp = await ctx.newCDPSession(page);
+    const origin = new URL(base).origin;
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+    const played = await playARun(page);
+    assert.ok(played.gifts > 0 && played.best > 0, `a run with berries: ${JSON.stringify(played)}`);
+    assert.equal(played.saved, false, 'the summary while the quota lasts');
+    assert.match(await storedWithin(page, 10000), /^rejected: progress not saved: STORAGE FULL \(QuotaExceededError/);
+
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+    await waitUntil(page, 'a copy that goes through', () => JSON.parse(window.kavaroo.summary()).saved, null, 20000);
+    assert.equal(await storedWithin(page, 10000), 'stored');
+    await page.close();
+    assert.deepEqual(await storedTotals(ctx), totalsOf(played));
+  });
+
+  test('the site\'s storage cleared after a run: the page writes its totals again at once', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const played = await playARun(page);
+    assert.equal(await storedWithin(page, 10000), 'stored');
+    const cdp = await ctx.newCDPSession(page);
+    await cdp.send('Storage.clearDataForOrigin', { origin: new URL(base).origin, storageTypes: 'indexeddb' });
+    // Looked at twice a second, each look's connection closed (one left open would hold up the
+    // page's), and only once the page made the database again (an open of our own would make
+    // it, empty).
+    const rewritten = () => page.evaluate(async () => {
+      if (!(await indexedDB.databases()).some((d) => d.name === 'kavaroo')) return false;
+      return new Promise((resolve) => {
+        const open = indexedDB.open('kavaroo');
+        open.onerror = () => resolve(false);
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('folder')) {
+            db.close();
+            resolve(false);
+            return;
+          }
+          const get = db.transaction('folder').objectStore('folder').get('data');
+          get.onsuccess = () => {
+            db.close();
+            resolve(!!get.result);
+          };
+        };
+      });
+    });
+    for (let i = 0; !(await rewritten()); i++) {
+      assert.ok(i < 40, 'the totals were not written again in 20 s');
+      await page.waitForTimeout(500);
+    }
+    await page.close();
+    assert.deepEqual(await storedTotals(ctx), totalsOf(played));
+  });
+
+  test('totals an earlier page kept (the file system\'s own IndexedDB copy) are read once, and kept', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const played = await playARun(page);
+    assert.equal(await storedWithin(page, 10000), 'stored');
+    const files = await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('kavaroo');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const get = open.result.transaction('folder').objectStore('folder').get('data');
+        get.onsuccess = () => resolve(Object.entries(get.result.files).map(([name, bytes]) => [name, Array.from(bytes)]));
+      };
+    }));
+    assert.ok(files.some(([name]) => name === 'settings.txt'), JSON.stringify(files.map(([name]) => name)));
+    await page.close();
+    // The earlier page's layout: one record a path under /data, in the database '/data'.
+    const other = await ctx.newPage();
+    await other.goto(base + 'manifest.webmanifest');
+    await other.evaluate((kept) => new Promise((resolve, reject) => {
+      const gone = indexedDB.deleteDatabase('kavaroo');
+      gone.onerror = () => reject(gone.error);
+      gone.onsuccess = () => {
+        const open = indexedDB.open('/data', 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          const store = tx.objectStore('FILE_DATA');
+          store.put({ timestamp: new Date(), mode: 16877 }, '/data');
+          for (const [name, bytes] of kept) store.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(bytes) }, '/data/' + name);
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      };
+    }), files);
+    await other.close();
+    assert.deepEqual(await storedTotals(ctx), totalsOf(played));
+  });
+
+  test('two tabs: the second offers to play there, the first writes and stops, and the totals only grow', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page: a } = await openPage('?seed=3&start=runner', { context: ctx });
+    const first = await playARun(a);
+    assert.ok(first.gifts > 0, `tab A's run: ${JSON.stringify(first)}`);
+
+    const { page: b } = await openPage('?seed=2&start=runner', { context: ctx, started: false });
+    await waitForMessage(b, /Kavaroo is open in another tab\. Tap here to play here/);
+    assert.equal(await b.evaluate(() => window.kavaroo.frame()), 0, 'the second tab runs nothing meanwhile');
+    await b.click('#message');
+    await waitForMessage(a, /Kavaroo is playing in another tab/);
+    await b.waitForFunction(() => window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+    assert.deepEqual(totalsOf(await summary(b)), totalsOf(first), 'tab B starts from what tab A earned');
+    const second = await playARun(b);
+    assert.equal(await storedWithin(b, 10000), 'stored');
+    assert.ok(second.gifts >= first.gifts && second.best >= first.best, `${JSON.stringify(first)} then ${JSON.stringify(second)}`);
+    await a.close();
+    await b.close();
+    assert.deepEqual(await storedTotals(ctx), totalsOf(second));
+  });
+
+  test('releases: an installed page takes each new release whole, on the home menu; a broken upload never replaces it', async () => {
+    const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-release-'));
+    const own = await startServer(dir);
+    try {
+      fs.cpSync(pageDir, dir, { recursive: true });
+      const file = (name) => path.join(dir, name);
+      // A release of the folder as it is now, its files about ten days old (the HTTP cache's
+      // heuristics keep such files for a day), each deploy's a minute younger than the last's
+      // (so that the server's If-Modified-Since still sees it new); `mark` shows in the page and
+      // in the game's script.
+      let deploys = 0;
+      const tenDaysAgo = Date.now() - 10 * 86400 * 1000;
+      const age = (minutes) => {
+        const when = new Date(tenDaysAgo + minutes * 60000);
+        for (const f of fs.readdirSync(dir, { recursive: true })) fs.utimesSync(file(f), when, when);
+      };
+      age(0);
+      const deploy = (mark) => {
+        const index = fs.readFileSync(file('index.html'), 'utf8').replace(/<meta name="release-mark"[^>]*>\n?/, '');
+        fs.writeFileSync(file('index.html'), index.replace('<title>', `<meta name="release-mark" content="${mark}">\n<title>`));
+        for (const name of ['kavaroo.js', 'kavaroo-simd.js']) fs.appendFileSync(file(name), `\n// ${mark}\n`);
+        fs.appendFileSync(file('kavaroo.data'), Buffer.from(mark));
+        const release = execFileSync('python3', [path.join(root, 'web/make_page.py'), '--relist', path.join(root, 'web/page/sw.js'), dir],
+          { encoding: 'utf8' }).trim();
+        age(++deploys);
+        return release;
+      };
+      const ctx = await newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'allow' });
+      const { page } = await openPage('?start=home', { context: ctx, at: own.url });
+      // Loads until the page runs `release` whole: served by its worker, its mark, a first
+      // frame and no failure said.
+      const arrives = async (release, mark, what) => {
+        const until = Date.now() + 60000;
+        let seen = '';
+        for (let tries = 1; ; tries++) {
+          try {
+            await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+            const now = await page.evaluate(async () => [await window.kavaroo.release(),
+              document.querySelector('meta[name=release-mark]')?.content || '', window.kavaroo.message()]);
+            seen = JSON.stringify(now);
+            assert.doesNotMatch(now[2], /stopped|damaged/, `${what}: the page broke`);
+            if (now[0] === release && now[1] === mark) return;
+          } catch (e) {
+            if (e instanceof assert.AssertionError) throw e;
+            seen = e.message;  // the page loading again under us
+          }
+          if (Date.now() > until) throw new Error(`${what}: release ${release} (${mark}) did not arrive; the page: ${seen}`);
+          await page.waitForTimeout(500);
+          if (tries % 4 === 0) await page.reload().catch(() => {});  // as a player would, now and then
+        }
+      };
+      const first = deploy('r1');
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.reload();
+      await arrives(first, 'r1', 'the first release');
+
+      const second = deploy('r2');
+      await page.reload();
+      await arrives(second, 'r2', 'new files over old ones');
+      assert.deepEqual(await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('kavaroo-'))),
+        [`kavaroo-${second}`], 'the old release deleted');
+
+      // A truncated asset pack: the release stays the one in use through reloads.
+      const whole = fs.readFileSync(file('kavaroo.data'));
+      deploy('r3');
+      fs.writeFileSync(file('kavaroo.data'), whole.subarray(0, whole.length - 1000));
+      for (let i = 0; i < 3; i++) {
+        await page.reload();
+        await arrives(second, 'r2', 'a truncated file');
+      }
+      // A deploy whose worker is up while the wasm is half uploaded, then the rest of it.
+      fs.writeFileSync(file('kavaroo.data'), whole);
+      const wasm = fs.readFileSync(file('kavaroo-simd.wasm'));
+      const fourth = deploy('r4');
+      fs.writeFileSync(file('kavaroo-simd.wasm'), wasm.subarray(0, wasm.length >> 1));
+      await page.reload();
+      await arrives(second, 'r2', 'a half-uploaded wasm');
+      fs.writeFileSync(file('kavaroo-simd.wasm'), wasm);
+      await page.reload();
+      await arrives(fourth, 'r4', 'the upload complete');
+      // A new tab (the old one closed: one tab plays), offline now, plays the release in use.
+      await page.close();
+      const fresh = await ctx.newPage();
+      await ctx.setOffline(true);
+      await fresh.goto(own.url + '?seed=9&start=runner&frames=30');
+      await waitForEnd(fresh);
+      assert.equal((await summary(fresh)).frames, 30);
+      assert.equal(await fresh.evaluate(() => document.querySelector('meta[name=release-mark]').content), 'r4');
+    } finally {
+      own.proc.kill();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
 });

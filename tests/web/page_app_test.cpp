@@ -245,10 +245,19 @@ TEST(PageApp, PPausesTheRunUnderItsNoticeAndTheKeyThatResumesDoesNotReachTheGame
     EXPECT_GT(Gameplay::Miles, 0) << "the keys work again";
 }
 
-TEST(PageApp, OptionsThatNeedFilesOfTheirOwnAreRefused) {
+// The page takes only what it documents: seed, start, frames, autoplay, screen, log, no-ads.
+TEST(PageApp, OptionsThePageDoesNotTakeAreRefused) {
     testsupport::TempDir data{"page"};
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--input", "x.txt"}, {"--screenshot", "3:x.png"}, {"--frames", "x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--input", "x.txt"},
+                                                 {"--screenshot", "3:x.png"},
+                                                 {"--frames", "x"},
+                                                 {"--data-dir", "/tmp"},
+                                                 {"--assets", "/tmp"},
+                                                 {"--inject-events", "x.txt"},
+                                                 {"--headless"},
+                                                 {"--renderer", "sdl"},
+                                                 {"--summary"},
+                                                 {"--help"}}) {
         EXPECT_THROW(web::PageApp(args, KAVAROO_ASSETS_DIR, data.path().string(), {}), shell::UsageError) << args[0];
     }
 }

@@ -311,7 +311,7 @@ bool UserDefault::waitForWrites() {
 
 const std::string& UserDefault::writeProblem() {
     takeWriteOutcome();
-    return problem_;
+    return problem_.empty() ? copyProblem_ : problem_;
 }
 
 bool UserDefault::wroteSinceLoad() const {

@@ -26,6 +26,7 @@ class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UserDefault::setDataDir(dir.string());
+        UserDefault::getInstance()->setCopyProblem("");
         Log::instance().clear();
     }
     std::string file() const { return (dir / UserDefault::kFileName).string(); }
@@ -267,6 +268,30 @@ TEST_F(UserDefaultTest, UnwritableFolderReportsFailure) {
     EXPECT_EQ(Log::instance().lines()[0].rfind("settings: cannot write /proc/no-such-dir/settings/settings.txt (", 0),
               0u)
         << Log::instance().lines()[0];
+}
+
+// The page's copy of the data folder in IndexedDB fails apart from the file: the player hears of
+// it as of a failed write, and hears of a failed file first.
+TEST_F(UserDefaultTest, AFailedCopyBeyondTheFileIsAWriteProblemUntilItClears) {
+    UserDefault* s = UserDefault::getInstance();
+    s->setIntegerForKey("cheerys", 3);
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
+    s->setCopyProblem("STORAGE FULL");
+    EXPECT_EQ(s->writeProblem(), "STORAGE FULL");
+    s->reload();
+    EXPECT_EQ(s->writeProblem(), "STORAGE FULL") << "a reload of the file does not make the copy";
+    fs::remove(dir / UserDefault::kFileName);
+    fs::create_directories(dir / UserDefault::kFileName / "inside");
+    s->flush();
+    EXPECT_FALSE(s->waitForWrites());
+    EXPECT_EQ(s->writeProblem(), "SETTINGS FILE IS A FOLDER");
+    fs::remove_all(dir / UserDefault::kFileName);
+    s->flush();
+    ASSERT_TRUE(s->waitForWrites());
+    EXPECT_EQ(s->writeProblem(), "STORAGE FULL");
+    s->setCopyProblem("");
+    EXPECT_EQ(s->writeProblem(), "");
 }
 
 // A write that fails is told once with its reason, the player's reason stays until a write

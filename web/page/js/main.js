@@ -8,7 +8,8 @@
 //   kavaroo.frame()     the frames run so far
 //   kavaroo.finished()  whether the page stopped stepping (frames=N reached, or the game ended)
 //   kavaroo.paused()    whether the player paused the game (P; any key or touch resumes)
-//   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB
+//   kavaroo.stored()    a promise, resolved once everything the game wrote so far is in IndexedDB,
+//                       rejected with the reason when the copy that should hold it failed
 //   kavaroo.step(n)     runs n frames at once (the benchmark)
 //   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
 //   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music:
@@ -19,6 +20,8 @@
 //   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
 //                       copy to the canvas), for the benchmark
 //   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
+//   kavaroo.release()   a promise of the name of the release the service worker serves, or null
+//   kavaroo.message()   what the line at the foot of the page says ('' when hidden)
 // The address takes the program's options by name (address.js).
 import { Closed } from './closed.js';
 import { FrameLoop } from './frame_loop.js';
@@ -34,7 +37,8 @@ import { Sizing } from './sizing.js';
 import { Sound } from './sound.js';
 import { start } from './start.js';
 import { Storage } from './storage.js';
-import { registerWorker } from './updates.js';
+import { Tabs } from './tabs.js';
+import { Updates } from './updates.js';
 
 const canvas = document.getElementById('screen');
 const build = chooseBuild();
@@ -50,6 +54,7 @@ lifecycle.install();
 const closed = new Closed(document.getElementById('closed'), document.getElementById('play-again'), () => input.leave());
 sound.onEffect = buzzFor;
 new Phone({ session, storage, sound, lifecycle, input });
+const updates = new Updates(session, storage);
 
 window.kavaroo = {
   ready: frames.firstFrame,
@@ -66,9 +71,9 @@ window.kavaroo = {
   toPage: (x, y) => sizing.toPage(session.api.designToCanvas(x, y, 0), session.api.designToCanvas(x, y, 1)),
   sound: () => sound.state(),
   notice: () => session.notice(),
+  release: () => updates.release(),
+  message: () => message.text(),
 };
 
-message.onTap(() => { if (session.stopped || !session.running) location.reload(); });
-
-start({ build, session, sound, share, storage, sizing, frames, closed }).catch((e) => session.fail(message.reason(e)));
-registerWorker();
+start({ build, session, sound, share, storage, sizing, frames, closed, tabs: new Tabs() }).catch((e) => session.fail(message.reason(e)));
+updates.register();

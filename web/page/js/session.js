@@ -27,9 +27,10 @@ export class Session {
     return this.module.UTF8ToString(pointer);
   }
 
+  // A tap on the message loads the page again.
   fail(text) {
     this.stopped = true;
-    message.show('Kavaroo stopped: ' + text);
+    message.show('Kavaroo stopped: ' + text, { tap: () => location.reload() });
   }
 
   // A call's result, < 0 on a failure that the game explains in kavaroo_error().

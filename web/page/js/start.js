@@ -1,25 +1,22 @@
-// Start-up: loads the game this browser runs, gives it the page's sound and share sheet,
-// brings the data folder back, starts it on the address's command line at the canvas's size
-// and runs its frames.
+// Start-up: reads the address, loads the game this browser runs (checked, game_files.js),
+// waits until this tab is the one that plays (tabs.js), brings the data folder back
+// (storage.js), starts the game on the address's command line at the canvas's size and runs
+// its frames.
 import { commandLine, has } from './address.js';
+import { fetchChecked, loadScript } from './game_files.js';
 import * as message from './message.js';
 
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = src;
-    script.onload = resolve;
-    script.onerror = () => reject(new Error(src + ' did not load'));
-    document.head.appendChild(script);
-  });
-}
+const reload = () => location.reload();
 
-// `page`: the page's parts (main.js): build, session, sound, share, storage, sizing, frames, closed.
+// `page`: the page's parts (main.js).
 export async function start(page) {
-  const { build, session, sound, storage, sizing, frames } = page;
-  await loadScript(build.name + '.js');
-  const module = await window.createKavaroo({
-    locateFile: (file, prefix) => prefix + (file === 'kavaroo.wasm' ? build.name + '.wasm' : file),
+  const { build, session, sound, storage, sizing, frames, tabs } = page;
+  const args = commandLine(location.search);
+  const [createKavaroo, wasm, pack] = await Promise.all([
+    loadScript(build.name + '.js'), fetchChecked(build.name + '.wasm'), fetchChecked('kavaroo.data')]);
+  const module = await createKavaroo({
+    wasmBinary: wasm,
+    getPreloadedPackage: () => pack,
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     kavarooAudio: sound,
@@ -27,10 +24,33 @@ export async function start(page) {
   });
   session.attach(module);
   sound.fs = module.FS;
-  await storage.open(module, session.api);
+
+  await tabs.claim(() => new Promise((resolve) => {
+    message.show('Kavaroo is open in another tab. Tap here to play here (the other tab stops).', { tap: resolve });
+  }));
+  message.hide();
+  tabs.onAskedToStop = async () => {
+    if (!session.live) return;
+    session.api.flush();
+    // What the other tab reads must hold all this one earned: written first, as far as it goes.
+    await Promise.race([storage.stored().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 3000))]);
+    session.stopped = true;
+    storage.close();
+    sound.setPaused(true);
+    message.show('Kavaroo is playing in another tab. Tap here to play here.', { tap: reload });
+  };
+
+  storage.onProblem = (problem, detail) => {
+    session.api.copyProblem(problem);
+    if (problem) console.warn(`kavaroo: progress not saved: ${problem} (${detail})`);
+  };
+  await storage.open(module.FS);
+  if (storage.unavailable) {
+    message.show('This browser keeps no data for Kavaroo here: the game plays, but keeps nothing.', { seconds: 8 });
+  }
   await sizing.measured;
   const { w, h } = sizing.measure();
-  if (session.check(session.api.start(commandLine(location.search).join('\n'), w, h) ? 0 : -1) < 0) return;
+  if (session.check(session.api.start(args.join('\n'), w, h) ? 0 : -1) < 0) return;
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   frames.onFinished = () => {
     if (!has('frames')) page.closed.show();

@@ -70,6 +70,11 @@ public:
     // than kMaxFileSize, which a flush never writes); empty while they are, or nothing
     // was flushed. Cheap: a look at the writer's last outcome, never a wait.
     const std::string& writeProblem();
+    // Where the platform keeps the data folder somewhere beyond its files (the page copies it
+    // into the browser's IndexedDB), the reason, in the same few capital words, why that copy
+    // failed ("STORAGE FULL"); empty once a copy goes through. writeProblem() says it while the
+    // file itself is written; a failed file write is said first. Kept across reload().
+    void setCopyProblem(const std::string& problem) { copyProblem_ = problem; }
     // Forgets what was read and any failure, so the next read loads the file again (a
     // restart, in tests). Waits for the writes first, so that load sees them.
     void reload();
@@ -93,7 +98,8 @@ private:
     bool damaged_ = false;
     bool damagedKept_ = false;   // the damaged file of the last load is kept (or was not a file)
     bool tooLarge_ = false;      // the last flush's file was larger than a load reads, and not written
-    std::string problem_;        // writeProblem()
+    std::string problem_;        // writeProblem(), of the file
+    std::string copyProblem_;    // setCopyProblem()
     std::string loggedFailure_;  // the failure logged last; empty after a success
     std::map<std::string, int> values_;
     std::unique_ptr<SettingsWriter> writer_;  // made by the first flush after a load
