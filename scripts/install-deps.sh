@@ -13,6 +13,7 @@ packages=(
   tiled  # the check that our chunk maps read the same in the Tiled editor (run headless)
   libsimdjson-dev  # a comparison point of the JSON benchmark
   xfonts-base  # the X fonts SDL's message box draws with (a second program on a data folder)
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri  # the GL renderer, tested on Mesa's llvmpipe
   "$@"
 )
 missing=()

@@ -69,31 +69,53 @@ bool PageApp::finished() const {
 }
 
 bool PageApp::step() {
-    if (finished() || !feed_.runFrame()) return false;
+    if (outputLost_ || finished() || !feed_.runFrame()) return false;
     ++ran_;
     return true;
 }
 
 bool PageApp::tick(double nowMs) {
+    if (outputLost_) return false;
     pacer_.clock(nowMs / 1000.0);
     bool stepped = false;
     while (!finished() && pacer_.takeStep()) stepped = step() || stepped;
     pacer_.finishSteps();
     if (finished()) pacer_.letGo();
     if (!stepped && !mustDraw_) return false;
-    draw();
     mustDraw_ = false;
-    return true;
+    return draw();
 }
 
-void PageApp::draw() {
+bool PageApp::draw() {
     const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    output_.show(*view, [this](engine::Canvas& canvas) { shell::drawScreen(canvas, pause_.showsNotice()); });
+    if (!view || outputLost_) return false;
+    return output_->show(*view, [this](engine::Canvas& canvas) { drawScreen(canvas); });
+}
+
+void PageApp::drawScreen(engine::Canvas& canvas) const {
+    shell::drawScreen(canvas, pause_.showsNotice());
+}
+
+void PageApp::useOutput(std::unique_ptr<shell::ScreenOutput> output) {
+    other_ = std::move(output);
+    output_ = other_ ? other_.get() : &picture_;
+    output_->invalidate();
+    mustDraw_ = true;  // the next tick shows the screen there, even if no frame runs
+}
+
+void PageApp::setOutputLost(bool lost) {
+    if (lost == outputLost_) return;
+    outputLost_ = lost;
+    if (!lost) {
+        pacer_.restart();  // the time away is not played afterwards
+        output_->invalidate();
+        mustDraw_ = true;  // the next tick draws, even if no frame runs (a paused game)
+    }
 }
 
 const unsigned char* PageApp::pixels() const {
-    const engine::Image& picture = output_.picture();
+    if (output_ != &picture_) return nullptr;
+    const engine::Image& picture = picture_.picture();
     return picture.rgba.empty() ? nullptr : picture.rgba.data();
 }
 

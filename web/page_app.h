@@ -8,9 +8,11 @@
 // page stops stepping after frame N and keeps showing it.
 //
 // Drawing: the screen (shell/screen_output.h) at the canvas's backing store's size, in device
-// pixels, drawn by the engine's software renderer into a picture (shell::PictureOutput) that
-// the script copies to the canvas, the same pixels as the native --screenshot; a paused game
-// shows its last frame under the pause notice.
+// pixels, by default drawn by the engine's software renderer into a picture
+// (shell::PictureOutput) that the script copies to the canvas, the same pixels as the native
+// --screenshot; or by another output the page hands over (WebGL, web/webgl_output.h). A paused
+// game shows its last frame under the pause notice. A frame like the one shown costs the
+// output nothing, and tick() then says nothing new was drawn.
 
 #include <memory>
 #include <optional>
@@ -49,8 +51,18 @@ public:
     // Runs the next frame at once, whatever the clock says (the scripted page, the benchmark);
     // false when no frame ran (the end of --frames, the background, the game ended).
     bool step();
-    // Draws the screen as it is now into pixels().
-    void draw();
+    // Draws the screen as it is now; true when something new shows.
+    bool draw();
+    // Draws the screen as it is now into `canvas` (what draw() hands its output).
+    void drawScreen(engine::Canvas& canvas) const;
+    // From now on the screen goes to `output` instead of the software renderer's picture
+    // (pixels() is then null); the next tick draws into it.
+    void useOutput(std::unique_ptr<shell::ScreenOutput> output);
+    shell::ScreenOutput& output() { return *output_; }
+    // The output lost what draws (a WebGL context taken away): no frame runs and nothing is
+    // drawn until it is back; the run then goes on where it was, its time away not played.
+    void setOutputLost(bool lost);
+    bool outputLost() const { return outputLost_; }
 
     // A pointer event of the browser at a point of the canvas in device pixels (origin top
     // left): the mouse's left button is touch 0, each finger a touch of its own
@@ -77,7 +89,8 @@ public:
     bool finished() const;
     std::string summary() const;
 
-    // The last drawn picture, RGBA rows from the top, width() x height().
+    // The last drawn picture of the software renderer, RGBA rows from the top, width() x
+    // height(); null when another output draws.
     const unsigned char* pixels() const;
     int width() const { return width_; }
     int height() const { return height_; }
@@ -95,7 +108,10 @@ private:
     shell::FingerIds fingers_;
     std::optional<long long> mouse_;  // the pointer id of the mouse while its button is down
     shell::StepPacer pacer_;
-    shell::PictureOutput output_;
+    shell::PictureOutput picture_;
+    std::unique_ptr<shell::ScreenOutput> other_;  // the output handed over, if any
+    shell::ScreenOutput* output_ = &picture_;
+    bool outputLost_ = false;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
     bool mustDraw_ = false;   // the pause notice came or went: the next tick draws

@@ -22,6 +22,7 @@
 #include "page_app.h"
 #include "services/overlays.h"
 #include "web_audio.h"
+#include "webgl_output.h"
 
 // clang-format off
 // Hands a text to the browser's share sheet (1), else with the page's address to the clipboard
@@ -33,6 +34,8 @@ EM_JS(int, kavaroo_js_share, (const char* title, const char* text), {
 
 namespace {
 std::unique_ptr<web::PageApp> app;
+web::WebGlOutput* webgl = nullptr;  // owned by app, when WebGL draws
+engine::Image readBack;             // the last frame read back from WebGL
 std::string lastError;
 std::string text;  // the last string handed to the script; valid until the next call
 
@@ -110,6 +113,40 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) 
 // then says PROGRESS NOT SAVED and the summary "saved":false, as for a failed file write.
 EMSCRIPTEN_KEEPALIVE void kavaroo_copy_problem(const char* problem) {
     engine::UserDefault::getInstance()->setCopyProblem(problem);
+}
+
+// Draws with WebGL on the canvas #screen from now on (the next tick draws its first frame):
+// `version` 2 or 1 that version only, 0 WebGL 2 and else 1. The version that draws, or 0 when none starts (the reason
+// in kavaroo_error(); the software renderer goes on drawing).
+EMSCRIPTEN_KEEPALIVE int kavaroo_use_webgl(int version) {
+    if (!app) return 0;
+    std::string why;
+    std::unique_ptr<web::WebGlOutput> output = web::WebGlOutput::create("#screen", version, why);
+    if (!output) {
+        lastError = why;
+        return 0;
+    }
+    output->onContextChange([] { app->setOutputLost(true); }, [] { app->setOutputLost(false); });
+    webgl = output.get();
+    app->useOutput(std::move(output));
+    return webgl->version();
+}
+
+// 1 while WebGL has lost its context (the game stands still until the browser gives it back).
+EMSCRIPTEN_KEEPALIVE int kavaroo_output_lost() {
+    return app && app->outputLost() ? 1 : 0;
+}
+
+// The screen as it is now, RGBA rows from the top, kavaroo_width() x kavaroo_height(): the
+// software renderer's picture, or WebGL's frame drawn again and read back from the chip (null
+// while its context is lost). Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const unsigned char* kavaroo_read_frame() {
+    if (!app) return nullptr;
+    if (!webgl) return app->pixels();
+    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view || app->outputLost()) return nullptr;
+    readBack = webgl->readBack(*view, [](engine::Canvas& canvas) { app->drawScreen(canvas); });
+    return readBack.rgba.empty() ? nullptr : readBack.rgba.data();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kavaroo_error() {

@@ -1,8 +1,9 @@
 // The page's figures beside the native program's, in one run (a benchmark, never a test):
 //   - the first frame after load: from the start of navigation to the first frame on the canvas,
 //     over several fresh loads;
-//   - a run's frame: the autoplayed runner at 1280 x 720, in the page (the step, the software
-//     renderer and the copy to the canvas; the copy alone beside it) and natively (page_frames:
+//   - a run's frame: the autoplayed runner at 1280 x 720, in the page with its software
+//     renderer (renderer=software: the step, the drawing and the copy to the canvas; the copy
+//     alone beside it; bench/web/renderer_bench.mjs measures WebGL) and natively (page_frames:
 //     the same game inside the page, built for this machine, a step and a drawing per frame).
 //     Both sides are measured alike in two ways: paced, a frame every 1/60 s (the page's
 //     animation frames; page_frames --paced), as a player's frames come, and back to back
@@ -79,7 +80,7 @@ try {
     const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
     const page = await ctx.newPage();
     if (plain) await page.addInitScript(() => { WebAssembly.validate = () => false; });
-    await page.goto(base + `?seed=7&start=runner&autoplay=1&frames=${kFrames}`);
+    await page.goto(base + `?seed=7&start=runner&autoplay=1&frames=${kFrames}&renderer=software`);
     await page.waitForFunction(() => window.kavaroo && window.kavaroo.finished(), null, { timeout: 120000, polling: 200 });
     const paced = await page.evaluate(() => ({
       build: window.kavaroo.build, times: window.kavaroo.frameTimes, present: window.kavaroo.presentTimes,
@@ -87,7 +88,7 @@ try {
     }));
     // Back to back: the same run again from its start, in a fresh page whose animation frames
     // cannot step in between (one script call runs every frame).
-    await page.goto(base + `?seed=7&start=runner&autoplay=1&frames=${kFrames}`);
+    await page.goto(base + `?seed=7&start=runner&autoplay=1&frames=${kFrames}&renderer=software`);
     await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null);
     const batches = await page.evaluate((batch) => {
       const out = [];

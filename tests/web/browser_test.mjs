@@ -148,6 +148,19 @@ async function openPage(query, { viewport = { width: 1280, height: 720 }, scale 
 
 const summary = async (page) => JSON.parse(await page.evaluate(() => window.kavaroo.summary()));
 
+// The screen as it is now, whichever renderer draws (kavaroo.picture()): {width, height, rgba}.
+async function pictureOf(page) {
+  const got = await page.evaluate(() => {
+    const p = window.kavaroo.picture();
+    if (!p) return null;
+    let s = '';
+    for (let i = 0; i < p.data.length; i += 32768) s += String.fromCharCode.apply(null, p.data.subarray(i, i + 32768));
+    return { width: p.width, height: p.height, data: btoa(s) };
+  });
+  assert.ok(got, 'the page has a picture');
+  return { width: got.width, height: got.height, rgba: Buffer.from(got.data, 'base64') };
+}
+
 // Waits, and on a time-out says where the game was.
 async function waitUntil(page, what, fn, arg, timeout) {
   try {
@@ -166,7 +179,9 @@ const waitForEnd = (page) => waitUntil(page, 'the last frame', () => window.kava
 
 before(async () => {
   ({ proc: server, url: base } = await startServer());
-  browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
+  // Headless chromium draws WebGL 2 and 1 on SwiftShader; the flag keeps it so where a
+  // chromium would otherwise refuse a GPU without hardware.
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--enable-unsafe-swiftshader'] });
 });
 afterEach(async () => {
   for (const ctx of contexts.splice(0)) await ctx.close().catch(() => {});
@@ -190,13 +205,10 @@ describe('the page', () => {
     assert.equal((await summary(page)).scene, 'Splash');
     assert.notEqual((await page.evaluate(() => window.kavaroo.sound())).context, 'running', 'sound before any touch');
     // Something is drawn: the canvas is not one flat colour.
-    const colours = await page.evaluate(() => {
-      const c = document.getElementById('screen');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-      const seen = new Set();
-      for (let i = 0; i < d.length && seen.size < 50; i += 4 * 997) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
-      return seen.size;
-    });
+    const d = (await pictureOf(page)).rgba;
+    const seen = new Set();
+    for (let i = 0; i < d.length && seen.size < 50; i += 4 * 997) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    const colours = seen.size;
     assert.ok(colours > 10, `only ${colours} colours on the canvas`);
     assert.deepEqual(errors, []);
   });
@@ -313,8 +325,7 @@ describe('the page', () => {
     await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
     // The mean brightness of the canvas: the notice dims the frame.
     const brightness = () => page.evaluate(() => {
-      const c = document.getElementById('screen');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const d = window.kavaroo.picture().data;
       let sum = 0;
       for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
       return sum / (d.length / 4);
@@ -457,7 +468,7 @@ describe('the page', () => {
     ['simd', null],
     ['plain', () => { WebAssembly.validate = () => false; }],
   ]) {
-    test(`the canvas at a frame is the native screenshot of that frame, pixel for pixel (the ${build} game)`, async () => {
+    test(`the software renderer's canvas at a frame is the native screenshot of that frame, pixel for pixel (the ${build} game)`, async () => {
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-shot-'));
       try {
         const frame = 450;
@@ -465,8 +476,10 @@ describe('the page', () => {
         runNative(['--seed', '7', '--start', 'runner', '--autoplay', '--frames', String(frame),
           '--screen', '1280x720', '--screenshot', `${frame}:${shot}`]);
         const want = readPng(shot);
-        const { page } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frame}`, { setup });
+        // The software renderer's picture, as the page's canvas shows it.
+        const { page } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frame}&renderer=software`, { setup });
         assert.equal(await page.evaluate(() => window.kavaroo.build), build);
+        assert.equal(await page.evaluate(() => window.kavaroo.renderer), 'software');
         await waitForEnd(page);
         const got = await page.evaluate(() => {
           const c = document.getElementById('screen');
@@ -799,5 +812,158 @@ describe('nothing lost on the page', () => {
       own.proc.kill();
       fs.rmSync(dir, { recursive: true, force: true });
     }
+  });
+});
+
+// WebGL against the software renderer, which stays the reference. A GPU rounds tints and blends
+// its own way, and where a pixel's centre falls on the line between two texels (or on a quad's
+// edge) it may take the other side: an edge then moves by a pixel. Measured on the game's own
+// frames (runner and home menu, at 1280x720 x 1, 915x412 x 2.625 and 844x390 x 3, WebGL 2 and
+// 1 on SwiftShader): 0.08 to 0.61 % of the pixels had a channel off by more than 8, and at most
+// 0.0044 % were off by more than 8 from every software pixel around them. So a frame agrees
+// when at most 1 % of its pixels are off by more than 8 and at most 0.05 % are so from all
+// nine software pixels of their neighbourhood: a missing sprite, a wrong blend or tint, a frame
+// moved by a pixel or drawn upside down is far over.
+const kOffBy = 8, kMostOff = 0.01, kMostOffFromAllAround = 0.0005;
+
+function frameDifference(got, want) {
+  assert.deepEqual([got.width, got.height], [want.width, want.height]);
+  const { width: w, height: h } = got;
+  const off = (i, j) => Math.max(Math.abs(got.rgba[i] - want.rgba[j]), Math.abs(got.rgba[i + 1] - want.rgba[j + 1]),
+    Math.abs(got.rgba[i + 2] - want.rgba[j + 2]));
+  let offPixels = 0, offFromAll = 0;
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4;
+      if (off(i, i) <= kOffBy) continue;
+      offPixels++;
+      let near = false;
+      for (let dy = -1; dy <= 1 && !near; dy++)
+        for (let dx = -1; dx <= 1 && !near; dx++) {
+          const X = x + dx, Y = y + dy;
+          if (X >= 0 && Y >= 0 && X < w && Y < h && off(i, (Y * w + X) * 4) <= kOffBy) near = true;
+        }
+      if (!near) offFromAll++;
+    }
+  }
+  return { off: offPixels / (w * h), offFromAll: offFromAll / (w * h) };
+}
+
+function assertAgrees(got, want, what) {
+  const d = frameDifference(got, want);
+  const pct = (x) => (100 * x).toFixed(4) + ' %';
+  assert.ok(d.off <= kMostOff && d.offFromAll <= kMostOffFromAllAround,
+    `${what}: ${pct(d.off)} of the pixels off by more than ${kOffBy}, ${pct(d.offFromAll)} so from all around`);
+}
+
+const kPhones = [
+  { name: '915x412 x 2.625', viewport: { width: 915, height: 412 }, scale: 2.625 },
+  { name: '844x390 x 3', viewport: { width: 844, height: 390 }, scale: 3 },
+];
+
+async function pictureAtEnd(query, screen) {
+  const { page, errors } = await openPage(query, { viewport: screen.viewport, scale: screen.scale });
+  await waitForEnd(page);
+  const renderer = await page.evaluate(() => window.kavaroo.renderer);
+  const picture = await pictureOf(page);
+  assert.deepEqual(errors, []);
+  return { renderer, picture };
+}
+
+describe('WebGL', () => {
+  test('draws by default with WebGL 2, with WebGL 1 or the software renderer when asked, and falls back where WebGL is missing', async () => {
+    const noWebgl = () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl' || kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+      };
+    };
+    const noWebgl2 = () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+      };
+    };
+    const cases = [
+      { query: '', want: 'webgl2' },
+      { query: '&renderer=webgl1', want: 'webgl1' },
+      { query: '&renderer=software', want: 'software' },
+      { query: '', setup: noWebgl2, want: 'webgl1' },
+      { query: '', setup: noWebgl, want: 'software' },
+      { query: '&renderer=webgl2', setup: noWebgl2, want: 'software' },
+    ];
+    for (const c of cases) {
+      const { page, errors } = await openPage(`?seed=7&start=runner&autoplay=1${c.query}`, { setup: c.setup });
+      const what = `${c.query || 'no renderer'}${c.setup ? ' (' + c.setup.name + ')' : ''}`;
+      assert.equal(await page.evaluate(() => window.kavaroo.renderer), c.want, what);
+      await waitForFrames(page, 30);
+      assert.ok(await page.evaluate(() => window.kavaroo.drawn()) > 0, `${what}: frames drawn`);
+      assert.deepEqual(errors, [], what);
+    }
+    const { page } = await newContext().then((ctx) => ctx.newPage()).then(async (p) => {
+      await p.goto(base + '?renderer=metal');
+      return { page: p };
+    });
+    await waitUntil(page, 'the message', () => !document.getElementById('message').hidden, null, 20000);
+    assert.match(await page.evaluate(() => document.getElementById('message').textContent), /renderer takes webgl/);
+  });
+
+  for (const screen of kPhones) {
+    test(`WebGL 2 and 1 draw the software renderer's frame of the same seed and frame at ${screen.name}`, async () => {
+      for (const [start, frame] of [['runner', 450], ['home', 100]]) {
+        const query = `?seed=7&start=${start}&autoplay=1&frames=${frame}`;
+        const want = await pictureAtEnd(query + '&renderer=software', screen);
+        assert.equal(want.renderer, 'software');
+        assert.deepEqual([want.picture.width, want.picture.height],
+          [Math.round(screen.viewport.width * screen.scale), Math.round(screen.viewport.height * screen.scale)]);
+        for (const renderer of ['webgl2', 'webgl1']) {
+          const got = await pictureAtEnd(`${query}&renderer=${renderer}`, screen);
+          assert.equal(got.renderer, renderer);
+          assertAgrees(got.picture, want.picture, `${start} frame ${frame}, ${renderer}`);
+        }
+      }
+    });
+  }
+
+  test('a lost context stands the run still; restored, every picture goes up again and the run goes on where it was', async () => {
+    const frames = 400;
+    const screen = kPhones[0];
+    const { page, errors } = await openPage(`?seed=7&start=runner&autoplay=1&frames=${frames}`,
+      { viewport: screen.viewport, scale: screen.scale });
+    await waitForFrames(page, 120);
+    const lose = (how) => page.evaluate((h) => {
+      const c = document.getElementById('screen');
+      const gl = c.getContext(window.kavaroo.renderer === 'webgl1' ? 'webgl' : 'webgl2');
+      const ext = window.kavarooLoseContext || (window.kavarooLoseContext = gl.getExtension('WEBGL_lose_context'));
+      ext[h]();
+    }, how);
+    await lose('loseContext');
+    await waitUntil(page, 'the lost context', () => window.kavaroo.lost(), null, 5000);
+    const stoodAt = await page.evaluate(() => window.kavaroo.frame());
+    assert.ok(stoodAt < frames, `the run was still going (${stoodAt})`);
+    await page.waitForTimeout(600);
+    assert.equal(await page.evaluate(() => window.kavaroo.frame()), stoodAt, 'frames ran without a context');
+    assert.equal(await page.evaluate(() => window.kavaroo.picture()), null, 'nothing to read without a context');
+
+    await lose('restoreContext');
+    await waitUntil(page, 'the restored context', () => !window.kavaroo.lost(), null, 5000);
+    await waitForEnd(page);
+    assert.equal((await summary(page)).frames, frames);
+    const got = await pictureOf(page);
+    const want = await pictureAtEnd(`?seed=7&start=runner&autoplay=1&frames=${frames}&renderer=software`, screen);
+    assertAgrees(got, want.picture, `frame ${frames} after a lost context`);
+    assert.deepEqual(errors, []);
+  });
+
+  test('a still home menu draws nothing while its frames run', async () => {
+    const { page, errors } = await openPage('?seed=7&start=home', { viewport: kPhones[0].viewport, scale: kPhones[0].scale });
+    assert.equal(await page.evaluate(() => window.kavaroo.renderer), 'webgl2');
+    await waitForFrames(page, 120);  // the menu's entrance is over
+    const [drawn, ran] = await page.evaluate(() => [window.kavaroo.drawn(), window.kavaroo.frame()]);
+    await waitForFrames(page, ran + 120);
+    const [drawnAfter, ranAfter] = await page.evaluate(() => [window.kavaroo.drawn(), window.kavaroo.frame()]);
+    assert.ok(ranAfter - ran >= 120);
+    assert.ok(drawnAfter - drawn <= 2, `${drawnAfter - drawn} frames drawn in ${ranAfter - ran}`);
+    assert.deepEqual(errors, []);
   });
 });

@@ -12,6 +12,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/node.h"
+#include "engine/software_canvas.h"
 #include "engine/view.h"
 #include "temp_dir.h"
 
@@ -109,6 +110,65 @@ TEST(PageApp, AHiddenTabRunsNoFramesPausesTheSoundAndComesBackPausedWithoutTheHi
     EXPECT_EQ(audio->count("resumeAll"), 1);
     EXPECT_TRUE(page.app.tick(301.01 * kFrameMs));
     EXPECT_EQ(page.app.framesRun(), 3u) << "one frame, not the hidden seconds";
+}
+
+// An output of its own, as WebGL is: it counts what it was asked to show.
+struct CountingOutput : shell::ScreenOutput {
+    bool show(const engine::GLView& view, const DrawScreen& draw) override {
+        engine::SoftwareCanvas canvas(static_cast<int>(view.getFrameSize().width),
+                                      static_cast<int>(view.getFrameSize().height));
+        canvas.beginFrame({0, 0, 0, 255});
+        draw(canvas);
+        canvas.endFrame();
+        ++shown;
+        width = canvas.width();
+        return !sameAsShown;
+    }
+    void invalidate() override { ++invalidated; }
+    int shown = 0, invalidated = 0, width = 0;
+    bool sameAsShown = false;
+};
+
+// It is drawn into at the view's size, a frame like the one shown counts as nothing drawn, and
+// while it has lost its context the game stands still.
+TEST(PageApp, AnotherOutputDrawsTheScreenAndWhileItIsLostTheRunStandsStill) {
+    Page page({"--start", "runner"}, 2402, 1082);
+    auto owned = std::make_unique<CountingOutput>();
+    CountingOutput* out = owned.get();
+    page.app.useOutput(std::move(owned));
+    EXPECT_EQ(out->invalidated, 1) << "a new output shows nothing yet";
+    EXPECT_TRUE(page.app.tick(0));
+    EXPECT_EQ(out->shown, 1);
+    EXPECT_EQ(out->width, 2402);
+    EXPECT_EQ(page.app.pixels(), nullptr) << "no software picture to copy";
+    out->sameAsShown = true;
+    EXPECT_FALSE(page.app.tick(kFrameMs * 1.01)) << "stepped, but nothing new shows";
+    EXPECT_EQ(page.app.framesRun(), 2u);
+    out->sameAsShown = false;
+
+    page.app.setOutputLost(true);
+    for (int i = 2; i < 100; ++i) EXPECT_FALSE(page.app.tick(i * kFrameMs));
+    EXPECT_FALSE(page.app.step());
+    EXPECT_EQ(page.app.framesRun(), 2u);
+    EXPECT_EQ(out->shown, 2) << "nothing drawn into a lost context";
+
+    page.app.setOutputLost(false);
+    EXPECT_GE(out->invalidated, 2) << "the restored context shows nothing yet";
+    EXPECT_TRUE(page.app.tick(600 * kFrameMs));
+    EXPECT_EQ(page.app.framesRun(), 3u) << "one frame, not the seconds away";
+    EXPECT_EQ(out->shown, 3);
+}
+
+// Handed over when no frame runs any more (frames=0): the next tick still shows the screen there.
+TEST(PageApp, AnOutputHandedOverShowsTheScreenAtTheNextTickEvenWithNoFrameToRun) {
+    Page page({"--start", "runner", "--frames", "0"});
+    auto owned = std::make_unique<CountingOutput>();
+    CountingOutput* out = owned.get();
+    page.app.useOutput(std::move(owned));
+    EXPECT_TRUE(page.app.tick(0));
+    EXPECT_EQ(page.app.framesRun(), 0u);
+    EXPECT_EQ(out->shown, 1);
+    EXPECT_FALSE(page.app.tick(kFrameMs * 1.01)) << "then only when something changes";
 }
 
 // A phone's screen of another shape than the design area: the page's touches are in its

@@ -1,13 +1,23 @@
 // The frame loop: the game ticks once per animation frame with the page's clock (it steps
-// 60 times a second of it, page_app.h) and its picture goes to the canvas straight from the
-// wasm memory: the ImageData is a view of it, made again when the picture moves or the memory
-// grows (which detaches the old view).
+// 60 times a second of it, page_app.h). With WebGL the game has drawn on the canvas itself and
+// the browser shows it when the animation frame ends; with the software renderer its picture
+// goes to the canvas straight from the wasm memory: the ImageData is a view of it, made again
+// when the picture moves or the memory grows (which detaches the old view). A frame like the
+// one shown draws nothing, and nothing goes to the canvas.
 const kKeptTimes = 3600;
+// A screen that stood still for this many animation frames (a menu nobody touches) is ticked
+// every kStillMs by a timer instead: the game still steps 60 times a second (a few steps a
+// tick), but the browser runs no animation frame of its own for a page that shows nothing new.
+// The next frame that draws, or a finger or key, brings the animation frames back.
+const kStillTicks = 60;
+const kStillMs = 50;
 
 export class FrameLoop {
   constructor(canvas, session, storage) {
     this.canvas = canvas;
-    this.ctx2d = canvas.getContext('2d', { alpha: false });
+    this.ctx2d = null;  // taken only for the software renderer: a canvas has one kind of context
+    this.renderer = 'software';  // what draws (renderer.js)
+    this.drawnFrames = 0;  // frames that showed something new
     this.session = session;
     this.storage = storage;
     this.image = null;
@@ -17,14 +27,23 @@ export class FrameLoop {
     this.firstFrame = new Promise((resolve) => { this.firstFrameResolve = resolve; });
     this.onFinished = () => {};
     this.tick = this.tick.bind(this);
+    this.stillTicks = 0;
+    this.timer = null;  // the still screen's timer, while it ticks
+    this.onTimer = () => {
+      this.timer = null;
+      this.tick(performance.now());
+    };
+    const wake = () => this.wake();
+    for (const kind of ['pointerdown', 'keydown']) window.addEventListener(kind, wake, { capture: true, passive: true });
   }
 
   present() {
     const { api, module } = this.session;
     const w = api.width(), h = api.height();
     const ptr = api.pixels();
-    if (!ptr) return;
+    if (!ptr) return;  // WebGL draws on the canvas itself
     const canvas = this.canvas;
+    if (!this.ctx2d) this.ctx2d = canvas.getContext('2d', { alpha: false });
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
@@ -57,7 +76,9 @@ export class FrameLoop {
     const t0 = performance.now();
     const drew = session.check(api.tick(now));
     if (session.stopped) return;
+    this.stillTicks = drew === 1 ? 0 : this.stillTicks + 1;
     if (drew === 1) {
+      this.drawnFrames++;
       const t1 = performance.now();
       this.present();
       const t2 = performance.now();
@@ -77,7 +98,28 @@ export class FrameLoop {
       this.onFinished();
       return;
     }
+    if (this.stillTicks >= kStillTicks) this.timer = setTimeout(this.onTimer, kStillMs);
+    else requestAnimationFrame(this.tick);
+  }
+
+  // Back to animation frames from the still screen's timer (input is coming).
+  wake() {
+    if (this.timer === null) return;
+    clearTimeout(this.timer);
+    this.timer = null;
+    this.stillTicks = 0;
     requestAnimationFrame(this.tick);
+  }
+
+  // The screen as it is now, whichever renderer draws: {width, height, data} with RGBA rows
+  // from the top (a copy), or null (no game, a lost WebGL context).
+  picture() {
+    const { api, module } = this.session;
+    if (!api) return null;
+    const ptr = api.readFrame();
+    if (!ptr) return null;
+    const width = api.width(), height = api.height();
+    return { width, height, data: module.HEAPU8.slice(ptr, ptr + width * height * 4) };
   }
 
   // Runs n frames at once (the benchmark); the frames run.

@@ -17,6 +17,11 @@
 //   kavaroo.notice()    the notice the game shows now (what a share or rate said), or ''
 //   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
 //   kavaroo.build       which game the page loaded: 'simd' or 'plain'
+//   kavaroo.renderer    what draws: 'webgl2', 'webgl1' or 'software' (renderer.js)
+//   kavaroo.drawn()     the frames drawn so far that showed something new
+//   kavaroo.lost()      whether WebGL's context is lost (the game stands still meanwhile)
+//   kavaroo.picture()   the screen as it is now, whichever renderer draws: {width, height,
+//                       data (RGBA rows from the top)}, or null
 //   kavaroo.frameTimes  milliseconds of each of the last drawn frames (steps, drawing and the
 //                       copy to the canvas), for the benchmark
 //   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
@@ -59,6 +64,10 @@ const updates = new Updates(session, storage);
 window.kavaroo = {
   ready: frames.firstFrame,
   build: build.build,
+  get renderer() { return frames.renderer; },
+  drawn: () => frames.drawnFrames,
+  lost: () => (session.api ? session.api.outputLost() === 1 : false),
+  picture: () => frames.picture(),
   get firstFrameMs() { return frames.firstFrameMs; },
   frameTimes: frames.frameTimes,
   presentTimes: frames.presentTimes,

@@ -1,9 +1,12 @@
 // What a phone asks of the page beyond the game: the turn screen while held upright, the
 // screen kept awake in a run, the totals asked to be kept, and the sound taken up again after
-// an interruption. It looks once per animation frame, as the game draws.
+// an interruption. It looks four times a second, on a timer of its own: a screen that stands
+// still asks for no animation frames (frame_loop.js).
 import { Keeping } from './keeping.js';
 import { Turn } from './turn.js';
 import { Wake } from './wake.js';
+
+const kLookMs = 250;
 
 export class Phone {
   constructor({ session, storage, sound, lifecycle, input }) {
@@ -21,14 +24,14 @@ export class Phone {
     document.addEventListener('visibilitychange', revive);
     window.addEventListener('focus', revive);
     window.addEventListener('pageshow', revive);
-    this.look = this.look.bind(this);
-    requestAnimationFrame(this.look);
+    this.timer = setInterval(() => this.look(), kLookMs);
   }
 
   look() {
     const session = this.session;
     if (session.stopped) {
       this.wake.want(false);
+      clearInterval(this.timer);
       return;
     }
     if (session.running && !this.started) {
@@ -38,6 +41,5 @@ export class Phone {
     }
     this.wake.want(session.live && session.running && session.api.inRun() === 1);
     this.keeping.look();
-    requestAnimationFrame(this.look);
   }
 }

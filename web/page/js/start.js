@@ -1,10 +1,11 @@
 // Start-up: reads the address, loads the game this browser runs (checked, game_files.js),
 // waits until this tab is the one that plays (tabs.js), brings the data folder back
-// (storage.js), starts the game on the address's command line at the canvas's size and runs
-// its frames.
+// (storage.js), starts the game on the address's command line at the canvas's size, hands the
+// screen to the renderer the address asks for and runs its frames.
 import { commandLine, has } from './address.js';
 import { fetchChecked, loadScript } from './game_files.js';
 import * as message from './message.js';
+import * as renderer from './renderer.js';
 
 const reload = () => location.reload();
 
@@ -50,7 +51,10 @@ export async function start(page) {
   }
   await sizing.measured;
   const { w, h } = sizing.measure();
+  const asked = renderer.asked(location.search);
+  if (!asked.name) return session.fail(asked.why);
   if (session.check(session.api.start(args.join('\n'), w, h) ? 0 : -1) < 0) return;
+  frames.renderer = renderer.choose(session, asked.name);
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   frames.onFinished = () => {
     if (!has('frames')) page.closed.show();
