@@ -7,6 +7,11 @@
 #                          the amd64 program of build/ is built too, to compare pixels with
 #   ./test.sh --web        the unit tests and the demo replay compiled to WebAssembly, under
 #                          node (build-web-tests/; scripts/web-tests.sh)
+# Every mode ends by naming the tests it skipped and why; in CI (CI=true) a skip fails the run.
+# A test that cannot apply to a mode's build is not built into it, so every skip left is a
+# missing tool or data folder: the arm64 comparison is only in --arm64, the browser test and
+# the Java bridge are not in --sanitize, the slowest fairness checks not under a sanitizer,
+# and --web leaves out the threads, child processes and checks of the native build.
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-}
@@ -30,19 +35,24 @@ case "$mode" in
     ctest_args=(--timeout 600); targets=() ;;
   *) echo "usage: ./test.sh [--sanitize|--tsan|--arm64|--web]" >&2; exit 2 ;;
 esac
+# The browser test's node, chromium and playwright-core, there before the build looks for node.
+[ -n "$mode" ] || scripts/install-browser-test-deps.sh
 cmake -S . -B "$dir" -DKAVAROO_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
 if [ -z "$mode" ]; then
-  # The page for the browser test (tests/web/browser_test.mjs), built wherever the web toolchain
-  # can be had; where it cannot, the test says so and is skipped.
-  scripts/install-browser-test-deps.sh
-  if [ -x scripts/web-build.sh ] &&
-    { command -v emcc >/dev/null || apt-cache policy emscripten 2>/dev/null | grep -q 'Candidate: [0-9]'; }; then
+  # The page for the browser test (tests/web/browser_test.mjs): scripts/web-build.sh installs and
+  # builds the web toolchain first where it is missing (once, a few minutes). Only where Debian
+  # offers no emscripten is the page left unbuilt, and the browser test says so and is skipped.
+  source scripts/lib/apt.sh
+  if command -v emcc >/dev/null || [ -n "$(apt_candidate emscripten)" ]; then
     scripts/web-build.sh --target kavaroo_page_folder >/dev/null
+  else
+    echo "no emscripten here (Debian package emscripten): the page is not built" >&2
   fi
 fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
 export SDL_AUDIODRIVER=dummy
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${ctest_args[@]}"
+source scripts/lib/ctest.sh
+run_ctest "$dir" -j "$jobs" "${ctest_args[@]}"

@@ -41,7 +41,9 @@ std::string& firstScene() {
 void applicationLaunchHook(JNIEnv* env) {
     (void)env;
     __android_log_print(ANDROID_LOG_DEBUG, "main", "applicationLaunchHook");
-    new GameApplication();  // reached through Application::getInstance() for the life of the process
+    // Reached through Application::getInstance() for the life of the process; a process that
+    // launches the game again (a replay after a replay) keeps the one it has.
+    if (!Application::getInstance()) new GameApplication();
 }
 
 void GameApplication::setFirstScene(const std::string& name) {

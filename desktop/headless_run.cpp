@@ -7,6 +7,7 @@
 #include "input_feed.h"
 #include "picture_output.h"
 #include "run.h"
+#include "runs/session_recording.h"
 #include "soak_stats.h"
 
 namespace desktop {
@@ -32,7 +33,7 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
                                const std::vector<engine::ScriptedInput>& script) {
     engine::Director* director = engine::Director::getInstance();
     shell::InputFeed feed(script);
-    if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
+    runs::SessionRecording recording(feed, options, headlessScreen(options));
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
     std::optional<SoakStats> stats;
     if (options.soak) stats.emplace(static_cast<uint64_t>(options.frames));
@@ -58,7 +59,7 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
         shots.report(announce);  // a shot that could not be written ends the run
     }
     shots.finish(announce);
-    feed.finishRecording();
+    recording.finish();
     if (stats) std::printf("%s\n", stats->line(feed.bot()->runs(), feed.bot()->deathsSeen()).c_str());
     return ran;
 }

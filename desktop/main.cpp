@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "options.h"
 #include "run.h"
 #include "run_seed.h"
+#include "runs/run_file.h"
+#include "runs/session_recording.h"
 #include "services/android_log.h"
 #include "services/overlays.h"
 #include "startup_checks.h"
@@ -63,9 +66,18 @@ bool invisibleVideoDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// The desktop's share: the share text goes on the clipboard when there is one (a window).
+// The desktop's share: the run so far is written as a run file in the data folder, and the
+// share text, with the file's path, goes on the clipboard when there is one (a window).
 void shareToClipboard(const std::string& text) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0) {
+    std::string shared = text;
+    try {
+        const std::string file = runs::SessionRecording::saveForSharing();
+        engine::log("share: the run is in %s", file.c_str());
+        shared += "\nMy run, to watch with kavaroo --watch: " + file;
+    } catch (const std::exception& e) {
+        engine::log("share: the run is not written (%s)", e.what());
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(shared.c_str()) == 0) {
         services::showNotice("SHARE TEXT COPIED TO THE CLIPBOARD");
     } else {
         services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
         if (!options.assetsDir.empty() && !fs::is_directory(options.assetsDir))
             throw shell::UsageError("--assets needs a folder; there is none at '" + options.assetsDir + "'");
         // The totals of a run are kept there: a folder that cannot be written would lose them.
-        if (!options.dataDir.empty())
+        if (!options.dataDir.empty() && options.verifyFile.empty())  // a replay keeps no data
             if (std::string why = desktop::dataDirProblem(options.dataDir); !why.empty())
                 throw shell::UsageError("--data-dir cannot write '" + options.dataDir + "' (" + why + ")");
     } catch (const shell::UsageError& e) {
@@ -120,6 +132,7 @@ int main(int argc, char** argv) {
     engine::Log::instance().setEcho(options.log);
     services::setAndroidLogEcho(options.log);
     engine::Assets::setRoot(options.assetsDir.empty() ? defaultAssetsDir(argv[0]) : options.assetsDir);
+    if (!options.verifyFile.empty()) return desktop::verifyRunFile(options);  // no data folder: nothing is saved
     const desktop::DataFolder dataFolder =
         options.dataDir.empty() ? desktop::defaultDataFolder() : desktop::DataFolder{options.dataDir, {}};
     const std::string& dataDir = dataFolder.path;
@@ -162,6 +175,15 @@ int main(int argc, char** argv) {
     shell::seedTheRun(options);
     engine::log("seed: %llu (--seed %llu plays this run again)", options.seed, options.seed);
     firebase::admob::testing::setPlaceholdersVisible(!options.noAds);
+    std::optional<runs::RunFile> watched;
+    if (!options.watchFile.empty()) {
+        try {
+            watched = runs::prepareWatch(options, script);
+        } catch (const runs::RunFileError& e) {
+            std::fprintf(stderr, "kavaroo: cannot watch %s\n", e.what());
+            return 2;
+        }
+    }
 
     if (!options.headless) {
         if (!displayAvailable() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0 ||
@@ -190,7 +212,7 @@ int main(int argc, char** argv) {
             activity.launch(desktop::headlessScreen(options));
             frames = desktop::runHeadless(options, activity, script);
         } else {
-            frames = desktop::runWindowed(options, activity, script, injected);
+            frames = desktop::runWindowed(options, activity, script, injected, watched ? &*watched : nullptr);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kavaroo: %s\n", e.what());

@@ -17,9 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "Gameplay.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/texture.h"
@@ -28,8 +30,12 @@
 #include "live_input.h"
 #include "pause.h"
 #include "run.h"
+#include "runs/run_file.h"
+#include "runs/session_recording.h"
 #include "screen_area.h"
+#include "services/overlays.h"
 #include "step_pacer.h"
+#include "watch_pace.h"
 #include "window_output.h"
 
 namespace desktop {
@@ -87,8 +93,8 @@ private:
 }  // namespace
 
 unsigned long long runWindowed(const shell::Options& options, shell::Activity& activity,
-                               const std::vector<engine::ScriptedInput>& script,
-                               const std::vector<Injected>& injected) {
+                               const std::vector<engine::ScriptedInput>& script, const std::vector<Injected>& injected,
+                               const runs::RunFile* watching) {
     Window w;
     const shell::ScreenSize aspect = shell::screenSizeOr(options, {16, 9});
     w.aspectW = aspect.width;
@@ -109,8 +115,19 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     PauseControl pause(activity);
 
     shell::InputFeed feed(script);
-    if (!options.recordFile.empty()) feed.recordTo(options.recordFile);
+    std::optional<runs::SessionRecording> recording;
+    if (!watching)
+        recording.emplace(feed, options, engine::Size{static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)});
     if (options.autoplay) feed.autoplay();
+    std::optional<WatchPace> pace;
+    if (watching) {
+        pace.emplace();
+        // The bot's touches are among the run's events; its run is a demo until the take-over.
+        if (watching->botPlayed) {
+            Gameplay::demo = true;
+            services::showNotice(Gameplay::kDemoNotice);
+        }
+    }
     // Window fractions to design units: into the screen's pixels, then through the view.
     LiveInput input(feed, [&](float fx, float fy) {
         return view->windowToDesign(windowFractionToScreen({fx, fy}, w.outW, w.outH, w.screen));
@@ -153,8 +170,37 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     const double began = clock.now();
     shell::StepPacer pacer;
     auto done = [&] {
+        if (watching) return director->isEnded();  // the run's last frame stays on the screen
         return director->isEnded() || (options.frames >= 0 && static_cast<long long>(ran) >= options.frames);
     };
+    auto watchKey = [&](const SDL_Event& ev) {
+        if (!watching || ev.type != SDL_KEYDOWN) return false;
+        std::optional<WatchPace::Key> key;
+        switch (ev.key.keysym.sym) {
+            case SDLK_SPACE:
+            case SDLK_p:
+                key = WatchPace::Key::PauseOrPlay;
+                break;
+            case SDLK_RIGHT:
+                key = WatchPace::Key::Faster;
+                break;
+            case SDLK_LEFT:
+                key = WatchPace::Key::Slower;
+                break;
+            case SDLK_n:
+            case SDLK_PERIOD:
+                key = WatchPace::Key::Step;
+                break;
+            case SDLK_ESCAPE:
+                director->end();
+                return true;
+            default:
+                return false;
+        }
+        if (std::string notice = pace->press(*key); !notice.empty()) services::showNotice(notice);
+        return true;
+    };
+    const uint64_t watchedFrames = watching ? watching->claimed.frames : 0;
 
     while (!done()) {
         for (; nextInjected < injected.size() && injected[nextInjected].tick <= ticks + 1; ++nextInjected)
@@ -169,6 +215,14 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
                         ((ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) &&
                          (ev.key.keysym.mod & KMOD_ALT)))) {
                 w.toggleFullScreen();
+            } else if (watchKey(ev)) {
+                mustShow = true;
+            } else if (watching &&
+                       (ev.type == SDL_KEYUP || ev.type == SDL_KEYDOWN || ev.type == SDL_MOUSEBUTTONDOWN ||
+                        ev.type == SDL_MOUSEBUTTONUP || ev.type == SDL_MOUSEMOTION || ev.type == SDL_FINGERDOWN ||
+                        ev.type == SDL_FINGERUP || ev.type == SDL_FINGERMOTION || ev.type == SDL_CONTROLLERBUTTONDOWN ||
+                        ev.type == SDL_CONTROLLERBUTTONUP || ev.type == SDL_CONTROLLERAXISMOTION)) {
+                // A watched run plays its own input, none of the player's.
             } else if (pause.handle(ev)) {
                 mustShow = true;  // paused, resumed, minimised or restored: the notice comes or goes
             } else if (ev.type == SDL_WINDOWEVENT) {
@@ -183,7 +237,9 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
         }
 
         const double now = clock.now();
+        if (pace) pacer.setRate(pace->rate());
         pacer.clock(now);
+        if (pace && pace->takeStep()) pacer.addStep();
         const bool running = !activity.inBackground();
         int framesNow = 0;
         // In the background the steps are only counted, all of them: no frame runs. An injected
@@ -192,6 +248,14 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
         auto injectedDue = [&] { return nextInjected < injected.size() && injected[nextInjected].tick <= ticks + 1; };
         while (!done() && !injectedDue() && pacer.takeStep(running)) {
             ++ticks;
+            if (watching && ran >= watchedFrames) {
+                pacer.letGo();
+                pace->pause();
+                services::showNotice("THE END OF THE RUN - ESCAPE CLOSES");
+                mustShow = true;
+                break;
+            }
+            if (watching && watching->takeoverFrame == director->getTotalFrames() + 1) Gameplay::player_takes_over();
             if (!feed.runFrame()) continue;
             ++ran;
             ++framesNow;
@@ -217,7 +281,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
             clock.waitUntil(now + pacer.secondsUntil());  // the next step's time
         }
     }
-    feed.finishRecording();
+    if (recording) recording->finish();
     const double took = clock.now() - began;
     engine::log(
         "window: %llu frames in %.1f s (%.1f a second), %llu drawn, %llu shown; the other %llu showed what "

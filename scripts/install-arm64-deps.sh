@@ -10,28 +10,18 @@
 set -euo pipefail
 jre_dir=
 if [ "${1:-}" = --jre ]; then jre_dir=${2:?--jre needs a folder}; fi
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-# Other builds on this machine may install at the same time: wait for apt's lock.
-apt_get() { DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 "$@"; }
+source "$(dirname "$0")/lib/apt.sh"
 host_packages=(crossbuild-essential-arm64 qemu-user)
 arm64_packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev zlib1g-dev libzstd-dev libpng-dev libdeflate-dev
   libgtest-dev libgmock-dev
 )
-missing=()
-for p in "${host_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-for p in "${arm64_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p:arm64" 2>/dev/null | grep -q "install ok installed" || missing+=("$p:arm64")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing Debian packages: ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
-  apt_get update -qq
-  apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The :arm64 packages are found only once dpkg knows the architecture.
+if [ -n "$(apt_missing "${arm64_packages[@]/%/:arm64}")" ]; then
+  [[ " $(dpkg --print-foreign-architectures | tr '\n' ' ') " == *" arm64 "* ]] || $apt_sudo dpkg --add-architecture arm64
 fi
+apt_install_missing "${host_packages[@]}" "${arm64_packages[@]/%/:arm64}"
 if [ -n "$jre_dir" ] && [ ! -x "$jre_dir/usr/lib/jvm/java-17-openjdk-arm64/bin/java" ]; then
   download=$(mktemp -d)
   # apt downloads as its own user where it can write (else it warns and downloads as root).

@@ -14,15 +14,8 @@ packages=(
   libsimdjson-dev  # a comparison point of the JSON benchmark
   xfonts-base  # the X fonts SDL's message box draws with (a second program on a data folder)
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri  # the GL renderer, tested on Mesa's llvmpipe
+  libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev postgresql  # the leaderboard server and its tests
   "$@"
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing Debian packages: ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source "$(dirname "$0")/lib/apt.sh"
+apt_install_missing "${packages[@]}"

@@ -8,15 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KAVAROO_JOBS:-$(nproc)}
-# Skipped, and said so, only where Debian's emscripten is not to be had; a toolchain that can be
-# had but fails to build fails the tests.
-if ! command -v emcc >/dev/null && ! apt-cache policy emscripten 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+source scripts/lib/apt.sh
+source scripts/lib/ctest.sh
+# Skipped, and said so, only where Debian's emscripten is not to be had (in CI that fails); a
+# toolchain that can be had but fails to build fails the tests.
+if ! command -v emcc >/dev/null && [ -z "$(apt_candidate emscripten)" ]; then
   echo "web tests SKIPPED: no emscripten here (Debian package emscripten) to build the web toolchain with"
-  exit 0
+  if in_ci; then exit 1; else exit 0; fi
 fi
 scripts/install-web-deps.sh >/dev/null
 scripts/web-build.sh --tests
-ctest --test-dir build-web-tests --output-on-failure -j "$jobs" -L unit \
+run_ctest build-web-tests -j "$jobs" -L unit \
   -E '^(source_format|engine_layers|activity_bridge_in_jvm|layers_check|engine_without_sdl_holds_no_sdl)$|Death|DebugBuildsAbort'
 
 # Two replays, native and under node: the demo run, and the bot playing the runner (its labels'
@@ -63,5 +65,37 @@ replay() {  # name "frames of the screenshots" options...
 }
 replay demo "60 215 400 840" --frames 840 --seed 7 --input desktop/demo-run.txt
 replay bot "$(seq -s ' ' 50 50 600)" --frames 600 --seed 7 --start runner --autoplay
-echo "web replays: $passed passed, $failed failed"
+
+# Run files recorded by the native program and verified by it and by both web games under node:
+# the same verdict and the same line. The soak's bot dies and replays now and then.
+verify_everywhere() {  # name options of the recording...
+  local name=$1
+  shift
+  mkdir -p "$work/run-$name"
+  local file=$work/run-$name/recorded.run
+  build/desktop/kavaroo --headless --data-dir "$work/run-$name/data" --record "$file" "$@" >/dev/null
+  for side in native web plain; do
+    local status=0
+    case $side in
+      native) build/desktop/kavaroo --verify "$file" --summary >"$work/run-$name/$side" 2>/dev/null || status=$? ;;
+      web) node --no-experimental-fetch build-web-tests/desktop/kavaroo.js --verify "$file" --summary \
+             >"$work/run-$name/$side" 2>/dev/null || status=$? ;;
+      plain) node --no-experimental-fetch build-web/desktop/kavaroo.js --verify "$file" --summary \
+               >"$work/run-$name/$side" 2>/dev/null || status=$? ;;
+    esac
+    echo "exit $status" >>"$work/run-$name/$side"
+  done
+  for side in web plain; do
+    if grep -q '"verdict":"holds"' "$work/run-$name/native" && cmp -s "$work/run-$name/native" "$work/run-$name/$side"; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "web verify $name ($side): $(tr '\n' ' ' <"$work/run-$name/$side"), natively $(tr '\n' ' ' <"$work/run-$name/native")"
+    fi
+  done
+  echo "web verify $name: $(head -1 "$work/run-$name/web")"
+}
+verify_everywhere demo --frames 900 --seed 7 --input desktop/demo-run.txt
+verify_everywhere soak --soak --frames 18000 --seed 5 --start runner
+echo "web replays and verifications: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -12,6 +12,17 @@ InputFeed::InputFeed(std::vector<engine::ScriptedInput> script) : script_(std::m
     loop_.addSource(botSlot_);
     loop_.addSource(live_);
     loop_.addSource(script_);
+    loop_.setRecorder([this](const engine::ScriptedInput& line) {
+        if (onEvent_) onEvent_(line);
+        if (!record_) return;
+        *record_ << engine::formatInputLine(line) << '\n';
+        if (!*record_) throw std::runtime_error("cannot write the recording '" + recordFile_ + "'");
+    });
+}
+
+void InputFeed::watch(std::function<void(const engine::ScriptedInput&)> onEvent, std::function<void()> afterFrame) {
+    onEvent_ = std::move(onEvent);
+    afterFrame_ = std::move(afterFrame);
 }
 
 void InputFeed::autoplay(bot::BotOptions options) {
@@ -33,7 +44,6 @@ void InputFeed::finishRecording() {
     record_->close();  // writes out the buffer
     const bool failed = !*record_;
     record_.reset();
-    loop_.setRecorder({});
     if (failed) throw std::runtime_error("cannot write the recording '" + recordFile_ + "'");
 }
 
@@ -43,10 +53,6 @@ void InputFeed::recordTo(const std::string& file) {
     *out << "# kavaroo input, recorded live: frame, event, touch id or key code, position in design units\n";
     record_ = std::move(out);
     recordFile_ = file;
-    loop_.setRecorder([this](const engine::ScriptedInput& line) {
-        *record_ << engine::formatInputLine(line) << '\n';
-        if (!*record_) throw std::runtime_error("cannot write the recording '" + recordFile_ + "'");
-    });
 }
 
 }  // namespace shell

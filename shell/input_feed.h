@@ -6,12 +6,14 @@
 // same run.
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Gameplay.h"
 #include "bot/player_bot.h"
+#include "engine/director.h"
 #include "engine/frame_loop.h"
 #include "engine/input_script.h"
 
@@ -31,6 +33,10 @@ public:
     // file when the last of it could not be written (a full disk). Call at the run's end.
     void finishRecording();
 
+    // Called with every event delivered (the bot's too) and its frame, and after every frame
+    // that ran: a run file's recorder.
+    void watch(std::function<void(const engine::ScriptedInput&)> onEvent, std::function<void()> afterFrame);
+
     // The player bot plays from now on (its touches come before the live ones of a frame): a
     // demo, whose runs store nothing, until the player's first event.
     void autoplay(bot::BotOptions options = {});
@@ -39,6 +45,7 @@ public:
     // From then on the runs are the player's again (no longer a demo).
     void live(const engine::InputEvent& event) {
         if (bot_) {
+            if (takeoverFrame_ == 0) takeoverFrame_ = engine::Director::getInstance()->getTotalFrames() + 1;
             bot_->handOver();
             Gameplay::player_takes_over();
         }
@@ -46,9 +53,16 @@ public:
     }
 
     // Runs the next frame with this frame's events (see engine::FrameLoop::runFrame).
-    bool runFrame() { return loop_.runFrame(); }
+    bool runFrame() {
+        if (!loop_.runFrame()) return false;
+        if (afterFrame_) afterFrame_();
+        return true;
+    }
 
     const bot::PlayerBot* bot() const { return bot_.get(); }
+    // The frame whose events were the player's first after the bot's demo; 0 while the bot
+    // plays, or when it never did.
+    uint64_t takeoverFrame() const { return takeoverFrame_; }
 
 private:
     struct BotSlot : engine::InputSource {
@@ -63,6 +77,9 @@ private:
     engine::FrameLoop loop_;
     std::unique_ptr<std::ofstream> record_;
     std::string recordFile_;
+    std::function<void(const engine::ScriptedInput&)> onEvent_;
+    std::function<void()> afterFrame_;
+    uint64_t takeoverFrame_ = 0;
 };
 
 }  // namespace shell

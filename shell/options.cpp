@@ -62,7 +62,13 @@ const char* usageText() {
            "  --frames N              quit after N frames\n"
            "  --start SCENE           first scene: splash, home, runner or result\n"
            "  --input FILE            play a script of timed input events\n"
-           "  --record FILE           write the live input as such a script\n"
+           "  --record FILE           write the session as a run file (docs/run-file.md)\n"
+           "  --verify FILE           replay a run file headless, saving nothing: exit 0 when it\n"
+           "                          holds, 1 with the first frame or claim that differs, 2 when it\n"
+           "                          does not read; --summary prints the replay's line\n"
+           "  --watch FILE            show a run file in the window, touching no totals or best;\n"
+           "                          Space pauses, Right and Left play faster and slower,\n"
+           "                          N steps one frame while paused\n"
            "  --screenshot F:FILE.png draw frame F into a PNG of the screen's size (repeatable)\n"
            "  --data-dir DIR          stored settings and local service data\n"
            "  --assets DIR            the assets folder\n"
@@ -111,6 +117,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.inputFile = value();
         else if (a == "--record")
             o.recordFile = value();
+        else if (a == "--verify")
+            o.verifyFile = value();
+        else if (a == "--watch")
+            o.watchFile = value();
         else if (a == "--inject-events")
             o.injectFile = value();
         else if (a == "--screenshot") {
@@ -156,6 +166,16 @@ Options parseOptions(const std::vector<std::string>& args) {
             throw UsageError("unknown option '" + a + "'");
     }
     if (o.soak && o.frames < 0) throw UsageError("--soak needs --frames N");
+    // A run file holds its own seed, first scene and input.
+    for (const auto& [option, given] :
+         {std::pair{"--verify", !o.verifyFile.empty()}, {"--watch", !o.watchFile.empty()}})
+        if (given && (!o.inputFile.empty() || !o.recordFile.empty() || o.seedGiven || !o.start.empty() || o.autoplay ||
+                      o.frames >= 0 || (!o.screenshots.empty() && !o.verifyFile.empty()) ||
+                      (!o.verifyFile.empty() && !o.watchFile.empty())))
+            throw UsageError(std::string(option) +
+                             " plays the run file as it was: no --input, --record, --seed, --start, --autoplay, "
+                             "--frames or second run file");
+    if (o.headless && !o.watchFile.empty()) throw UsageError("--watch needs the window, not --headless");
     if (o.headless && !o.injectFile.empty()) throw UsageError("--inject-events needs the window, not --headless");
     return o;
 }

@@ -17,7 +17,9 @@ struct Options {
     long long frames = -1;  // -1: until the game ends (or the window closes)
     std::string start;      // splash, home, runner, result; empty: as the launch does
     std::string inputFile;
-    std::string recordFile;
+    std::string recordFile;  // the session written as a run file
+    std::string verifyFile;  // a run file played headless and checked, nothing else
+    std::string watchFile;   // a run file shown in the window
     std::string injectFile;  // hidden, for tests: device events for the window's event queue
     std::vector<Screenshot> screenshots;
     std::string dataDir;

@@ -28,15 +28,22 @@ public:
     void finishSteps(bool keepTime = false);
     // Lets go of all the time due (nothing more will step).
     void letGo() { pending_ = 0; }
+    // Play goes at `rate` times real time from the next reading on (a watched run played
+    // faster or slower; 0 stands still), the cap of steps between drawings growing with it.
+    void setRate(double rate) { rate_ = rate; }
+    // One step's time more, due at once (a frame stepped while a watched run stands still).
+    void addStep() { pending_ += kStep; }
 
     // Seconds until `steps` more steps are due (0 or less when they are).
     double secondsUntil(int steps = 1) const { return steps * kStep - pending_; }
 
 private:
+    int cap() const;
     bool started_ = false;
     double last_ = 0;
     double pending_ = 0;  // seconds not yet stepped
     int steps_ = 0;       // taken since the last finishSteps()
+    double rate_ = 1;
 };
 
 }  // namespace shell

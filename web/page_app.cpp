@@ -1,5 +1,6 @@
 #include "page_app.h"
 
+#include "Gameplay.h"
 #include "SceneTable.h"
 #include "engine/assets.h"
 #include "engine/director.h"
@@ -10,6 +11,7 @@
 #include "run_seed.h"
 #include "screen_output.h"
 #include "services/android_log.h"
+#include "services/overlays.h"
 #include "summary.h"
 
 namespace web {
@@ -21,18 +23,38 @@ shell::Options pageOptions(const std::vector<std::string>& args) {
     const shell::Options plain;
     if (o.headless || !o.inputFile.empty() || !o.recordFile.empty() || !o.injectFile.empty() ||
         !o.screenshots.empty() || !o.dataDir.empty() || !o.assetsDir.empty() || o.renderer != plain.renderer ||
-        o.summary || o.soak || o.fairness || o.help)
-        throw shell::UsageError("the page takes seed, start, frames, autoplay, screen, log and no-ads");
+        o.summary || o.soak || o.fairness || o.help || !o.verifyFile.empty())
+        throw shell::UsageError("the page takes seed, start, frames, autoplay, screen, log, no-ads and watch");
     return o;
+}
+
+std::optional<runs::RunFile> watchedRun(shell::Options& options, std::vector<engine::ScriptedInput>& events) {
+    if (options.watchFile.empty()) return std::nullopt;
+    try {
+        return runs::prepareWatch(options, events);
+    } catch (const runs::RunFileError& e) {
+        throw shell::UsageError(std::string("cannot watch ") + e.what());
+    }
 }
 }  // namespace
 
 PageApp::PageApp(const std::vector<std::string>& args, const std::string& assetsDir, const std::string& dataDir,
                  shell::PlatformActions actions)
-    : options_(pageOptions(args)), activity_(options_, std::move(actions)) {
+    : options_(pageOptions(args)),
+      watched_(watchedRun(options_, watchedEvents_)),
+      activity_(options_, std::move(actions)),
+      feed_(watchedEvents_) {
     engine::Log::instance().setEcho(options_.log);
     services::setAndroidLogEcho(options_.log);
     engine::Assets::setRoot(assetsDir);
+    if (watched_) {
+        // The bot's touches are among the run's events; its run is a demo until the take-over.
+        if (watched_->botPlayed) {
+            Gameplay::demo = true;
+            services::showNotice(Gameplay::kDemoNotice);
+        }
+        return;  // the run's seed, ads and totals (in memory) are set
+    }
     engine::UserDefault::setDataDir(dataDir);
     shell::seedTheRun(options_);
     engine::log("seed: %llu (seed=%llu in the address plays this run again)", options_.seed, options_.seed);
@@ -51,6 +73,8 @@ void PageApp::launch(int width, int height) {
     width_ = screen.width;
     height_ = screen.height;
     activity_.launch({static_cast<float>(width_), static_cast<float>(height_)});
+    if (!watched_)
+        recording_.emplace(feed_, options_, engine::Size{static_cast<float>(width_), static_cast<float>(height_)});
 }
 
 void PageApp::resize(int width, int height) {
@@ -69,7 +93,10 @@ bool PageApp::finished() const {
 }
 
 bool PageApp::step() {
-    if (outputLost_ || finished() || !feed_.runFrame()) return false;
+    if (outputLost_ || finished()) return false;
+    if (watched_ && watched_->takeoverFrame == engine::Director::getInstance()->getTotalFrames() + 1)
+        Gameplay::player_takes_over();
+    if (!feed_.runFrame()) return false;
     ++ran_;
     return true;
 }
@@ -146,6 +173,7 @@ void PageApp::touch(engine::InputEvent::Kind kind, int id, float x, float y) {
                     : kind == engine::InputEvent::Kind::Move ? pause_.move(shell::Pause::Source::Finger, id)
                                                              : pause_.release(shell::Pause::Source::Finger, id)))
         return;
+    if (watched_) return;  // a watched run plays its own input
     engine::InputEvent e;
     e.kind = kind;
     e.id = id;
@@ -169,6 +197,7 @@ void PageApp::key(shell::Key key, bool down, bool altHeld) {
     if (usedByPause(down ? pause_.press(shell::Pause::Source::Key, id, key == shell::Key::P)
                          : pause_.release(shell::Pause::Source::Key, id)))
         return;
+    if (watched_) return;
     if (shell::isBackKey(key)) {
         if (!down) {
             engine::InputEvent e;

@@ -13,6 +13,10 @@
 // --screenshot; or by another output the page hands over (WebGL, web/webgl_output.h). A paused
 // game shows its last frame under the pause notice. A frame like the one shown costs the
 // output nothing, and tick() then says nothing new was drawn.
+//
+// Runs: the page keeps its best run as best.run in its data folder, as the desktop does. With
+// watch=FILE (a file the page's script put into the page's file system) it shows that run
+// instead, taking no touch or key of the player's but P, and touching none of the totals.
 
 #include <memory>
 #include <optional>
@@ -28,6 +32,8 @@
 #include "options.h"
 #include "pausing.h"
 #include "picture_output.h"
+#include "runs/run_file.h"
+#include "runs/session_recording.h"
 #include "step_pacer.h"
 
 namespace web {
@@ -101,6 +107,8 @@ private:
     bool usedByPause(bool used);
 
     shell::Options options_;
+    std::vector<engine::ScriptedInput> watchedEvents_;
+    std::optional<runs::RunFile> watched_;  // the run shown (watch=FILE)
     shell::Activity activity_;
     shell::Pause pause_{activity_};
     shell::InputFeed feed_;
@@ -112,6 +120,7 @@ private:
     std::unique_ptr<shell::ScreenOutput> other_;  // the output handed over, if any
     shell::ScreenOutput* output_ = &picture_;
     bool outputLost_ = false;
+    std::optional<runs::SessionRecording> recording_;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
     bool mustDraw_ = false;   // the pause notice came or went: the next tick draws

@@ -143,6 +143,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
 
     // Callers hold the mutex.
     void load() {
+        if (file.empty()) return;  // kept in memory
         const engine::FileRead read = engine::readWholeFile(file.string(), kMaxFileSize);
         if (read.status == engine::FileReadStatus::Missing) return;  // no file yet: nothing unlocked
         if (read.status == engine::FileReadStatus::Failed) {
@@ -225,6 +226,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
         std::lock_guard<std::mutex> lock(saveMutex);
         if (snap.number <= savedNumber) return;
         savedNumber = snap.number;
+        if (file.empty()) return;
         if (std::string why = engine::replaceWholeFile(file.string(), snap.text); !why.empty())
             __android_log_print(ANDROID_LOG_WARN, kTag, "%s", why.c_str());
     }
@@ -414,7 +416,7 @@ void setAchievementProgress(std::function<std::optional<AchievementProgress>(con
 }
 
 LocalBackend::LocalBackend(std::string dataDir, std::string playerName) : screen_(std::make_shared<Screen>()) {
-    screen_->file = std::filesystem::path(dataDir) / kFileName;
+    if (!dataDir.empty()) screen_->file = std::filesystem::path(dataDir) / kFileName;
     screen_->playerName = std::move(playerName);
     {
         std::lock_guard<std::mutex> lock(screen_->mutex);

@@ -16,7 +16,6 @@
 #include "engine/sprite_frame.h"
 #include "engine/texture.h"
 #include "engine/tmx_map.h"
-#include "engine/worker_threads.h"
 
 using namespace engine;
 
@@ -166,16 +165,19 @@ TEST_F(AssetsTest, ChunkMapsHaveTheTenGroupsWithObjectsNamedOneToN) {
     }
 }
 
-TEST_F(AssetsTest, ParticleFontsAndSoundsLoad) {
+TEST_F(AssetsTest, ParticleAndFontsLoad) {
     ParticleSystemQuad* sparkle = ParticleSystemQuad::create("particle.plist");
     ASSERT_NE(sparkle, nullptr);
     for (const char* font : {"MidCaseBlackLine.ttf", "arial.ttf"}) {
         Label* label = Label::createWithTTF("1234", font, 30);
         EXPECT_GT(label->getContentSize().width, 30) << font;
     }
-    // SDL's audio device, even the dummy one, runs a thread of its own.
-    if (!backgroundThreadsEnabled())
-        GTEST_SKIP() << "the sounds are played by the page's Web Audio in a build without threads";
+}
+
+// SDL's audio device, even the dummy one, runs a thread of its own: not in a build without
+// threads (the web build), whose sounds the page's Web Audio plays.
+#if !defined(KAVAROO_NO_THREADS)
+TEST_F(AssetsTest, SoundsLoad) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
@@ -201,3 +203,4 @@ TEST_F(AssetsTest, ParticleFontsAndSoundsLoad) {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+#endif

@@ -34,10 +34,11 @@ Gameplay* runningGame() {
 TEST(Autoplay, RecordedTouchesReplayToTheSameSummary) {
     TempDir played, replayed;
     const std::string rec = played / "bot.txt";
-    RunResult bot =
-        run(played, "--headless --start runner --autoplay --frames 2400 --seed 3 --summary --record '" + rec + "'");
+    RunResult bot = run(played, "--headless --start runner --autoplay --frames 2400 --seed 3 --summary --record '" +
+                                    (played / "bot.run") + "'");
     ASSERT_EQ(bot.exitCode, 0) << bot.err;
-    const std::string script = readFile(rec);
+    const std::string script = recordedEvents(played / "bot.run");
+    writeFile(rec, script);
     EXPECT_GE(count(script, " down 203 "), 5) << "the bot jumps at the chunk's hazards and gaps\n" << script;
     // The pedal is held, let go only to stand while a stick grows at each bridge.
     EXPECT_EQ(count(script, " down 202 "), 1 + count(script, " down 205 ")) << script;

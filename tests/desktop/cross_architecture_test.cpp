@@ -2,6 +2,7 @@
 // (under its emulator in a cross build) and a reference program built for this machine
 // (KAVAROO_REFERENCE_PROGRAM; ./test.sh --arm64 gives the amd64 one) play the same runs
 // headless, and every screenshot matches pixel for pixel and every summary line byte for byte.
+// A build given no reference program has nothing to compare with and holds no such test.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/texture.h"
 #include "program_runner.h"
 
+#if defined(KAVAROO_REFERENCE_PROGRAM)
 namespace {
 
 struct CrossRun {
@@ -50,9 +52,6 @@ class CrossArchitecture : public ::testing::TestWithParam<CrossRun> {};
 
 TEST_P(CrossArchitecture, SameScreenshotsAndSummary) {
     const std::string reference = KAVAROO_REFERENCE_PROGRAM;
-    if (reference.empty())
-        GTEST_SKIP() << "no reference program to compare with: ./test.sh --arm64 compares the arm64 build with the "
-                        "amd64 one";
     const CrossRun& run = GetParam();
     std::string args = "--headless --summary " + run.args;
     for (int f : run.frames) args += " --screenshot " + std::to_string(f) + ":shot" + std::to_string(f) + ".png";
@@ -83,4 +82,28 @@ INSTANTIATE_TEST_SUITE_P(
         CrossRun{"Seed99Tall", "--seed 99 --autoplay --frames 3000 --screen 1080x1350", {700, 2000, 3000}}),
     [](const ::testing::TestParamInfo<CrossRun>& info) { return std::string(info.param.name); });
 
+// A run file recorded by one build holds on the other, with the same verdict line: the
+// player's demo run, and the soak's bot, which dies and replays, on a wide screen.
+TEST(CrossArchitectureRunFile, ARunRecordedOnOneBuildHoldsOnTheOther) {
+    const std::string reference = KAVAROO_REFERENCE_PROGRAM;
+    if (reference.empty()) GTEST_SKIP() << "no reference program to compare with";
+    for (const std::string& args : {"--seed 7 --frames 900" + kDemo,
+                                    std::string("--soak --seed 5 --frames 12000 --start runner --screen 2400x1080")}) {
+        const desktoptest::TempDir here("cross-this"), there("cross-reference");
+        const std::string mine = here / "run.run", theirs = there / "run.run";
+        ASSERT_EQ(desktoptest::run(here, "--headless --record '" + mine + "' " + args).exitCode, 0) << args;
+        ASSERT_EQ(desktoptest::runCommand(there, "'" + reference + "'", "--headless --record '" + theirs + "' " + args)
+                      .exitCode,
+                  0)
+            << args;
+        const desktoptest::RunResult mineThere =
+            desktoptest::runCommand(there, "'" + reference + "'", "--verify '" + mine + "' --summary");
+        const desktoptest::RunResult theirsHere = desktoptest::run(here, "--verify '" + theirs + "' --summary");
+        EXPECT_EQ(mineThere.exitCode, 0) << args << ": " << mineThere.err;
+        EXPECT_EQ(theirsHere.exitCode, 0) << args << ": " << theirsHere.err;
+        EXPECT_EQ(desktoptest::summaryOf(mineThere), desktoptest::summaryOf(theirsHere)) << args;
+    }
+}
+
 }  // namespace
+#endif

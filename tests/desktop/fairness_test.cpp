@@ -15,20 +15,15 @@
 #include "engine/assets.h"
 #include "program_runner.h"
 
-namespace {
 // Fairness plays each obstacle a few dozen times: far too slow under the sanitizers, which
-// the soak and the crossings cover.
-bool sanitized() {
+// the soak and the crossings cover. A sanitized build holds none of those tests.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
+#define FAIRNESS_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return true;
+#define FAIRNESS_SANITIZED 1
 #endif
 #endif
-    return false;
-}
-}  // namespace
 
 // Each chunk as every chunk of a run: the bot plays it from its start to the water.
 class Crossing : public ::testing::TestWithParam<int> {};
@@ -49,10 +44,10 @@ TEST_P(Crossing, TheBotReachesTheWaterWithoutADeath) {
 
 INSTANTIATE_TEST_SUITE_P(Chunks, Crossing, ::testing::Values(1, 2, 3, 4));
 
+#if !defined(FAIRNESS_SANITIZED)
 class ChunkFairness : public ::testing::TestWithParam<int> {};
 
 TEST_P(ChunkFairness, EveryObstacleLeavesAWindow) {
-    if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
     const std::string map = std::string(KAVAROO_ASSETS_DIR) + "/platform" + std::to_string(GetParam()) + ".tmx";
     const desktoptest::TempDir work("fairness-chunk");
     // Under an emulator (the arm64 run) each obstacle is tried only until its window is wide
@@ -73,6 +68,7 @@ TEST_P(ChunkFairness, EveryObstacleLeavesAWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chunks, ChunkFairness, ::testing::Values(1, 2, 3, 4));
+#endif
 
 // The opening's rule on measured windows: only the first three count, each needs 12 frames.
 TEST(Fairness, AnOpeningChunkNeedsTwelveFramesAtEachOfItsFirstThreeObstacles) {
@@ -107,9 +103,9 @@ TEST(Fairness, AnOpeningChunkNeedsTwelveFramesAtEachOfItsFirstThreeObstacles) {
     }
 }
 
+#if !defined(FAIRNESS_SANITIZED)
 // With either search: a window too narrow to be fair is searched to its ends.
 TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
-    if (sanitized()) GTEST_SKIP() << "too slow under the sanitizers";
     for (const bot::WindowSearch search : {bot::WindowSearch::Whole, bot::WindowSearch::UntilFair}) {
         SCOPED_TRACE(search == bot::WindowSearch::Whole ? "whole windows" : "until fair");
         const desktoptest::TempDir work("fairness-frame-perfect");
@@ -128,6 +124,7 @@ TEST(Fairness, ANearFramePerfectJumpFailsTheCheck) {
         EXPECT_NE(table.find("UNFAIR"), std::string::npos) << table;
     }
 }
+#endif
 
 // A map or folder that does not load ends the check with an error naming the player's file
 // (not the copy the runs read), and the work folder goes with it.

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/input_script.h"
+#include "runs/run_file.h"
 #include "temp_dir.h"
 
 namespace desktoptest {
@@ -29,6 +31,14 @@ inline std::string readFile(const std::filesystem::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The events of a run file (--record), one input-script line each, as --input reads them.
+inline std::string recordedEvents(const std::filesystem::path& runFile) {
+    std::string text;
+    for (const engine::ScriptedInput& e : runs::loadRunFile(runFile.string()).events)
+        text += engine::formatInputLine(e) + "\n";
+    return text;
 }
 
 inline void writeFile(const std::filesystem::path& p, const std::string& text) {

@@ -416,13 +416,15 @@ TEST(Program, RecordingAHeadlessRunWritesTheEventsItDelivered) {
     TempDir dir;
     writeFile(dir / "in.txt",
               "# a tap, then the pedal\n1 down 0 640 400\n2 up 0 640 400\n50 down 0 1100 100\n80 key 6\n");
-    RunResult r = run(dir, "--headless --start runner --frames 100 --input in.txt --record rec.txt --summary");
+    RunResult r = run(dir, "--headless --start runner --frames 100 --input in.txt --record rec.run --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string rec = readFile(dir / "rec.txt");
+    const std::string rec = recordedEvents(dir / "rec.run");
     for (const char* line : {"1 down 0 640 400\n", "2 up 0 640 400\n", "50 down 0 1100 100\n", "80 key 6\n"})
         EXPECT_NE(rec.find(line), std::string::npos) << line << " in\n" << rec;
+    writeFile(dir / "rec.txt", rec);
     RunResult replay = run(dir, "--headless --start runner --frames 100 --input rec.txt --summary");
     EXPECT_EQ(summaryOf(replay), summaryOf(r));
+    EXPECT_EQ(run(dir, "--verify rec.run").exitCode, 0);
 }
 
 TEST(Program, ScreenshotsAreWrittenForTheirFrames) {

@@ -65,9 +65,10 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
               "260 pad axis lefty 20000\n280 pad axis lefty 0\n300 pad axis righttrigger 0\n"
               "310 finger down 1 1100 100\n380 finger up 1 1100 100\n");
     RunResult live =
-        windowed("--start runner --frames 400 --summary --seed 3 --inject-events events.txt --record rec.txt");
+        windowed("--start runner --frames 400 --summary --seed 3 --inject-events events.txt --record rec.run");
     ASSERT_EQ(live.exitCode, 0) << live.err;
-    const std::string rec = readFile(dir / "rec.txt");
+    const std::string rec = recordedEvents(dir / "rec.run");
+    writeFile(dir / "rec.txt", rec);
     for (const char* event :
          {" down 101 1100 100", " down 102 100 68", " down 103 270 68", " up 103 270 68", " down 1 1100 100"})
         EXPECT_NE(rec.find(event), std::string::npos) << event << " in\n" << rec;
@@ -77,16 +78,42 @@ TEST_F(WindowTest, RecordingReplaysToTheSameRun) {
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(summaryOf(replay), summaryOf(live));
     EXPECT_EQ(summaryOf(live).find("\"miles\":0,"), std::string::npos) << "the held pedal ran: " << summaryOf(live);
+    // The window's run file, checked headless, holds as it is.
+    RunResult verified = run(fresh, "--verify '" + (dir / "rec.run") + "'");
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+}
+
+// A run watched in the window plays as it was played, eight times as fast here, takes no
+// input of the player's and leaves the data folder as it was.
+TEST_F(WindowTest, AWatchedRunPlaysAsItWasAndTouchesNothing) {
+    writeFile(dir / "die.txt", "1 down 9 640 400\n2 up 9 640 400\n50 down 0 1100 100\n");
+    TempDir played;
+    RunResult live = run(played, "--headless --start runner --seed 7 --frames 900 --summary --input '" +
+                                     (dir / "die.txt") + "' --record '" + (dir / "die.run") + "'");
+    ASSERT_EQ(live.exitCode, 0) << live.err;
+    // Faster three times over, a tap that must not reach the game, and Escape once the last
+    // frame stays (injected events count the window's steps, whatever the speed).
+    writeFile(dir / "events.txt",
+              "1 key down Right\n2 key down Right\n3 key down Right\n10 mouse down 640 400\n11 mouse up 640 400\n"
+              "902 key down Escape\n");
+    RunResult watched = windowed("--watch die.run --summary --inject-events events.txt");
+    ASSERT_EQ(watched.exitCode, 0) << watched.err;
+    auto played_ = [](const std::string& line) {
+        return std::regex_replace(line, std::regex(R"re(,"(sound|signed_in|saved)":[a-z0-9]+)re"), "");
+    };
+    EXPECT_EQ(played_(summaryOf(watched)), played_(summaryOf(live)));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "settings.txt")) << "no totals written";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "best.run")) << "no best kept";
 }
 
 TEST_F(WindowTest, BackgroundStopsTheFramesUntilTheWindowComesBack) {
     // Minimised from step 30 to step 90: the key at step 120 reaches the game some 60 frames
     // earlier than its step.
     writeFile(dir / "events.txt", "30 window minimized\n90 window restored\n120 key up Escape\n");
-    RunResult r = windowed("--frames 300 --inject-events events.txt --record rec.txt --summary");
+    RunResult r = windowed("--frames 300 --inject-events events.txt --record rec.run --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::smatch m;
-    const std::string rec = readFile(dir / "rec.txt");
+    const std::string rec = recordedEvents(dir / "rec.run");
     ASSERT_TRUE(std::regex_search(rec, m, std::regex(R"((\d+) key 6)"))) << rec;
     EXPECT_LT(std::stoi(m[1]), 120 - 40);
     EXPECT_GE(std::stoi(m[1]), 120 - 70);
@@ -105,9 +132,9 @@ class WindowPause : public WindowTest, public ::testing::WithParamInterface<Paus
 TEST_P(WindowPause, StopsTheFramesUntilAKeyOrTapResumes) {
     const PauseCase& c = GetParam();
     writeFile(dir / "events.txt", "30 " + c.pauseLine + "\n" + c.resumeLines + "200 key up Escape\n");
-    RunResult r = windowed("--frames 400 --start runner --inject-events events.txt --record rec.txt --summary");
+    RunResult r = windowed("--frames 400 --start runner --inject-events events.txt --record rec.run --summary");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string rec = readFile(dir / "rec.txt");
+    const std::string rec = recordedEvents(dir / "rec.run");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(rec, m, std::regex(R"((\d+) key 6)"))) << rec;
     EXPECT_GE(std::stoi(m[1]), 200 - 130) << rec;
@@ -191,7 +218,7 @@ TEST_F(WindowTest, TheScreenOptionSetsTheShapeAndTheScreenshotSize) {
 TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
     writeFile(dir / "events.txt", "5 key down Alt+Return\n6 key up Alt+Return\n40 key down F11\n41 key up F11\n");
     RunResult r = windowed(
-        "--frames 80 --log --inject-events events.txt --record rec.txt --screenshot 30:full.png "
+        "--frames 80 --log --inject-events events.txt --record rec.run --screenshot 30:full.png "
         "--screenshot 75:back.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     engine::Image full = engine::Image::loadFile(dir / "full.png");
@@ -201,7 +228,7 @@ TEST_F(WindowTest, AltEnterAndF11SwitchFullScreen) {
     EXPECT_NE(r.err.find("output 1280 x 1024 pixels, screen 1280 x 1024 at (0, 0)"), std::string::npos) << r.err;
     EXPECT_EQ(back.width, 1280);
     EXPECT_EQ(back.height, 720);
-    EXPECT_EQ(readFile(dir / "rec.txt").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";
+    EXPECT_EQ(recordedEvents(dir / "rec.run").find(" 104 "), std::string::npos) << "Alt+Enter is not the bridge button";
 }
 
 // The result screen's keys press its buttons; the runner's jump and bridge keys press none.

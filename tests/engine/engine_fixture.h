@@ -2,9 +2,11 @@
 // A clean director for every test, frames of exactly 1/60 s, and in-memory pictures so that
 // tests need no files.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/assets.h"
@@ -17,14 +19,16 @@
 
 namespace enginetest {
 
-// What the asset error that f throws says, or "no error".
-inline std::string assetErrorOf(const std::function<void()>& f) {
+// What the asset error that f throws says, or nothing when f throws none: no message can pass
+// for "no error". Checked with EXPECT_THAT(assetErrorOf(...), Optional(HasSubstr("...")))
+// (using ::testing::Optional and ::testing::HasSubstr), or against std::nullopt.
+inline std::optional<std::string> assetErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const engine::AssetError& e) {
         return e.what();
     }
-    return "no error";
+    return std::nullopt;
 }
 
 class EngineTest : public ::testing::Test {

@@ -9,7 +9,8 @@
 //     KAVAROO_PRINT_DIGEST=1 build/tests/game/kavaroo_game_tests --gtest_filter='GoldenRun*'
 // which prints the table of new values ready to paste over kGolden below; check that the
 // first frame that changes is one where your change should show, and commit the table with
-// the change.
+// the change. Then bump runs::kRulesVersion (runs/include/runs/run_file.h) and list the new
+// version in kRules, as GoldenRules says: run files recorded before no longer replay.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include "engine/input_script.h"
 #include "engine/state_digest.h"
 #include "runner_fixture.h"
+#include "runs/run_digest.h"
+#include "runs/run_file.h"
 
 using namespace engine;
 using gametest::RunnerTest;
@@ -57,6 +60,33 @@ std::string digestNow() {
 }
 
 }  // namespace
+
+// The rules a run file is played under (runs::kRulesVersion): a change of what the game does
+// (the digests above) or of the assets that bear on play is a change of the rules, and a run
+// recorded under the old rules would no longer replay. Each rules version is listed with the
+// fingerprint of both; the newest must be this build's.
+struct Rules {
+    uint32_t version;
+    const char* fingerprint;
+};
+// clang-format off
+const Rules kRules[] = {
+    {1, "b78c33fee824b664"},
+    {2, "5cf5143d7ac8cd5b"},
+};
+// clang-format on
+
+TEST(GoldenRules, AChangeOfTheGameBumpsTheRulesVersion) {
+    StateDigest fingerprint;
+    fingerprint.addText(runs::playAssetsDigest(KAVAROO_ASSETS_DIR));
+    for (const Golden& g : kGolden) fingerprint.addText(g.digest);
+    const Rules& newest = kRules[std::size(kRules) - 1];
+    EXPECT_EQ(runs::kRulesVersion, newest.version) << "the newest rules listed are this build's";
+    EXPECT_EQ(fingerprint.hex(), newest.fingerprint)
+        << "the golden digests or the assets changed: run files of rules version " << newest.version
+        << " no longer replay. Bump runs::kRulesVersion to " << newest.version + 1 << " and list {"
+        << newest.version + 1 << ", \"" << fingerprint.hex() << "\"} here.";
+}
 
 class GoldenRunTest : public RunnerTest {
 protected:

@@ -10,6 +10,7 @@
 
 #include "Gameplay.h"
 #include "Homepage.h"
+#include "bot/fairness.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -73,22 +74,14 @@ protected:
         SetUp();
     }
 
-    // Every chunk the runner builds from now on is the fixture map `name` (in fixtures/):
-    // an assets folder of links to the real assets, with the map in place of the four chunks.
+    // Every chunk the runner builds from now on is the fixture map `name` (in fixtures/), in
+    // the fairness check's folders: links to the real assets, with the map in place of the
+    // four chunks.
     void useFixtureMap(const std::string& name) {
-        namespace fs = std::filesystem;
-        const fs::path assets = dataDir / "assets";
-        fs::create_directories(assets);
-        for (const auto& entry : fs::directory_iterator(KAVAROO_ASSETS_DIR)) {
-            const fs::path link = assets / entry.path().filename();
-            if (!fs::exists(link)) fs::create_directory_symlink(entry.path(), link);
-        }
-        for (int chunk = 1; chunk <= 4; ++chunk) {
-            const fs::path map = assets / ("platform" + std::to_string(chunk) + ".tmx");
-            fs::remove(map);
-            fs::copy_file(fs::path(KAVAROO_SOURCE_DIR) / "tests/game/fixtures" / name, map);
-        }
-        engine::Assets::setRoot(assets.string());
+        const bot::ChunkFolders folders = bot::prepareChunkFolders(
+            KAVAROO_ASSETS_DIR, std::string(KAVAROO_SOURCE_DIR) + "/tests/game/fixtures/" + name,
+            (dataDir / "chunks").string());
+        engine::Assets::setRoot(folders.assets);
         ownAssets = true;
     }
 

@@ -59,10 +59,9 @@ TEST_F(AndroidLogTest, CapacityDropsTheOldestLines) {
     EXPECT_EQ(lines[1].text, "3");
 }
 
+// Not in the web build: under node the standard error of the program cannot be captured.
+#if !defined(__EMSCRIPTEN__)
 TEST_F(AndroidLogTest, EchoWritesLogcatStyleLinesToStandardError) {
-#if defined(__EMSCRIPTEN__)
-    GTEST_SKIP() << "under node the standard error of the program cannot be captured";
-#endif
     services::setAndroidLogEcho(true);
     ::testing::internal::CaptureStderr();
     __android_log_print(ANDROID_LOG_INFO, "TeapotNativeActivity", "Created");
@@ -70,5 +69,6 @@ TEST_F(AndroidLogTest, EchoWritesLogcatStyleLinesToStandardError) {
     __android_log_print(ANDROID_LOG_INFO, "TeapotNativeActivity", "not echoed");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "I/TeapotNativeActivity: Created\n");
 }
+#endif
 
 }  // namespace

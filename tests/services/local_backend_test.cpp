@@ -44,6 +44,24 @@ TEST(LocalBackendTest, UnlocksAndBestScoresSurviveARestart) {
     EXPECT_EQ(third.bestScore(LEADERBOARD_MILES), 4000u);
 }
 
+// A replay's backend: what it is told stays in memory, and no file is written anywhere.
+TEST(LocalBackendTest, WithoutAFolderItKeepsEverythingInMemory) {
+    TempDir dir;
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    {
+        LocalBackend memory("");
+        memory.unlockAchievement(ACH_MILES_200);
+        memory.submitScore(LEADERBOARD_MILES, 250);
+        EXPECT_TRUE(memory.isUnlocked(ACH_MILES_200));
+        EXPECT_EQ(memory.bestScore(LEADERBOARD_MILES), 250u);
+        EXPECT_EQ(memory.filePath(), "");
+    }
+    std::filesystem::current_path(was);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(LocalBackend("").bestScore(LEADERBOARD_MILES), std::nullopt) << "nothing kept from one to the next";
+}
+
 // What the screens list: the best runs with the days they were run (kept in the file, which
 // older versions wrote without days), and the achievements as the game names them, each with
 // its progress where the screen knows it.

@@ -7,7 +7,6 @@
 
 #include "engine/director.h"
 #include "engine/scene.h"
-#include "engine/worker_threads.h"
 #include "recording_canvas.h"
 #include "services/overlays.h"
 
@@ -84,8 +83,9 @@ TEST_F(NoticeTest, ANewOneReplacesTheOneShowingWithItsOwnThreeSeconds) {
     EXPECT_EQ(services::currentNotice(), "");
 }
 
+// Not in a build without threads (the web build), which has no service thread.
+#if !defined(KAVAROO_NO_THREADS)
 TEST_F(NoticeTest, AskedOnAServiceThreadItShowsFromTheNextFrameAndTakesNoTouch) {
-    if (!engine::backgroundThreadsEnabled()) GTEST_SKIP() << "a build without threads has no service thread";
     std::thread service([] { services::showNotice("THIRD"); });
     service.join();
     frames(1);
@@ -93,5 +93,6 @@ TEST_F(NoticeTest, AskedOnAServiceThreadItShowsFromTheNextFrameAndTakesNoTouch) 
     EXPECT_FALSE(services::handleServiceOverlayTouch({640, 122}));
     EXPECT_FALSE(services::serviceOverlayCoversScreen());
 }
+#endif
 
 }  // namespace

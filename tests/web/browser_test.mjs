@@ -249,7 +249,18 @@ describe('the page', () => {
   }
 
   test('a tap on play, the intro tap and a held pedal run; the run ends on the result screen', async () => {
-    const { ctx, page, errors } = await openPage('?seed=7', { viewport: { width: 915, height: 412 }, scale: 2, touch: true });
+    // The Web Share API as a phone has it, sharing files: what the page hands it is kept.
+    const setup = () => {
+      window.shared = [];
+      navigator.canShare = (data) => true;
+      navigator.share = (data) => {
+        window.shared.push({ text: data.text, files: (data.files || []).map((f) => [f.name, f.size]) });
+        return Promise.resolve();
+      };
+    };
+    const { ctx, page, errors } = await openPage('?seed=7', {
+      viewport: { width: 915, height: 412 }, scale: 2, touch: true, setup,
+    });
     await waitForScene(page, 'Homepage');
     // The home menu takes touches once its fade-in is over.
     await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);
@@ -288,7 +299,51 @@ describe('the page', () => {
     // Held on, the hero runs into the first obstacle: the run ends on the result screen.
     await waitForScene(page, 'resultscreen', 60000);
     await finger('touchEnd', []);
+
+    // The run beat the best: the page keeps it as its best run. Loaded again, the home menu's
+    // share button sends that run with the text.
+    await page.evaluate(() => window.kavaroo.stored());
     assert.deepEqual(errors, []);
+    await page.close();
+    const home = await openPage('?start=home', { context: ctx, setup });
+    await waitForScene(home.page, 'Homepage');
+    await waitForFrames(home.page, (await home.page.evaluate(() => window.kavaroo.frame())) + 60);
+    const shareButton = await home.page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [640, 140]);
+    await home.page.touchscreen.tap(shareButton.x, shareButton.y);
+    await waitUntil(home.page, 'the share', () => window.shared.length > 0, null, 5000);
+    const [sent] = await home.page.evaluate(() => window.shared);
+    assert.equal(sent.files.length, 1, 'the best run goes with the text');
+    assert.equal(sent.files[0][0], 'kavaroo-best.run');
+    assert.ok(sent.files[0][1] > 20, `a run file: ${sent.files[0][1]} bytes`);
+    assert.deepEqual(home.errors, []);
+  });
+
+  test('watch= plays a run file of the site as it was played, taking none of the player\'s touches', async () => {
+    // Recorded by the native program: the pedal held from the intro into the first hazard.
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-run-'));
+    try {
+      fs.writeFileSync(path.join(work, 'die.txt'), '1 down 9 640 400\n2 up 9 640 400\n50 down 0 1100 100\n');
+      const recorded = path.join(work, 'die.run');
+      const live = JSON.parse(runNative(['--start', 'runner', '--seed', '7', '--frames', '600',
+        '--input', path.join(work, 'die.txt'), '--record', recorded]));
+      const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+      await ctx.route('**/runs/die.run', (route) => route.fulfill({ body: fs.readFileSync(recorded) }));
+      const { page, errors } = await openPage('?watch=runs/die.run', { context: ctx });
+      await page.mouse.click(1100, 620);  // the player's tap on the jump button: not the run's
+      await waitForEnd(page);
+      const s = await summary(page);
+      assert.deepEqual([s.frames, s.scene, s.miles, s.gifts, s.rabbits, s.best],
+        [live.frames, live.scene, live.miles, live.gifts, live.rabbits, live.best]);
+      assert.deepEqual(errors, []);
+      await page.close();
+      // The page's own totals are as they were: none, and no best.
+      const again = await openPage('?frames=1', { context: ctx });
+      await waitForEnd(again.page);
+      const own = await summary(again.page);
+      assert.deepEqual([own.best, own.gifts], [0, 0]);
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
   });
 
   test('a hidden tab runs no frames and its run comes back paused; the back gesture is the back key', async () => {
@@ -550,13 +605,15 @@ async function storedTotals(ctx) {
   return s;
 }
 
+// These are about what the page keeps, not how it draws: the software renderer draws them, so
+// that a run of many pages does not lean on the browser's emulated graphics chip.
 describe('nothing lost on the page', () => {
   for (const { query, said } of [
-    { query: '?seed=7%0A--start%0Ahome', said: /the address's seed holds a line break/ },
-    { query: '?seed=7&data-dir=/tmp', said: /takes seed, start, frames, autoplay, screen, log, no-ads .*not 'data-dir'/ },
-    { query: '?assets=x', said: /not 'assets'/ },
-    { query: '?inject-events=x', said: /not 'inject-events'/ },
-    { query: '?autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
+    { query: '?renderer=software&seed=7%0A--start%0Ahome', said: /the address's seed holds a line break/ },
+    { query: '?renderer=software&seed=7&data-dir=/tmp', said: /takes seed, start, frames, autoplay, screen, log, no-ads, watch .*not 'data-dir'/ },
+    { query: '?renderer=software&assets=x', said: /not 'assets'/ },
+    { query: '?renderer=software&inject-events=x', said: /not 'inject-events'/ },
+    { query: '?renderer=software&autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
   ]) {
     test(`the address ${query} is refused, in words, and nothing runs`, async () => {
       const { page } = await openPage(query, { started: false });
@@ -567,7 +624,7 @@ describe('nothing lost on the page', () => {
   }
 
   test('?frames=0 is ready at once, with no frame run', async () => {
-    const { page } = await openPage('?seed=7&start=runner&frames=0', { started: false });
+    const { page } = await openPage('?renderer=software&seed=7&start=runner&frames=0', { started: false });
     await page.evaluate(() => Promise.race([window.kavaroo.ready,
       new Promise((resolve, reject) => setTimeout(() => reject(new Error('not ready in 10 s')), 10000))]));
     assert.deepEqual(await page.evaluate(() => [window.kavaroo.finished(), window.kavaroo.frame()]), [true, 0]);
@@ -586,14 +643,14 @@ describe('nothing lost on the page', () => {
       const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
       const bytes = fs.readFileSync(path.join(pageDir, file));
       await ctx.route(`**/${file}`, (route) => route.fulfill({ contentType: 'application/octet-stream', ...answer(bytes) }));
-      const { page } = await openPage('?seed=7', { context: ctx, started: false });
+      const { page } = await openPage('?renderer=software&seed=7', { context: ctx, started: false });
       await waitForMessage(page, said);
       assert.match(await messageOf(page), /^Kavaroo stopped: .*tap to try again/);
     });
   }
 
   test('without IndexedDB the game plays, says so and keeps nothing', async () => {
-    const { page, errors } = await openPage('?seed=7&start=runner', {
+    const { page, errors } = await openPage('?renderer=software&seed=7&start=runner', {
       setup: () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }),
     });
     assert.match(await messageOf(page), /keeps no data for Kavaroo here: the game plays, but keeps nothing/);
@@ -605,7 +662,7 @@ describe('nothing lost on the page', () => {
 
   test('a storage quota cut to 1 byte: not saved, said and retried; with the quota back, every berry is kept', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const cdp = await ctx.newCDPSession(page);
     const origin = new URL(base).origin;
     await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
@@ -623,7 +680,7 @@ describe('nothing lost on the page', () => {
 
   test('the site\'s storage cleared after a run: the page writes its totals again at once', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const played = await playARun(page);
     assert.equal(await storedWithin(page, 10000), 'stored');
     const cdp = await ctx.newCDPSession(page);
@@ -634,8 +691,12 @@ describe('nothing lost on the page', () => {
     const rewritten = () => page.evaluate(async () => {
       if (!(await indexedDB.databases()).some((d) => d.name === 'kavaroo')) return false;
       return new Promise((resolve) => {
+        // A look waits behind the page's own open while the page makes the database again: it
+        // gives up after a second and looks again, so that only the page's writing is timed.
+        setTimeout(() => resolve(false), 1000);
         const open = indexedDB.open('kavaroo');
         open.onerror = () => resolve(false);
+        open.onblocked = () => resolve(false);
         open.onsuccess = () => {
           const db = open.result;
           if (!db.objectStoreNames.contains('folder')) {
@@ -661,7 +722,7 @@ describe('nothing lost on the page', () => {
 
   test('totals an earlier page kept (the file system\'s own IndexedDB copy) are read once, and kept', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const played = await playARun(page);
     assert.equal(await storedWithin(page, 10000), 'stored');
     const files = await page.evaluate(() => new Promise((resolve, reject) => {
@@ -700,11 +761,11 @@ describe('nothing lost on the page', () => {
 
   test('two tabs: the second offers to play there, the first writes and stops, and the totals only grow', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
-    const { page: a } = await openPage('?seed=3&start=runner', { context: ctx });
+    const { page: a } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
     const first = await playARun(a);
     assert.ok(first.gifts > 0, `tab A's run: ${JSON.stringify(first)}`);
 
-    const { page: b } = await openPage('?seed=2&start=runner', { context: ctx, started: false });
+    const { page: b } = await openPage('?renderer=software&seed=2&start=runner', { context: ctx, started: false });
     await waitForMessage(b, /Kavaroo is open in another tab\. Tap here to play here/);
     assert.equal(await b.evaluate(() => window.kavaroo.frame()), 0, 'the second tab runs nothing meanwhile');
     await b.click('#message');
@@ -748,7 +809,7 @@ describe('nothing lost on the page', () => {
         return release;
       };
       const ctx = await newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'allow' });
-      const { page } = await openPage('?start=home', { context: ctx, at: own.url });
+      const { page } = await openPage('?renderer=software&start=home', { context: ctx, at: own.url });
       // Loads until the page runs `release` whole: served by its worker, its mark, a first
       // frame and no failure said.
       const arrives = async (release, mark, what) => {
@@ -804,7 +865,7 @@ describe('nothing lost on the page', () => {
       await page.close();
       const fresh = await ctx.newPage();
       await ctx.setOffline(true);
-      await fresh.goto(own.url + '?seed=9&start=runner&frames=30');
+      await fresh.goto(own.url + '?renderer=software&seed=9&start=runner&frames=30');
       await waitForEnd(fresh);
       assert.equal((await summary(fresh)).frames, 30);
       assert.equal(await fresh.evaluate(() => document.querySelector('meta[name=release-mark]').content), 'r4');

@@ -28,6 +28,11 @@ bool& flushWaits() {
     return waits;
 }
 
+bool& memoryOnly() {
+    static bool memory = false;
+    return memory;
+}
+
 std::string& dataDirectory() {
     static std::string dir = ".";
     return dir;
@@ -172,7 +177,20 @@ void UserDefault::setFlushWaits(bool waits) {
 
 void UserDefault::setDataDir(const std::string& dir) {
     dataDirectory() = dir;  // the writer of the old folder's file keeps its own path
+    memoryOnly() = false;
     getInstance()->reload();
+}
+
+void UserDefault::useMemory(std::map<std::string, int> values) {
+    UserDefault* store = getInstance();
+    store->reload();  // the writes of the folder's file are done first
+    memoryOnly() = true;
+    store->values_ = std::move(values);
+    store->loaded_ = true;
+}
+
+bool UserDefault::inMemory() {
+    return memoryOnly();
 }
 
 UserDefault::UserDefault() = default;
@@ -205,7 +223,7 @@ void UserDefault::reload() {
 }
 
 void UserDefault::load() {
-    if (loaded_) return;
+    if (loaded_ || memoryOnly()) return;
     loaded_ = true;
     damaged_ = false;
     damagedKept_ = false;
@@ -246,6 +264,7 @@ bool UserDefault::setIntegerForKey(const std::string& key, int value) {
 }
 
 void UserDefault::flush() {
+    if (memoryOnly()) return;
     load();
     if (damaged_ && !damagedKept_ && !keepDamagedFile()) return;  // the values wait in memory
     std::string text;

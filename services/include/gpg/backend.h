@@ -77,7 +77,8 @@ public:
 
     // Reads `dataDir`/playgames.txt and puts its screens into the overlays. A missing file is
     // empty; so is a damaged one (a line that does not read), which is renamed to
-    // playgames.txt.damaged with one warning in the Android log.
+    // playgames.txt.damaged with one warning in the Android log. An empty `dataDir` keeps
+    // everything in memory (a replay of a run, which saves nothing).
     explicit LocalBackend(std::string dataDir, std::string playerName = "Player");
     ~LocalBackend() override;
 

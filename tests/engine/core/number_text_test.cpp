@@ -174,10 +174,9 @@ TEST(NumberText, WritesTheSameOnEveryBuild) {
 
 // Where the standard library converts floating-point numbers itself, the portable path must
 // give its very results, over numbers of every size and the awkward ones near powers of two.
+// Only where the standard library has a floating-point <charconv> to compare with.
+#if ENGINE_HAS_FLOAT_CHARCONV
 TEST(NumberText, PortablePathEqualsTheStandardLibrary) {
-#if !ENGINE_HAS_FLOAT_CHARCONV
-    GTEST_SKIP() << "this standard library has no floating-point <charconv> to compare with";
-#else
     std::mt19937_64 random(17);
     std::vector<double> values;
     for (int e = -1074; e <= 1023; e += 3) {
@@ -212,7 +211,7 @@ TEST(NumberText, PortablePathEqualsTheStandardLibrary) {
         if (!same) ++differ, ADD_FAILURE() << "reading '" << text << "'";
         if (differ > 10) break;
     }
-#endif
 }
+#endif
 
 }  // namespace

@@ -84,10 +84,9 @@ TEST(Random, RangeDrawsOnlyRejectTheBiasedProducts) {
 
 // Where the standard library is the one the desktop has always been built with, its distribution
 // gives the very numbers ours does, so the seeds of runs played before keep their levels.
+// Only with the standard library the earlier desktop builds had.
+#if defined(__GLIBCXX__)
 TEST(Random, DesktopSeedsKeepTheirLevels) {
-#ifndef __GLIBCXX__
-    GTEST_SKIP() << "the earlier builds' standard library is not this one";
-#else
     std::mt19937_64 ranges(3);
     for (uint64_t seed : {0u, 1u, 7u, 11u, 5489u}) {
         std::mt19937_64 theirs(seed);
@@ -101,7 +100,7 @@ TEST(Random, DesktopSeedsKeepTheirLevels) {
                 << "seed " << seed << ", draw " << i << " in [" << min << ", " << max << "]";
         }
     }
-#endif
 }
+#endif
 
 }  // namespace

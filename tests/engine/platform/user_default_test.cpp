@@ -60,6 +60,28 @@ TEST_F(UserDefaultTest, MissingFileReadsDefaultsAndWrittenValuesSurviveARestart)
     EXPECT_TRUE(Log::instance().lines().empty());
 }
 
+// A replay's store: it starts from the values given, keeps what is set, and never touches the
+// folder's file, until a folder is set again.
+TEST_F(UserDefaultTest, AStoreInMemoryReadsItsValuesAndWritesNoFile) {
+    write("cheerys=5\n");
+    UserDefault* s = UserDefault::getInstance();
+    UserDefault::useMemory({{"cheerys", 12}, {"sound", 1}});
+    EXPECT_TRUE(UserDefault::inMemory());
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 12) << "the values given, not the folder's file";
+    EXPECT_EQ(s->getIntegerForKey("sound", 0), 1);
+    s->setIntegerForKey("cheerys", 13);
+    s->flush();
+    EXPECT_TRUE(s->waitForWrites());
+    EXPECT_TRUE(s->writeProblem().empty());
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 13);
+    EXPECT_EQ(read(), "cheerys=5\n") << "the file is as it was";
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{UserDefault::kFileName});
+
+    UserDefault::setDataDir(dir.string());
+    EXPECT_FALSE(UserDefault::inMemory());
+    EXPECT_EQ(s->getIntegerForKey("cheerys", 0), 5) << "the folder's file again";
+}
+
 TEST_F(UserDefaultTest, WrittenFileEndsWithItsChecksumLine) {
     UserDefault* s = UserDefault::getInstance();
     s->setIntegerForKey("cheerys", 34);
@@ -217,6 +239,8 @@ TEST_F(UserDefaultTest, FlushThenLoadGivesTheSameValues) {
     }
 }
 
+// Not in the web build, which starts no programs (strace) and mounts nothing.
+#if !defined(__EMSCRIPTEN__)
 // The flush seen from outside: the temporary file is synced before the rename and the folder
 // after it, or a power cut could leave an empty settings file.
 TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
@@ -232,8 +256,9 @@ TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     // /proc/PID/exe seen from outside is the emulator), started again as it was.
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string emulator = KAVAROO_EMULATOR;
+    // LeakSanitizer cannot run under ptrace: the traced copy leaves the leak check to this run.
     const std::string command =
-        "KAVAROO_TRACED_FLUSH=1 strace -f -qq -o " + trace.string() +
+        "KAVAROO_TRACED_FLUSH=1 ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -o " + trace.string() +
         " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,close " + (emulator.empty() ? "" : emulator + " ") +
         "'" + self + "' --gtest_filter=" + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
         "." + ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null 2>&1";
@@ -258,6 +283,8 @@ TEST_F(UserDefaultTest, FlushSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
 }
+
+#endif
 
 TEST_F(UserDefaultTest, UnwritableFolderReportsFailure) {
     UserDefault::setDataDir("/proc/no-such-dir/settings");
@@ -356,6 +383,7 @@ TEST_F(UserDefaultTest, AFileLargerThanALoadTakesIsNeverWritten) {
     EXPECT_EQ(s->getIntegerForKey(longKey, 0), 45);
 }
 
+#if !defined(__EMSCRIPTEN__)
 // A full disk: the old file stays whole, the player reads DISK FULL, and once space is freed
 // the writer writes the newest values by itself, without another flush. Needs a tiny file
 // system of its own (root and tmpfs); skips without them.
@@ -409,3 +437,4 @@ TEST_F(FullDiskTest, TheOldFileStaysWholeAndTheWriterTriesAgainWhenSpaceIsFreed)
     EXPECT_EQ(s->writeProblem(), "");
     EXPECT_EQ(wholeFile(disk / UserDefault::kFileName).rfind("cheerys=11\n#end ", 0), 0u);
 }
+#endif

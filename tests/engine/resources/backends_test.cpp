@@ -15,6 +15,9 @@ using namespace engine;
 
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Optional;
+
 // A BMP of 2 x 1 pixels, 24 bits, rows bottom-up in BGR: red, then blue.
 std::vector<unsigned char> twoPixelBmp() {
     return {'B',  'M',  62,  0,   0,    0,    0, 0, 0, 0, 54, 0, 0, 0,                                 // file header
@@ -54,8 +57,8 @@ TEST(PictureBackendTest, OnlyTiffJpegAndBmpGoToTheDecoderTheProgramSet) {
 
     const PictureDecoder installed = setPictureDecoder(nullptr);
     EXPECT_NE(installed, nullptr);
-    const std::string e = enginetest::assetErrorOf([] { Image::decode(twoPixelBmp(), "two.bmp"); });
-    EXPECT_NE(e.find("two.bmp: BMP pictures need a decoder"), std::string::npos) << e;
+    EXPECT_THAT(enginetest::assetErrorOf([] { Image::decode(twoPixelBmp(), "two.bmp"); }),
+                Optional(HasSubstr("two.bmp: BMP pictures need a decoder")));
     EXPECT_EQ(Image::decode(onePixelPng(), "one.png").pixel(0, 0), (Color4B{10, 20, 30, 255}));
 
     setPictureDecoder(&recordingDecoder);
@@ -136,7 +139,7 @@ TEST_F(FontBackendTest, LabelsAreLaidOutAndPaintedByTheFontRendererSet) {
 
     std::unique_ptr<FontRenderer> none = setFontRenderer(nullptr);
     EXPECT_EQ(facesOpen, 0);
-    const std::string e = enginetest::assetErrorOf([&] { Label::createWithTTF("x", font, 72); });
-    EXPECT_NE(e.find("fonts/DejaVuSans.ttf: no font renderer"), std::string::npos) << e;
+    EXPECT_THAT(enginetest::assetErrorOf([&] { Label::createWithTTF("x", font, 72); }),
+                Optional(HasSubstr("fonts/DejaVuSans.ttf: no font renderer")));
     setFontRenderer(std::move(none));
 }

@@ -6,10 +6,16 @@
 
 #include "engine/assets.h"
 #include "engine/texture.h"
+#include "engine_fixture.h"
 
 using namespace engine;
 
 namespace {
+
+using enginetest::assetErrorOf;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Optional;
 
 std::vector<uint8_t> bytes(const std::string& s) {
     return {s.begin(), s.end()};
@@ -35,15 +41,6 @@ std::vector<uint8_t> zstdCompress(const std::vector<uint8_t>& in) {
     return out;
 }
 
-std::string errorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const AssetError& e) {
-        return e.what();
-    }
-    return "";
-}
-
 TEST(DecodeTest, Base64) {
     struct Case {
         const char* text;
@@ -58,7 +55,8 @@ TEST(DecodeTest, Base64) {
         if (c.decoded) {
             EXPECT_EQ(decode::base64(c.text, "f"), bytes(c.decoded));
         } else {
-            EXPECT_NE(errorOf([&] { decode::base64(c.text, "f.tmx"); }).find("f.tmx: bad base64"), std::string::npos);
+            EXPECT_THAT(assetErrorOf([&] { decode::base64(c.text, "f.tmx"); }),
+                        Optional(HasSubstr("f.tmx: bad base64")));
         }
     }
 }
@@ -82,19 +80,21 @@ TEST(DecodeTest, CompressedStreams) {
         EXPECT_EQ(c.fn(c.packed, data.size(), "m.tmx", 1 << 20), data);
         EXPECT_EQ(c.fn(c.packed, 0, "m.tmx", 1 << 20), data) << "size not known in advance";
         std::string name = c.name;
-        EXPECT_NE(errorOf([&] { c.fn(c.packed, data.size() + 4, "m.tmx", 1 << 20); }).find("wrong decompressed size"),
-                  std::string::npos);
-        EXPECT_NE(errorOf([&] { c.fn(c.packed, data.size() - 4, "m.tmx", 1 << 20); }).find("larger than"),
-                  std::string::npos);
-        EXPECT_NE(errorOf([&] { c.fn(c.packed, 0, "m.tmx", 100); }).find("larger than 100 bytes"), std::string::npos);
+        EXPECT_THAT(assetErrorOf([&] { c.fn(c.packed, data.size() + 4, "m.tmx", 1 << 20); }),
+                    Optional(HasSubstr("wrong decompressed size")));
+        EXPECT_THAT(assetErrorOf([&] { c.fn(c.packed, data.size() - 4, "m.tmx", 1 << 20); }),
+                    Optional(HasSubstr("larger than")));
+        EXPECT_THAT(assetErrorOf([&] { c.fn(c.packed, 0, "m.tmx", 100); }),
+                    Optional(HasSubstr("larger than 100 bytes")));
         std::vector<uint8_t> cut(c.packed.begin(), c.packed.begin() + static_cast<long>(c.packed.size() / 2));
-        EXPECT_NE(errorOf([&] { c.fn(cut, data.size(), "m.tmx", 1 << 20); }).find("m.tmx: " + name), std::string::npos);
+        EXPECT_THAT(assetErrorOf([&] { c.fn(cut, data.size(), "m.tmx", 1 << 20); }),
+                    Optional(HasSubstr("m.tmx: " + name)));
         std::vector<uint8_t> flipped = c.packed;
         flipped[flipped.size() / 2] ^= 0x55;
         flipped[3] ^= 0xff;
-        std::string e = errorOf([&] { c.fn(flipped, data.size(), "m.tmx", 1 << 20); });
-        EXPECT_NE(e.find("m.tmx: " + name), std::string::npos) << e;
-        EXPECT_NE(errorOf([&] { c.fn({}, data.size(), "m.tmx", 1 << 20); }), "");
+        EXPECT_THAT(assetErrorOf([&] { c.fn(flipped, data.size(), "m.tmx", 1 << 20); }),
+                    Optional(HasSubstr("m.tmx: " + name)));
+        EXPECT_THAT(assetErrorOf([&] { c.fn({}, data.size(), "m.tmx", 1 << 20); }), Optional(HasSubstr("m.tmx: ")));
     }
     EXPECT_TRUE(decode::looksGzip(deflate(data, true)));
     EXPECT_FALSE(decode::looksGzip(deflate(data, false)));
@@ -200,8 +200,7 @@ TEST(DecodeTest, PicturesOverTheSizeLimitsAreRefusedBeforeDecoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string e = errorOf([&] { Image::decode(c.bytes, "hostile.png"); });
-        EXPECT_NE(e.find("hostile.png: "), std::string::npos) << e;
-        EXPECT_NE(e.find(c.error), std::string::npos) << e;
+        EXPECT_THAT(assetErrorOf([&] { Image::decode(c.bytes, "hostile.png"); }),
+                    Optional(AllOf(HasSubstr("hostile.png: "), HasSubstr(c.error))));
     }
 }

@@ -43,10 +43,9 @@ TEST(PngWriter, PicturesReadBackUnchanged) {
 
 // A program allowed fewer cores than the machine has (taskset, a container's share) writes
 // in as many bands, one a thread, as it may run at once, and the picture is the same.
+// Not in the web build, which has no cores to choose and no threads: one band.
+#if !defined(__EMSCRIPTEN__)
 TEST(PngWriter, BandsFollowTheCoresTheProgramMayUse) {
-#if defined(__EMSCRIPTEN__)
-    GTEST_SKIP() << "the web build has no cores to choose and no threads: one band";
-#else
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     std::vector<int> cpus;
@@ -70,8 +69,8 @@ TEST(PngWriter, BandsFollowTheCoresTheProgramMayUse) {
         EXPECT_EQ(Image::loadFile(dir / "shot.png").rgba, img.rgba);
         ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     }
-#endif
 }
+#endif
 
 TEST(PngWriter, UnwritableFileIsAnAssetError) {
     const Image img(2, 2, {1, 2, 3, 255});

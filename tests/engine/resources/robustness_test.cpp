@@ -75,12 +75,11 @@ protected:
     void damageAndLoad(const std::string& name, const std::function<void()>& load) {
         fs::path path = work_ / name;
         std::vector<unsigned char> good = readFile(path);
-        int errors = 0, loaded = 0;
+        int errors = 0;
         for (const auto& bad : damagedCopies(good)) {
             writeFile(path, bad);
             try {
                 load();
-                ++loaded;
             } catch (const AssetError& e) {
                 ++errors;
                 EXPECT_FALSE(std::string(e.what()).empty());
@@ -88,7 +87,6 @@ protected:
         }
         writeFile(path, good);
         EXPECT_GT(errors, 0) << name << ": a cut file must fail somewhere";
-        (void)loaded;
     }
 
     void loadMap(const std::string& map) {
@@ -132,6 +130,8 @@ protected:
             if (ext == ".tmx" || ext == ".tsx" || ext == ".tx" || ext == ".plist")
                 files.push_back(fs::relative(e.path(), work_).generic_string());
         }
+        // A tree that holds nothing to load would damage nothing and pass.
+        ASSERT_FALSE(files.empty()) << "no map, tileset, template or property list in " << tree;
         std::sort(files.begin(), files.end());
         for (const std::string& f : files) {
             SCOPED_TRACE(f);

@@ -1,6 +1,7 @@
 // Reading map files: layer encodings, limits, bad files, the shared sample maps.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@ using namespace engine;
 
 namespace {
 
+using enginetest::assetErrorOf;
 using enginetest::subst;
 using enginetest::TmxTest;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Optional;
 
 TEST_F(TmxTest, DocumentIsParsedOnceAndShared) {
     auto a = TmxDocument::load("small.tmx");
@@ -94,9 +99,9 @@ TEST_F(TmxTest, BadMapsGiveErrorsNamingFileAndReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> bytes(c.xml.begin(), c.xml.end());
-        std::string error = errorOf([&] { TmxDocument::parse(bytes, "inline.tmx"); });
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_NE(error.find(".t"), std::string::npos) << "names a file: " << error;
+        // It names the file.
+        EXPECT_THAT(assetErrorOf([&] { TmxDocument::parse(bytes, "inline.tmx"); }),
+                    Optional(AllOf(HasSubstr(c.reason), HasSubstr(".t"))));
     }
 }
 
@@ -142,11 +147,11 @@ TEST_F(TmxTest, SampleMapsLoadOrFailClearly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string error = errorOf([&] { TMXTiledMap::create(c.file); });
+        const std::optional<std::string> error = assetErrorOf([&] { TMXTiledMap::create(c.file); });
         if (*c.error) {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_THAT(error, Optional(HasSubstr(c.error)));
         } else {
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(error, std::nullopt);
         }
     }
 }

@@ -39,14 +39,6 @@ protected:
         if (!std::filesystem::is_directory(kTestdata)) GTEST_SKIP() << "shared test data not found at " << kTestdata;
         engine::Assets::setRoot(kTestdata);
     }
-    static std::string errorOf(const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const engine::AssetError& e) {
-            return e.what();
-        }
-        return "";
-    }
     std::string savedRoot_;
 };
 

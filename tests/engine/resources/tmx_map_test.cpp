@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ using namespace engine;
 
 namespace {
 
+using enginetest::assetErrorOf;
 using enginetest::TmxTest;
 using enginetest::zlibBase64;
+using ::testing::HasSubstr;
+using ::testing::Optional;
 
 TEST_F(TmxTest, MapIsANodeOfTheMapSizeWithItsLayersAsChildren) {
     TMXTiledMap* map = TMXTiledMap::create("small.tmx");
@@ -283,19 +287,19 @@ TEST_F(TmxTest, TilesetsWithTooManyLooksAreRefused) {
             "<layer name=\"l\"><data encoding=\"csv\">1</data></layer></map>";
         makeNode<TMXTiledMap>(TmxDocument::parse(std::vector<unsigned char>(xml.begin(), xml.end()), "looks.tmx"));
     };
-    EXPECT_NE(errorOf([&] {
-                  build(
-                      "<tileset firstgid=\"1\" name=\"dust\" tilewidth=\"1\" tileheight=\"1\"><image "
-                      "source=\"huge.png\"/></tileset>");
-              }).find("looks.tmx: tileset 'dust' cuts its image into 1049600 tiles (at most 1048576)"),
-              std::string::npos);
-    EXPECT_NE(errorOf([&] {
-                  build(
-                      "<tileset firstgid=\"1\" name=\"far\" tilewidth=\"1\" tileheight=\"1\"><tile id=\"0\"><image "
-                      "source=\"huge.png\"/></tile><tile id=\"268435454\"><image source=\"huge.png\"/></tile>"
-                      "</tileset>");
-              }).find("looks.tmx: tile 268435454 of tileset 'far' has an id above 1048575"),
-              std::string::npos);
+    EXPECT_THAT(assetErrorOf([&] {
+                    build(
+                        "<tileset firstgid=\"1\" name=\"dust\" tilewidth=\"1\" tileheight=\"1\"><image "
+                        "source=\"huge.png\"/></tileset>");
+                }),
+                Optional(HasSubstr("looks.tmx: tileset 'dust' cuts its image into 1049600 tiles (at most 1048576)")));
+    EXPECT_THAT(assetErrorOf([&] {
+                    build(
+                        "<tileset firstgid=\"1\" name=\"far\" tilewidth=\"1\" tileheight=\"1\"><tile id=\"0\"><image "
+                        "source=\"huge.png\"/></tile><tile id=\"268435454\"><image source=\"huge.png\"/></tile>"
+                        "</tileset>");
+                }),
+                Optional(HasSubstr("looks.tmx: tile 268435454 of tileset 'far' has an id above 1048575")));
 }
 
 TEST_F(TmxTest, ATileALayerShowsWithoutAPictureIsRefusedNamingTheFirstLayerThatShowsIt) {
@@ -327,27 +331,25 @@ TEST_F(TmxTest, ATileALayerShowsWithoutAPictureIsRefusedNamingTheFirstLayerThatS
                    row + "</data></layer>";
         xml += "</map>";
         SCOPED_TRACE(xml);
-        const std::string error = errorOf([&] {
+        const std::optional<std::string> error = assetErrorOf([&] {
             makeNode<TMXTiledMap>(TmxDocument::parse(std::vector<unsigned char>(xml.begin(), xml.end()), "tiles.tmx"));
         });
         if (c.error.empty())
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(error, std::nullopt);
         else
-            EXPECT_NE(error.find("tiles.tmx: " + c.error), std::string::npos) << error;
+            EXPECT_THAT(error, Optional(HasSubstr("tiles.tmx: " + c.error)));
     }
 }
 
 TEST_F(TmxTest, MissingTilesetImageAndEscapingPathAreRefused) {
-    EXPECT_NE(errorOf([] {
-                  TMXTiledMap::create("missing-image.tmx");
-              }).find("missing-image.tmx: image 'nothere.png' of tileset 'gone' cannot be loaded"),
-              std::string::npos);
-    EXPECT_NE(errorOf([] { TMXTiledMap::create("escape.tmx"); }).find("leaves the assets folder"), std::string::npos);
-    EXPECT_NE(errorOf([] {
-                  TMXTiledMap::create("bad-template.tmx");
-              }).find("bad-firstgid.tx: <tileset> attribute firstgid=\"one\" is not a number"),
-              std::string::npos);
-    EXPECT_NE(errorOf([] { TMXTiledMap::create("absent.tmx"); }).find("absent.tmx: file not found"), std::string::npos);
+    EXPECT_THAT(assetErrorOf([] { TMXTiledMap::create("missing-image.tmx"); }),
+                Optional(HasSubstr("missing-image.tmx: image 'nothere.png' of tileset 'gone' cannot be loaded")));
+    EXPECT_THAT(assetErrorOf([] { TMXTiledMap::create("escape.tmx"); }),
+                Optional(HasSubstr("leaves the assets folder")));
+    EXPECT_THAT(assetErrorOf([] { TMXTiledMap::create("bad-template.tmx"); }),
+                Optional(HasSubstr("bad-firstgid.tx: <tileset> attribute firstgid=\"one\" is not a number")));
+    EXPECT_THAT(assetErrorOf([] { TMXTiledMap::create("absent.tmx"); }),
+                Optional(HasSubstr("absent.tmx: file not found")));
 }
 
 }  // namespace

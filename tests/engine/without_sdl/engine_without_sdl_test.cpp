@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/actions.h"
@@ -18,6 +19,9 @@
 using namespace engine;
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Optional;
 
 class WithoutSdlTest : public enginetest::EngineTest {};
 
@@ -50,12 +54,13 @@ TEST_F(WithoutSdlTest, ScenesRunAndDrawAndPngPicturesLoad) {
 TEST_F(WithoutSdlTest, WhatNeedsABackendIsAnErrorThatSaysSo) {
     const std::vector<unsigned char> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
                                             0,   0,   0, 2, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
-    std::string e = enginetest::assetErrorOf([&] { Image::decode(bmp, "two.bmp"); });
-    EXPECT_NE(e.find("two.bmp: BMP pictures need a decoder"), std::string::npos) << e;
+    EXPECT_THAT(enginetest::assetErrorOf([&] { Image::decode(bmp, "two.bmp"); }),
+                Optional(HasSubstr("two.bmp: BMP pictures need a decoder")));
 
     const std::string saved = Assets::root();
     Assets::setRoot(std::string(KAVAROO_SOURCE_DIR) + "/tests/engine/fixtures");
-    e = enginetest::assetErrorOf([] { Label::createWithTTF("Miles", "fonts/DejaVuSans.ttf", 32); });
+    const std::optional<std::string> e =
+        enginetest::assetErrorOf([] { Label::createWithTTF("Miles", "fonts/DejaVuSans.ttf", 32); });
     Assets::setRoot(saved);
-    EXPECT_NE(e.find("fonts/DejaVuSans.ttf: no font renderer"), std::string::npos) << e;
+    EXPECT_THAT(e, Optional(HasSubstr("fonts/DejaVuSans.ttf: no font renderer")));
 }

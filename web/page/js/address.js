@@ -6,7 +6,7 @@
 // own choice (renderer.js): it goes to the game as no option.
 import { kOptions } from './generated/options.js';
 
-export const kPageOptions = ['seed', 'start', 'frames', 'autoplay', 'screen', 'log', 'no-ads'];
+export const kPageOptions = ['seed', 'start', 'frames', 'autoplay', 'screen', 'log', 'no-ads', 'watch'];
 
 export class AddressError extends Error {}
 

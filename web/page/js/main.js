@@ -44,6 +44,7 @@ import { start } from './start.js';
 import { Storage } from './storage.js';
 import { Tabs } from './tabs.js';
 import { Updates } from './updates.js';
+import { watchDroppedRuns } from './watching.js';
 
 const canvas = document.getElementById('screen');
 const build = chooseBuild();
@@ -60,6 +61,7 @@ const closed = new Closed(document.getElementById('closed'), document.getElement
 sound.onEffect = buzzFor;
 new Phone({ session, storage, sound, lifecycle, input });
 const updates = new Updates(session, storage);
+watchDroppedRuns();
 
 window.kavaroo = {
   ready: frames.firstFrame,

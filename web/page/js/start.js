@@ -6,6 +6,8 @@ import { commandLine, has } from './address.js';
 import { fetchChecked, loadScript } from './game_files.js';
 import * as message from './message.js';
 import * as renderer from './renderer.js';
+import { shareFilesOf } from './sharing.js';
+import { fetchWatchedRun } from './watching.js';
 
 const reload = () => location.reload();
 
@@ -25,6 +27,7 @@ export async function start(page) {
   });
   session.attach(module);
   sound.fs = module.FS;
+  shareFilesOf(module.FS);
 
   await tabs.claim(() => new Promise((resolve) => {
     message.show('Kavaroo is open in another tab. Tap here to play here (the other tab stops).', { tap: resolve });
@@ -53,6 +56,7 @@ export async function start(page) {
   const { w, h } = sizing.measure();
   const asked = renderer.asked(location.search);
   if (!asked.name) return session.fail(asked.why);
+  await fetchWatchedRun(args, module.FS);
   if (session.check(session.api.start(args.join('\n'), w, h) ? 0 : -1) < 0) return;
   frames.renderer = renderer.choose(session, asked.name);
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;

@@ -39,6 +39,11 @@ public:
     // read from the new one on next use.
     static void setDataDir(const std::string& dir);
     static const std::string& dataDir();
+    // The store holds `values` in memory and touches no file: reads see them, flushes keep
+    // them in memory and report no problem (a replay of a run, which must save nothing). The
+    // next setDataDir() goes back to the folder's file.
+    static void useMemory(std::map<std::string, int> values);
+    static bool inMemory();
     // Every flush waits until its write is done (or failed). For runs that must be the same
     // every time (headless): what the player is told of a failed write then depends on the
     // frame, never on when the writer thread got to run. Off by default.

@@ -1,0 +1,43 @@
+#pragma once
+// Records the session a program plays as a run file: set up before the first frame runs, it
+// takes what the replay will need (the seed, the first scene, the screen, the stored totals),
+// every event the feed delivers, and the scene's digest every kDigestEvery frames.
+
+#include <functional>
+#include <string>
+
+#include "engine/types.h"
+#include "input_feed.h"
+#include "options.h"
+#include "runs/run_file.h"
+
+namespace runs {
+
+class Recorder {
+public:
+    // Attaches to `feed` (which must outlive the recorder) before frame 1 runs; `options` are
+    // the program's (seed, first scene, ads), `screen` its screen in pixels.
+    Recorder(shell::InputFeed& feed, const shell::Options& options, engine::Size screen);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // The run from frame 1 to the frame that ran last, claiming the summary as it is now. Null
+    // frames (nothing ran yet) give a run of no frames, which cannot be written: check frames().
+    RunFile run() const;
+    uint64_t frames() const;
+    // Called after every frame that ran, once its digest is taken.
+    void setAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
+
+private:
+    shell::InputFeed& feed_;
+    RunFile run_;
+    std::function<void()> afterFrame_;
+};
+
+// The summary of the game as it is now (the --summary line's numbers).
+Summary currentSummary();
+// The stored totals as the data folder holds them now.
+StoredTotals currentTotals();
+
+}  // namespace runs
