@@ -1,6 +1,8 @@
 #include "page_app.h"
 
 #include "Gameplay.h"
+#include "SceneTable.h"
+#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/user_default.h"
 #include "engine/view.h"
@@ -210,6 +212,20 @@ void PageApp::setHidden(bool hidden) {
         pacer_.restart();             // the hidden time is not played afterwards
         mustDraw_ = pause_.paused();  // a paused game shows its notice again
     }
+}
+
+bool PageApp::inRun() const {
+    return !pause_.paused() && !pause_.hidden() && !finished() &&
+           screenClassName(engine::Director::getInstance()->getRunningScene()) == "Gameplay";
+}
+
+void PageApp::loseFocus() {
+    if (pause_.paused() || pause_.hidden()) return;
+    if (screenClassName(engine::Director::getInstance()->getRunningScene()) != "Gameplay") return;
+    pause_.pause();
+    wasPaused_ = true;
+    mustDraw_ = true;
+    pacer_.restart();
 }
 
 void PageApp::flushStorage() {

@@ -80,8 +80,14 @@ public:
 
     // The tab was hidden / shown again: the app goes to the background / comes back.
     void setHidden(bool hidden);
+    // The page lost the focus (another app over it, the app switcher): a run pauses, as the
+    // desktop's does, and shows paused when the player comes back; a menu goes on.
+    void loseFocus();
     // P pauses, as on the desktop (shell/pausing.h); the next key or touch resumes.
     bool paused() const { return pause_.paused(); }
+    // A run is playing on screen: the runner's scene, neither paused nor in the background (the
+    // page keeps the phone's screen awake meanwhile).
+    bool inRun() const;
     // The page goes away: the stored settings are written now.
     void flushStorage();
 

@@ -25,9 +25,10 @@
 #include "webgl_output.h"
 
 // clang-format off
-// Hands a text to the browser's share sheet; false where the browser has none.
+// Hands a text to the browser's share sheet (1), else with the page's address to the clipboard
+// (2); 0 where the browser has neither.
 EM_JS(int, kavaroo_js_share, (const char* title, const char* text), {
-    return Module.kavarooShare(UTF8ToString(title), UTF8ToString(text)) ? 1 : 0;
+    return Module.kavarooShare(UTF8ToString(title), UTF8ToString(text));
 });
 // clang-format on
 
@@ -58,13 +59,19 @@ int status(F&& f) {
     return guarded(std::forward<F>(f)) ? 1 : -1;
 }
 
+constexpr int kSharedToClipboard = 2;
+
 void share(const std::string& shareText) {
-    if (!kavaroo_js_share("Kavaroo", shareText.c_str())) services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
+    const int how = kavaroo_js_share("Kavaroo", shareText.c_str());
+    if (how == kSharedToClipboard)
+        services::showNotice("COPIED TO YOUR CLIPBOARD: KAVAROO AND ITS ADDRESS");
+    else if (how == 0)
+        services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
 }
 
+// A page has no store to rate it in: the button thanks the player.
 void rate() {
-    if (!kavaroo_js_share("Rate Kavaroo", "Kavaroo, the jungle runner: I rate it five stars!"))
-        services::showNotice("THANKS! RATE KAVAROO IN YOUR PHONE'S STORE");
+    services::showNotice("THANKS FOR PLAYING KAVAROO!");
 }
 
 engine::InputEvent::Kind touchKind(int kind) {
@@ -192,6 +199,16 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_hidden(int hidden) {
     return status([&] { app->setHidden(hidden != 0); });
 }
 
+// The page lost the focus: a run pauses.
+EMSCRIPTEN_KEEPALIVE int kavaroo_blur() {
+    return status([&] { app->loseFocus(); });
+}
+
+// 1 while a run plays on screen (the page keeps the screen awake), 0 otherwise.
+EMSCRIPTEN_KEEPALIVE int kavaroo_in_run() {
+    return app && app->inRun() ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int kavaroo_flush() {
     return status([&] { app->flushStorage(); });
 }
@@ -214,6 +231,12 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_finished() {
 
 EMSCRIPTEN_KEEPALIVE int kavaroo_paused() {
     return app && app->paused() ? 1 : 0;
+}
+
+// The notice showing over the game now (what a share or rate said); empty when none.
+EMSCRIPTEN_KEEPALIVE const char* kavaroo_notice() {
+    text = app ? services::currentNotice() : "";
+    return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kavaroo_summary() {

@@ -342,3 +342,35 @@ TEST(PageApp, ThePauseButtonPausesTheRunAndTheNextTapPlaysOn) {
     EXPECT_EQ(page.app.framesRun(), at + 30);
 }
 }  // namespace
+
+namespace {
+
+// The page lost the focus (the app switcher, a call): a run stops under the notice, drawn at
+// the next tick, and is no run in play until a key plays on; a menu goes on.
+TEST(PageApp, ALostFocusPausesARunUnderTheNoticeUntilAKeyPlaysOn) {
+    Page page({"--start", "runner"});
+    page.passIntro();
+    EXPECT_TRUE(page.app.inRun());
+    page.app.loseFocus();
+    EXPECT_TRUE(page.app.paused());
+    EXPECT_FALSE(page.app.inRun()) << "the screen may sleep while paused";
+    const unsigned long long at = page.app.framesRun();
+    EXPECT_TRUE(page.app.tick(1000.0)) << "the notice is drawn";
+    EXPECT_FALSE(page.app.tick(2000.0));
+    EXPECT_EQ(page.app.framesRun(), at);
+    page.app.key(shell::Key::Right, true, false);
+    page.app.key(shell::Key::Right, false, false);
+    EXPECT_FALSE(page.app.paused());
+    EXPECT_TRUE(page.app.inRun());
+}
+
+TEST(PageApp, ALostFocusLeavesTheHomeMenuGoingAndAMenuIsNoRun) {
+    Page page({"--start", "home"});
+    page.frames(2);
+    EXPECT_FALSE(page.app.inRun());
+    page.app.loseFocus();
+    EXPECT_FALSE(page.app.paused());
+    page.frames(1);
+}
+
+}  // namespace

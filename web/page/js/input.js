@@ -24,6 +24,8 @@ export class Input {
     this.sound = sound;
     this.resumingKeys = new Set();   // codes of keys outside the table that resumed the game
     this.backTrap = false;
+    this.entriesAtLoad = history.length;
+    this.onActivated = () => {};  // a touch or key of the player's (the landscape lock)
   }
 
   install() {
@@ -74,10 +76,13 @@ export class Input {
   }
 
   // A phone's back gesture: the page keeps one history entry of its own above the page, so the
-  // gesture comes back here as popstate; it is the back key, and the entry is put back.
+  // gesture comes back here as popstate; it is the back key, and the entry is put back (when
+  // the key closed the game, leave() takes both away).
   // Browsers let a page add such an entry only after the player touched it.
   userActivated() {
     this.sound.unlock();
+    this.sound.revive();
+    this.onActivated();
     if (!this.backTrap && history.pushState) {
       this.backTrap = true;
       history.pushState({ kavarooBack: true }, '');
@@ -87,14 +92,19 @@ export class Input {
   backGesture() {
     const session = this.session;
     if (!this.backTrap || !session.live) return;
+    history.pushState({ kavarooBack: true }, '');
     if (session.check(session.api.key(Key.Back, 1, 0)) < 0) return;
-    if (session.check(session.api.key(Key.Back, 0, 0)) < 0) return;
-    if (session.api.finished()) {
-      this.backTrap = false;
-      history.back();  // the game closed: the gesture leaves the page
-    } else {
-      history.pushState({ kavarooBack: true }, '');
-    }
+    session.check(session.api.key(Key.Back, 0, 0));
+  }
+
+  // The game closed: the page's own entry goes and the browser goes back, as its back would.
+  // False where nothing is behind the page (history.length counts the page's own entries).
+  leave() {
+    if (this.entriesAtLoad <= 1) return false;
+    const own = this.backTrap ? 1 : 0;
+    this.backTrap = false;
+    history.go(-1 - own);
+    return true;
   }
 }
 
@@ -108,11 +118,6 @@ function toggleFullScreen() {
     message.show('This browser has no full screen for pages.', { seconds: 4 });
     return;
   }
-  el.requestFullscreen({ navigationUI: 'hide' }).then(() => {
-    // A phone plays in landscape; browsers allow the lock only in full screen, and a desktop's
-    // browser, which has no orientation to lock, refuses it: no failure for the player.
-    if (screen.orientation && screen.orientation.lock) {
-      screen.orientation.lock('landscape').catch((e) => console.info('kavaroo: no landscape lock: ' + message.reason(e)));
-    }
-  }).catch((e) => message.show('Kavaroo cannot go full screen: ' + message.reason(e), { seconds: 4 }));
+  // In full screen the page locks landscape (turn.js).
+  el.requestFullscreen({ navigationUI: 'hide' }).catch((e) => message.show('Kavaroo cannot go full screen: ' + message.reason(e), { seconds: 4 }));
 }

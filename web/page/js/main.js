@@ -14,6 +14,7 @@
 //   kavaroo.toPage(x, y)  a point in design units to CSS pixels of the page
 //   kavaroo.sound()     the sound's state: {context: the audio context's state or 'none', music:
 //                       the music's file or null, effects: how many effects started so far}
+//   kavaroo.notice()    the notice the game shows now (what a share or rate said), or ''
 //   kavaroo.firstFrameMs  milliseconds from the start of the page's load to the first frame
 //   kavaroo.build       which game the page loaded: 'simd' or 'plain'
 //   kavaroo.renderer    what draws: 'webgl2', 'webgl1' or 'software' (renderer.js)
@@ -27,10 +28,13 @@
 //   kavaroo.release()   a promise of the name of the release the service worker serves, or null
 //   kavaroo.message()   what the line at the foot of the page says ('' when hidden)
 // The address takes the program's options by name (address.js).
+import { Closed } from './closed.js';
 import { FrameLoop } from './frame_loop.js';
+import { buzzFor } from './haptics.js';
 import { Input } from './input.js';
 import { Lifecycle } from './lifecycle.js';
 import * as message from './message.js';
+import { Phone } from './phone.js';
 import { Session } from './session.js';
 import { share } from './sharing.js';
 import { chooseBuild } from './simd.js';
@@ -49,8 +53,13 @@ const sound = new Sound();
 const storage = new Storage();
 const sizing = new Sizing(canvas);
 const frames = new FrameLoop(canvas, session, storage);
-new Input(canvas, session, sizing, sound).install();
-new Lifecycle(session, storage, sizing, frames).install();
+const input = new Input(canvas, session, sizing, sound);
+input.install();
+const lifecycle = new Lifecycle(session, storage, sizing, frames);
+lifecycle.install();
+const closed = new Closed(document.getElementById('closed'), document.getElementById('play-again'), () => input.leave());
+sound.onEffect = buzzFor;
+new Phone({ session, storage, sound, lifecycle, input });
 const updates = new Updates(session, storage);
 watchDroppedRuns();
 
@@ -72,9 +81,10 @@ window.kavaroo = {
   step: (n) => frames.step(n),
   toPage: (x, y) => sizing.toPage(session.api.designToCanvas(x, y, 0), session.api.designToCanvas(x, y, 1)),
   sound: () => sound.state(),
+  notice: () => session.notice(),
   release: () => updates.release(),
   message: () => message.text(),
 };
 
-start({ build, session, sound, share, storage, sizing, frames, tabs: new Tabs() }).catch((e) => session.fail(message.reason(e)));
+start({ build, session, sound, share, storage, sizing, frames, closed, tabs: new Tabs() }).catch((e) => session.fail(message.reason(e)));
 updates.register();

@@ -39,6 +39,10 @@ export class Session {
     return result;
   }
 
+  notice() {
+    return this.api ? this.text(this.api.notice()) : '';
+  }
+
   summary() {
     return this.api ? this.text(this.api.summary()) : '';
   }

@@ -30,8 +30,10 @@ export class Sizing {
   measure() {
     if (this.devicePixels) return this.devicePixels;
     const dpr = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(window.innerWidth * dpr));
-    const h = Math.max(1, Math.round(window.innerHeight * dpr));
+    // The canvas's own CSS size: the page less the safe area's insets.
+    const r = this.canvas.getBoundingClientRect();
+    const w = Math.max(1, Math.round((r.width || window.innerWidth) * dpr));
+    const h = Math.max(1, Math.round((r.height || window.innerHeight) * dpr));
     return { w, h };
   }
 

@@ -23,6 +23,7 @@ export class Sound {
     this.musicGain = null;
     this.volume = 1;
     this.fs = null;            // the game's file system, once it is loaded
+    this.onEffect = () => {};  // (path): an effect the game played (haptics.js)
   }
 
   ensureContext() {
@@ -34,6 +35,39 @@ export class Sound {
     this.musicGain.gain.value = this.volume;
     this.musicGain.connect(this.context.destination);
     return this.context;
+  }
+
+  // A phone call, the app switcher or another app's sound leaves the context "interrupted" or
+  // "suspended" (or closes it) with no word to the game: on the next touch, key, focus or
+  // return to the tab the sound is taken up again, and a context that will not resume is made
+  // anew (its buffers belong to it, so they are decoded again; the music starts over).
+  revive() {
+    if (!this.unlocked || this.paused || !this.context || this.context.state === 'running') return;
+    if (this.context.state === 'closed') {
+      this.remake();
+      return;
+    }
+    const c = this.context;
+    c.resume().then(() => {
+      if (c === this.context && c.state !== 'running' && !this.paused) this.remake();
+    }, () => {
+      if (c === this.context && !this.paused) this.remake();
+    });
+  }
+
+  remake() {
+    const old = this.context;
+    this.context = null;
+    this.buffers.clear();
+    this.effects.clear();
+    if (old && old.state !== 'closed') old.close().catch(() => {});
+    const c = this.ensureContext();
+    if (!c) return;
+    c.resume();
+    if (this.music) {
+      this.music.source = null;
+      this.startMusic();
+    }
   }
 
   unlock() {
@@ -56,6 +90,7 @@ export class Sound {
   }
 
   playEffect(path, loop, pitch, pan, gain) {
+    this.onEffect(path);
     // Before the first touch the browser plays nothing; an effect then would sound late.
     if (!this.unlocked || this.paused || this.context.state !== 'running') return 0;
     const id = this.nextId++;
@@ -126,7 +161,7 @@ export class Sound {
     this.paused = p;
     if (!this.context || !this.unlocked) return;
     if (p) this.context.suspend();
-    else this.context.resume();
+    else this.revive();
   }
 
   // What the tests read: the context's state or 'none', the music's file or null, and how

@@ -61,7 +61,7 @@ export async function start(page) {
   frames.renderer = renderer.choose(session, asked.name);
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   frames.onFinished = () => {
-    if (!has('frames')) message.show('Kavaroo closed. Tap to play again.', { tap: reload });
+    if (!has('frames')) page.closed.show();
   };
   frames.start();
 }
