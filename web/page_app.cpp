@@ -2,7 +2,6 @@
 
 #include "Gameplay.h"
 #include "SceneTable.h"
-#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/user_default.h"
 #include "engine/view.h"
