@@ -347,9 +347,11 @@ TEST_P(ApiTest, NoRunAnsweredRankedIsLostToAKillAndTheServerCarriesOn) {
     ASSERT_EQ(play(ada).status, 200);
 }
 
-TEST_P(ApiTest, TwoServersOnOneDatabaseRankRunsAlike) {
+// Several servers share a PostgreSQL, not an SQLite file: this case is PostgreSQL's alone.
+class SharedDatabaseTest : public ApiTest {};
+
+TEST_P(SharedDatabaseTest, TwoServersOnOneDatabaseRankRunsAlike) {
     start();
-    if (GetParam() == Backend::Sqlite) GTEST_SKIP() << "several servers share a PostgreSQL, not an SQLite file";
     ServerProcess second(db_->target());
     Client other(second.url());
     std::vector<Player> players;
@@ -372,5 +374,6 @@ TEST_P(ApiTest, TwoServersOnOneDatabaseRankRunsAlike) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ApiTest, testing::Values(Backend::Sqlite, Backend::Postgres),
                          servertest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, SharedDatabaseTest, testing::Values(Backend::Postgres), servertest::backendName);
 
 }  // namespace
