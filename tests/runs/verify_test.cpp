@@ -121,11 +121,10 @@ TEST_F(VerifyTest, ABotsRunHoldsAsTheBots) {
 }
 
 // A server's worker verifies one file after another: each replay starts from nothing of the
-// last, whatever it was.
+// last, whatever it was. WebAssembly has no processes to replay in (one replay a page or a node
+// run), so the web build has no such case.
+#ifndef __EMSCRIPTEN__
 TEST_F(VerifyTest, OneProcessVerifiesDifferentRunsOneAfterAnother) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "WebAssembly has no processes to replay in: one replay a page or a node run";
-#endif
     runs::HeadlessSession other;
     other.seed = 11;
     other.frames = 700;
@@ -141,3 +140,4 @@ TEST_F(VerifyTest, OneProcessVerifiesDifferentRunsOneAfterAnother) {
         EXPECT_EQ(v.replayed, runs::readRunFile(*run).claimed);
     }
 }
+#endif
