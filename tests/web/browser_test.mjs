@@ -688,7 +688,10 @@ describe('nothing lost on the page', () => {
     // Looked at twice a second, each look's connection closed (one left open would hold up the
     // page's), and only once the page made the database again (an open of our own would make
     // it, empty).
-    const rewritten = () => page.evaluate(async () => {
+    // A look that the browser does not answer within two seconds counts as not yet: clearing
+    // an origin's storage under a live page can hold its IndexedDB calls up for a while.
+    const rewritten = () => Promise.race([lookInPage().catch(() => false), new Promise((resolve) => setTimeout(() => resolve(false), 2000))]);
+    const lookInPage = () => page.evaluate(async () => {
       if (!(await indexedDB.databases()).some((d) => d.name === 'kavaroo')) return false;
       return new Promise((resolve) => {
         // A look waits behind the page's own open while the page makes the database again: it
