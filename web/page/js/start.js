@@ -60,8 +60,10 @@ export async function start(page) {
   if (session.check(session.api.start(args.join('\n'), w, h) ? 0 : -1) < 0) return;
   frames.renderer = renderer.choose(session, asked.name);
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
+  // The game closed: the closed screen, and the page goes back. A watched run that ends, or a
+  // run of so many frames, leaves its last picture on the page instead.
   frames.onFinished = () => {
-    if (!has('frames')) page.closed.show();
+    if (!has('frames') && !has('watch')) page.closed.show();
   };
   frames.start();
 }
