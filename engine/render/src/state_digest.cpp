@@ -55,8 +55,11 @@ void StateDigest::addNode(const Node& node, int depth) {
     addNumber(node.getTag());
     if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) addText(sprite->getPictureName());
     if (const auto* label = dynamic_cast<const Label*>(&node)) addText(label->getString());
-    addNumber(static_cast<int64_t>(node.getChildrenCount()));
-    for (const auto& child : node.getChildren()) addNode(*child, depth + 1);
+    int64_t digested = 0;
+    for (const auto& child : node.getChildren()) digested += child->isKeptOutOfDigest() ? 0 : 1;
+    addNumber(digested);
+    for (const auto& child : node.getChildren())
+        if (!child->isKeptOutOfDigest()) addNode(*child, depth + 1);
 }
 
 std::string StateDigest::hex() const {

@@ -75,6 +75,22 @@ TEST_F(StateDigestTest, SameTreeSameDigestAndEveryVisibleChangeShows) {
     }
 }
 
+// A node kept out (the platform's own, which a replay elsewhere lacks) leaves the digest as if
+// it were not there, subtree and all, wherever it stands among its siblings; kept in, it shows.
+TEST_F(StateDigestTest, ANodeKeptOutLeavesTheDigestAsWithoutIt) {
+    const std::string plain = digestOf(build().root);
+    for (bool first : {false, true}) {
+        Tree t = build();
+        Sprite* extra = Sprite::create(picture("a.png", 8, 8));
+        extra->addChild(Node::create());
+        extra->setKeptOutOfDigest(true);
+        t.root->addChild(extra, first ? 0 : 5);
+        EXPECT_EQ(digestOf(t.root), plain) << (first ? "drawn first" : "drawn last");
+        extra->setKeptOutOfDigest(false);
+        EXPECT_NE(digestOf(t.root), plain);
+    }
+}
+
 TEST_F(StateDigestTest, TextsAndNumbersCountWithTheirBoundaries) {
     auto digest = [](std::function<void(StateDigest&)> fill) {
         StateDigest d;

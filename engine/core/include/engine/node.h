@@ -69,6 +69,11 @@ public:
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
+    // A node the state digest (engine/state_digest.h) leaves out with its subtree: one that the
+    // platform adds from what it holds outside the game (a file of its own), which a replay of
+    // the same input elsewhere does not have. Such a node must change nothing else of the tree.
+    void setKeptOutOfDigest(bool kept) { keptOutOfDigest_ = kept; }
+    bool isKeptOutOfDigest() const { return keptOutOfDigest_; }
 
     // Tree.
     void addChild(Node* child, int localZ = 0);
@@ -152,6 +157,7 @@ private:
     uint8_t opacity_ = 255;
     Color3B color_;
     bool visible_ = true;
+    bool keptOutOfDigest_ = false;
     int localZ_ = 0;
     uint64_t arrival_ = 0;
     int tag_ = -1;

@@ -3,7 +3,8 @@
 // node, each parent before its children and children in drawing order, with its depth,
 // position, anchor, content size, scale, rotation, opacity, tint, visibility, z and tag, the
 // picture of a sprite and the text of a label, plus any numbers the caller adds (a game's
-// counters). Lengths and angles count to 1/1000 of a unit, so the digest does not hang on
+// counters); a node kept out of digests (Node::setKeptOutOfDigest) is left out with its
+// subtree. Lengths and angles count to 1/1000 of a unit, so the digest does not hang on
 // the last bit of a float.
 //
 // The same scripted run with the same seed gives the same digest; a change of behaviour that
