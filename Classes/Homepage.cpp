@@ -14,6 +14,7 @@ using namespace engine;
 
 int32_t Homepage::sound_flag = 0;
 UserDefault* Homepage::def = nullptr;
+std::function<bool()> Homepage::best_run_to_watch;
 
 namespace {
 // The sound button stands one unit further left once it has been toggled.
@@ -23,6 +24,8 @@ constexpr Vec2 kSoundButtonAfterToggle{319, 140};
 constexpr float kBackdropGround = 126;
 // The top left corner holds nothing a player taps: the sign-in item is at the top right.
 constexpr Vec2 kBestBarPosition{140, 660};
+// "Watch your best run": at the end of the row of small buttons, right of help, on the grass.
+constexpr Vec2 kWatchButtonPosition{1120, 140};
 }  // namespace
 
 void Homepage::play_click() {
@@ -77,6 +80,7 @@ bool Homepage::init() {
     sound_btn = add_button(sound_flag == 1 ? "off.png" : "on.png", kSoundButtonAtSetUp, &Homepage::sound_button);
     help_btn = add_button("help.png", {960, 140}, &Homepage::help_button);
     show_best();
+    show_watch_button();
 
     log("init");
     return true;
@@ -96,6 +100,18 @@ void Homepage::show_best() {
     const Size size = bar->getContentSize();
     best_label->setPosition(size.width / 1.8f, size.height / 2);
     bar->addChild(best_label, 3);
+}
+
+void Homepage::show_watch_button() {
+    if (!best_run_to_watch || !best_run_to_watch()) return;
+    watch_btn = add_button("watch.png", kWatchButtonPosition, &Homepage::watch_button);
+    watch_btn->setKeptOutOfDigest(true);
+}
+
+std::vector<Button*> Homepage::buttons() const {
+    std::vector<Button*> all{play_btn, sound_btn, leaderboard_btn, achievement_btn, share_btn, help_btn};
+    if (watch_btn) all.push_back(watch_btn);
+    return all;
 }
 
 void Homepage::play_button() {
@@ -118,6 +134,12 @@ void Homepage::share_button() {
     play_click();
     // What sharing offers is the activity's business; a missing method ends the action quietly.
     services::JniHelper::callStaticVoidMethod(services::kActivityClass, "callShare");
+}
+
+// The platform shows the run in place of the game and comes back to this menu at its end.
+void Homepage::watch_button() {
+    play_click();
+    services::JniHelper::callStaticVoidMethod(services::kActivityClass, "watchBestRun");
 }
 
 void Homepage::sound_button() {
@@ -145,7 +167,7 @@ void Homepage::help_button() {
     cross_btn->addClickEventListener([this](Button*) { cross_button(); });
 
     // Disabled, not hidden: the buttons still show under the help picture.
-    for (Button* b : {play_btn, sound_btn, leaderboard_btn, achievement_btn, share_btn, help_btn}) b->setEnabled(false);
+    for (Button* b : buttons()) b->setEnabled(false);
 }
 
 void Homepage::cross_button() {
@@ -156,7 +178,7 @@ void Homepage::cross_button() {
 void Homepage::close_help() {
     help_popup->removeFromParentAndCleanup(true);
     help_popup = nullptr;
-    for (Button* b : {play_btn, achievement_btn, leaderboard_btn, sound_btn, share_btn, help_btn}) b->setEnabled(true);
+    for (Button* b : buttons()) b->setEnabled(true);
 }
 
 void Homepage::onKeyReleased(KeyCode code, Event*) {

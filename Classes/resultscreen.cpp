@@ -57,7 +57,7 @@ Scene* resultscreen::createScene() {
 }
 
 void resultscreen::prefetch_pictures() {
-    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png"}, 1,
+    TextureCache::instance().prefetch({"resultbg.png", "refresh.png", "home.png", "rate.png", "share.png"}, 1,
                                       TextureCache::Need::Later);
 }
 
@@ -85,6 +85,7 @@ bool resultscreen::init() {
     make_button("refresh.png", kPlayAgainButtonPosition, &resultscreen::restart_button);
     make_button("home.png", kHomeButtonPosition, &resultscreen::Home_button);
     make_button("rate.png", kRateButtonPosition, &resultscreen::rate_button);
+    make_button("share.png", kShareButtonPosition, &resultscreen::share_button);
 
     addChild(make_text(kMilesCaption, 450), 3);
     Label* distance = make_text("0", 370);
@@ -179,6 +180,13 @@ void resultscreen::rate_button() {
         t.env->CallStaticVoidMethod(t.classID, t.methodID);
         t.env->DeleteLocalRef(t.classID);
     }
+}
+
+// What the platform does with the run is its business (a file beside a picture, a share sheet);
+// a missing method ends the action quietly.
+void resultscreen::share_button() {
+    Homepage::play_click();
+    services::JniHelper::callStaticVoidMethod(services::kActivityClass, "shareRun");
 }
 
 void resultscreen::onKeyReleased(KeyCode code, Event*) {

@@ -2,7 +2,8 @@
 // The screen after every finished run: "MILES" and the run's distance with the best distance
 // under it ("BEST 123", or "NEW BEST" for a run that beat it, which is stored), the reports of the
 // distance, rabbit and gift totals to Play Games (of what the player ran: none for a demo), an
-// interstitial, and the play-again, home and rate buttons. The back key plays again.
+// interstitial, and the play-again, home, rate and share buttons (share hands on the run just
+// played as a run file where the platform can). The back key plays again.
 //
 // The counters are read once, at set-up, from the runner's statics; the reports are sent
 // then too. Everything here runs on the main thread.
@@ -34,11 +35,13 @@ public:
     void restart_button();
     void Home_button();
     void rate_button();
+    void share_button();
 
     // The buttons' centres in design units (the desktop's keys press them there).
     static constexpr engine::Vec2 kPlayAgainButtonPosition{640, 220};
     static constexpr engine::Vec2 kHomeButtonPosition{440, 220};
     static constexpr engine::Vec2 kRateButtonPosition{840, 220};
+    static constexpr engine::Vec2 kShareButtonPosition{1040, 220};
 
     // Made at set-up and kept for the rest of the process (the ad service may still be
     // showing it after the screen has gone).

@@ -8,6 +8,7 @@
 #include "picture_output.h"
 #include "run.h"
 #include "runs/session_recording.h"
+#include "sharing.h"
 #include "soak_stats.h"
 
 namespace desktop {
@@ -56,6 +57,10 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
                 screen.show(*director->getOpenGLView(), [](engine::Canvas& c) { shell::drawScreen(c, false); });
                 shots.write(screen.picture(), s.file);
             }
+        writeAskedSharePicture([&](const shell::ScreenOutput::DrawScreen& draw) {
+            screen.show(*director->getOpenGLView(), draw);
+            return screen.picture();
+        });
         shots.report(announce);  // a shot that could not be written ends the run
     }
     shots.finish(announce);

@@ -25,10 +25,12 @@
 #include "gpg/backend.h"
 #include "injection.h"
 #include "options.h"
+#include "relaunch.h"
 #include "run.h"
 #include "runs/run_file.h"
 #include "runs/session_recording.h"
 #include "services/overlays.h"
+#include "sharing.h"
 #include "startup_checks.h"
 
 namespace fs = std::filesystem;
@@ -63,24 +65,6 @@ bool invisibleVideoDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// The desktop's share: the run so far is written as a run file in the data folder, and the
-// share text, with the file's path, goes on the clipboard when there is one (a window).
-void shareToClipboard(const std::string& text) {
-    std::string shared = text;
-    try {
-        const std::string file = runs::SessionRecording::saveForSharing();
-        engine::log("share: the run is in %s", file.c_str());
-        shared += "\nMy run, to watch with kavaroo --watch: " + file;
-    } catch (const std::exception& e) {
-        engine::log("share: the run is not written (%s)", e.what());
-    }
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(shared.c_str()) == 0) {
-        services::showNotice("SHARE TEXT COPIED TO THE CLIPBOARD");
-    } else {
-        services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
-    }
-}
-
 void logAudioDevice() {
     int rate = 0, channels = 0;
     Uint16 format = 0;
@@ -92,11 +76,12 @@ void logAudioDevice() {
 
 int main(int argc, char** argv) {
     engine::installSdlResources();
+    const std::vector<std::string> args(argv + 1, argv + argc);
     shell::Options options;
     std::vector<engine::ScriptedInput> script;
     std::vector<desktop::Injected> injected;
     try {
-        options = shell::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = shell::parseOptions(args);
         if (options.help) {
             std::fputs(shell::usageText(), stdout);
             return 0;
@@ -195,7 +180,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    shell::Activity activity(options, {shareToClipboard, {}});
+    shell::PlatformActions actions{desktop::shareToClipboard, desktop::shareToClipboard, {}, {}, {}};
+    // Watching from the home menu is the window's: it starts the program again on the run.
+    desktop::setProgramArgs(args);
+    if (!options.headless && !watched && writable) {
+        actions.bestRunToWatch = [&dataDir] { return !runs::watchableBestRun(dataDir).empty(); };
+        actions.watchBestRun = [&dataDir] {
+            const std::string file = runs::watchableBestRun(dataDir);
+            if (file.empty()) {
+                services::showNotice("NO BEST RUN TO WATCH");
+                return;
+            }
+            desktop::askWatchBestRun(file);
+        };
+    }
+    shell::Activity activity(options, std::move(actions));
     unsigned long long frames = 0;
     int status = 0;
     try {
@@ -232,5 +231,11 @@ int main(int argc, char** argv) {
     if (options.summary && ranToTheEnd) std::printf("%s\n", shell::summaryLine(frames).c_str());
     std::fflush(stdout);
     if (!options.headless) SDL_Quit();
+    if (const auto& next = desktop::askedRelaunch(); next && status == 0) {
+        if (std::string why = desktop::relaunch(argv[0], *next, options.relaunchArgsFile); !why.empty()) {
+            std::fprintf(stderr, "kavaroo: %s\n", why.c_str());
+            return 1;
+        }
+    }
     return status;
 }

@@ -29,11 +29,13 @@
 #include "input_feed.h"
 #include "live_input.h"
 #include "pause.h"
+#include "relaunch.h"
 #include "run.h"
 #include "runs/run_file.h"
 #include "runs/session_recording.h"
 #include "screen_area.h"
 #include "services/overlays.h"
+#include "sharing.h"
 #include "step_pacer.h"
 #include "watch_pace.h"
 #include "window_output.h"
@@ -170,6 +172,7 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     const double began = clock.now();
     shell::StepPacer pacer;
     auto done = [&] {
+        if (askedRelaunch()) return true;          // the program starts again (relaunch.h)
         if (watching) return director->isEnded();  // the run's last frame stays on the screen
         return director->isEnded() || (options.frames >= 0 && static_cast<long long>(ran) >= options.frames);
     };
@@ -192,7 +195,12 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
                 key = WatchPace::Key::Step;
                 break;
             case SDLK_ESCAPE:
-                director->end();
+            case SDLK_BACKSPACE:
+            case SDLK_AC_BACK:
+                if (options.backToMenu)
+                    askBackToMenu();
+                else
+                    director->end();
                 return true;
             default:
                 return false;
@@ -248,6 +256,10 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
         auto injectedDue = [&] { return nextInjected < injected.size() && injected[nextInjected].tick <= ticks + 1; };
         while (!done() && !injectedDue() && pacer.takeStep(running)) {
             ++ticks;
+            if (watching && ran >= watchedFrames && options.backToMenu) {
+                askBackToMenu();
+                break;
+            }
             if (watching && ran >= watchedFrames) {
                 pacer.letGo();
                 pace->pause();
@@ -261,6 +273,9 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
             ++framesNow;
             for (const shell::Screenshot& s : options.screenshots)
                 if (s.frame == director->getTotalFrames()) screenshot(s.file);
+            writeAskedSharePicture([&](const shell::ScreenOutput::DrawScreen& draw) {
+                return w.output->picture(*view, w.screen.w, w.screen.h, draw);
+            });
         }
         pacer.finishSteps(injectedDue());
 

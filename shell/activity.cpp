@@ -5,6 +5,7 @@
 
 #include "AppActivityBridge.h"
 #include "GameApplication.h"
+#include "Homepage.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -35,6 +36,19 @@ void shareGame() {
         services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
 }
 
+// The result screen's share: the run just played goes with the text where the platform can.
+void shareRun() {
+    __android_log_print(ANDROID_LOG_INFO, "AppActivity", "share the run: %s", kShareText);
+    if (launchedActions && launchedActions->shareRun)
+        launchedActions->shareRun(kShareText);
+    else
+        shareGame();
+}
+
+void watchBestRun() {
+    if (launchedActions && launchedActions->watchBestRun) launchedActions->watchBestRun();
+}
+
 // A phone opens the game's store page.
 void rateGame() {
     __android_log_print(ANDROID_LOG_INFO, "AppActivity", "rate: thank you for playing Kavaroo");
@@ -46,7 +60,9 @@ void rateGame() {
 }  // namespace
 
 Activity::~Activity() {
-    if (launchedActions == &actions_) launchedActions = nullptr;
+    if (launchedActions != &actions_) return;
+    launchedActions = nullptr;
+    Homepage::best_run_to_watch = nullptr;
 }
 
 void Activity::launch(engine::Size frameSize) {
@@ -55,6 +71,11 @@ void Activity::launch(engine::Size frameSize) {
     launchedActions = &actions_;
     services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "callShare", shareGame);
     services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "rateMe", rateGame);
+    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "shareRun", shareRun);
+    services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "watchBestRun", watchBestRun);
+    // Set for every launch, none for a replay's: the button stays out of what a replay compares.
+    Homepage::best_run_to_watch = nullptr;
+    if (actions_.bestRunToWatch && actions_.watchBestRun) Homepage::best_run_to_watch = actions_.bestRunToWatch;
 
     applicationLaunchHook(env());
     Java_com_kavaroo_game_AppActivity_nativeOnActivityCreated(env(), activity(), activity(), nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 // The program plays the part of the app's Java activity: it loads the game (the launch hook),
 // forwards its lifecycle to the native methods, offers the static methods the game calls
-// ("callShare", "rateMe") and pauses the audio around the background. What sharing and rating
-// do is the platform's: the desktop uses its clipboard, the browser its share sheet.
+// ("callShare", "shareRun", "rateMe", "watchBestRun") and pauses the audio around the background. What sharing and
+// rating do is the platform's: the desktop uses its clipboard, the browser its share sheet.
 
 #include <functional>
 #include <string>
@@ -12,11 +12,19 @@
 
 namespace shell {
 
-// What a platform does for the game's share and rate buttons. Either may be left empty: the
-// activity then shows a notice saying what a phone would have done.
+// What a platform does for the game's share, rate and watch buttons. Any may be left empty:
+// the activity then shows a notice saying what a phone would have done (and without both watch
+// actions the home menu shows no watch button).
 struct PlatformActions {
     std::function<void(const std::string& text)> share;  // hand the share text on
-    std::function<void()> rate;                          // the game's store page
+    // The result screen's share: the text with the run just played as a run file, where the
+    // platform hands on files (empty: as share).
+    std::function<void(const std::string& text)> shareRun;
+    std::function<void()> rate;  // the game's store page
+    // The home menu's "watch your best run": whether there is one this build can show, and
+    // showing it (the platform comes back to the home menu at its end).
+    std::function<bool()> bestRunToWatch;
+    std::function<void()> watchBestRun;
 };
 
 // The text the share button hands on.

@@ -69,6 +69,8 @@ const char* usageText() {
            "  --watch FILE            show a run file in the window, touching no totals or best;\n"
            "                          Space pauses, Right and Left play faster and slower,\n"
            "                          N steps one frame while paused\n"
+           "  --back-to-menu          with --watch: at the run's end or on Escape, go on at the home\n"
+           "                          menu (what the home menu's watch button does)\n"
            "  --screenshot F:FILE.png draw frame F into a PNG of the screen's size (repeatable)\n"
            "  --data-dir DIR          stored settings and local service data\n"
            "  --assets DIR            the assets folder\n"
@@ -121,8 +123,12 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.verifyFile = value();
         else if (a == "--watch")
             o.watchFile = value();
+        else if (a == "--back-to-menu")
+            o.backToMenu = true;
         else if (a == "--inject-events")
             o.injectFile = value();
+        else if (a == "--relaunch-args-to")
+            o.relaunchArgsFile = value();
         else if (a == "--screenshot") {
             const std::string& v = value();
             size_t colon = v.find(':');
@@ -175,6 +181,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             throw UsageError(std::string(option) +
                              " plays the run file as it was: no --input, --record, --seed, --start, --autoplay, "
                              "--frames or second run file");
+    if (o.backToMenu && o.watchFile.empty()) throw UsageError("--back-to-menu goes with --watch");
     if (o.headless && !o.watchFile.empty()) throw UsageError("--watch needs the window, not --headless");
     if (o.headless && !o.injectFile.empty()) throw UsageError("--inject-events needs the window, not --headless");
     return o;

@@ -21,6 +21,11 @@ struct Options {
     std::string verifyFile;  // a run file played headless and checked, nothing else
     std::string watchFile;   // a run file shown in the window
     std::string injectFile;  // hidden, for tests: device events for the window's event queue
+    // With --watch: at the run's end or on the back key the program goes on at the home menu
+    // (how the home menu's "watch your best run" starts it).
+    bool backToMenu = false;
+    // Hidden, for tests: the command line a relaunch would start goes into this file instead.
+    std::string relaunchArgsFile;
     std::vector<Screenshot> screenshots;
     std::string dataDir;
     std::string assetsDir;

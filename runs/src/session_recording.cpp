@@ -61,6 +61,18 @@ void SessionRecording::afterFrame() {
     }
 }
 
+std::string watchableBestRun(const std::string& dataDir) {
+    const std::string file = (std::filesystem::path(dataDir) / SessionRecording::kBestRunFile).string();
+    std::error_code ec;
+    if (dataDir.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
+    try {
+        return loadRunFile(file).rulesVersion == kRulesVersion ? file : std::string();
+    } catch (const RunFileError& e) {
+        engine::log("best run: %s", e.what());
+        return {};
+    }
+}
+
 void SessionRecording::finish() {
     if (!options_.recordFile.empty() && recorder_.frames() > 0) saveRunFile(options_.recordFile, recorder_.run());
     if (!bestProblem_.empty()) throw std::runtime_error("the best run is not saved: " + bestProblem_);

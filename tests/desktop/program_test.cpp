@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"ScreenshotIntoADevice", "--headless --screenshot 5:/dev/full", "",
                        "--screenshot cannot write '/dev/full' (not a file: a pipe or a device)"},
         BadCommandLine{"RendererUnknown", "--headless --renderer gl", "", "--renderer takes software or sdl, not 'gl'"},
+        BadCommandLine{"BackToMenuWithoutAWatch", "--headless --back-to-menu", "", "--back-to-menu goes with --watch"},
         BadCommandLine{"InjectionNeedsTheWindow", "--headless --inject-events bad.txt", "1 key down Escape\n",
                        "--inject-events needs the window"},
         BadCommandLine{"InjectionUnknownKey", "--inject-events bad.txt", "1 key down Escape\n2 key down Wobble\n",

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
+#include "engine/texture.h"
 #include "program_runner.h"
 #include "runs/run_file.h"
 
@@ -114,17 +116,47 @@ TEST(RunFileProgram, ABestRunThatCannotBeWrittenIsTold) {
     EXPECT_NE(r.err.find("the best run is not saved"), std::string::npos) << r.err;
 }
 
-// The share button writes the session up to that frame as a run file in the data folder.
-TEST(RunFileProgram, SharingWritesTheRunSoFar) {
-    TempDir dir;
-    writeFile(dir / "share.txt", "30 down 0 640 140\n31 up 0 640 140\n");
-    RunResult r = run(dir, "--headless --start home --seed 4 --frames 120 --input share.txt --log");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const fs::path shared = dir.path() / "data" / "shared.run";
-    ASSERT_TRUE(fs::exists(shared)) << r.err;
-    EXPECT_EQ(runs::loadRunFile(shared.string()).claimed.frames, 31u);
-    RunResult verified = run(dir, "--verify '" + shared.string() + "'");
-    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+// The home menu's share and the result screen's write the session up to that frame as a run
+// file in the data folder, and the screen of that frame beside it as a picture.
+TEST(RunFileProgram, SharingWritesTheRunSoFarAndItsPicture) {
+    struct Case {
+        const char* name;
+        std::string args, script;
+        uint64_t frames;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"the home menu's share", "--start home --seed 4 --frames 120", "30 down 0 640 140\n31 up 0 640 140\n", 31,
+         "Homepage"},
+        {"the result screen's share", "--start runner --seed 7 --frames 900",
+         std::string(kRunIntoTheFirstHazard) + "600 down 0 1040 220\n601 up 0 1040 220\n", 601, "resultscreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir / "share.txt", c.script);
+        RunResult r = run(dir, "--headless " + c.args + " --input share.txt --log");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const fs::path shared = dir.path() / "data" / "shared.run";
+        ASSERT_TRUE(fs::exists(shared)) << r.err;
+        const runs::RunFile run_ = runs::loadRunFile(shared.string());
+        EXPECT_EQ(run_.claimed.frames, c.frames);
+        EXPECT_EQ(run_.claimed.scene, c.scene);
+        RunResult verified = run(dir, "--verify '" + shared.string() + "'");
+        EXPECT_EQ(verified.exitCode, 0) << verified.err;
+
+        const engine::Image picture = engine::Image::loadFile((dir.path() / "data" / "shared.png").string());
+        EXPECT_EQ(picture.width, 1280);
+        EXPECT_EQ(picture.height, 720);
+        // The frame of the screen the share was pressed on, drawn: not a blank picture.
+        std::set<uint32_t> colours;
+        for (int y = 0; y < 720; y += 40)
+            for (int x = 0; x < 1280; x += 40) {
+                const engine::Color4B p = picture.pixel(x, y);
+                colours.insert(uint32_t{p.r} << 16 | uint32_t{p.g} << 8 | p.b);
+            }
+        EXPECT_GT(colours.size(), 50u);
+    }
 }
 
 TEST(RunFileProgram, VerifyingAndWatchingTakeTheRunAsItIs) {

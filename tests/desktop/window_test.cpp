@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "engine/texture.h"
 #include "margin_look.h"
 #include "program_runner.h"
+#include "runs/run_file.h"
 
 using namespace desktoptest;
 
@@ -104,6 +106,62 @@ TEST_F(WindowTest, AWatchedRunPlaysAsItWasAndTouchesNothing) {
     EXPECT_EQ(played_(summaryOf(watched)), played_(summaryOf(live)));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "settings.txt")) << "no totals written";
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "best.run")) << "no best kept";
+}
+
+// The home menu's "watch your best run": the program starts again on the data folder's best
+// run (here the command line it would start goes into a file, and the test starts it), goes
+// back to the home menu at the run's end or on Escape, and the player's totals, best run and
+// the session's own recording stay what the player played.
+TEST_F(WindowTest, WatchingTheBestRunFromTheMenuComesBackToItAndTouchesNothing) {
+    const std::filesystem::path data = dir.path() / "data";
+    writeFile(dir / "die.txt", "1 down 9 640 400\n2 up 9 640 400\n50 down 0 1100 100\n");
+    ASSERT_EQ(run(dir, "--headless --start runner --seed 7 --frames 900 --input die.txt").exitCode, 0);
+    const std::string bestRun = readFile(data / "best.run"), totals = readFile(data / "settings.txt");
+    ASSERT_FALSE(bestRun.empty());
+    auto words = [&](const char* file) {
+        std::string line, all;
+        std::istringstream in(readFile(dir / file));
+        while (std::getline(in, line)) all += " '" + line + "'";
+        return all;
+    };
+    const std::string dataDir = " '--data-dir' '" + data.string() + "'";
+    // The command line of a file, started here as run() starts every program: with the folder.
+    auto next = [&](const char* file) {
+        const std::string all = words(file);
+        return all.rfind(dataDir, 0) == 0 ? all.substr(dataDir.size()) : all;
+    };
+
+    writeFile(dir / "tap.txt", "60 mouse down 1120 140\n61 mouse up 1120 140\n");
+    RunResult menu = windowed("--start home --inject-events tap.txt --relaunch-args-to watch.txt --record session.run");
+    ASSERT_EQ(menu.exitCode, 0) << menu.err;
+    EXPECT_EQ(words("watch.txt"), dataDir + " '--watch' '" + (data / "best.run").string() + "' '--back-to-menu'");
+    const runs::RunFile session = runs::loadRunFile(dir / "session.run");
+    EXPECT_EQ(session.claimed.frames, 61u) << "the session up to the tap";
+    EXPECT_EQ(session.claimed.scene, "Homepage");
+
+    // To its end, sixteen times as fast; and stopped by Escape.
+    for (const char* events :
+         {"1 key down Right\n2 key down Right\n3 key down Right\n4 key down Right\n", "20 key down Escape\n"}) {
+        SCOPED_TRACE(events);
+        writeFile(dir / "watching.txt", events);
+        RunResult watched =
+            windowed(next("watch.txt") + " --inject-events watching.txt --relaunch-args-to menu.txt --summary");
+        ASSERT_EQ(watched.exitCode, 0) << watched.err;
+        EXPECT_EQ(words("menu.txt"), dataDir + " '--start' 'home'");
+        EXPECT_EQ(readFile(data / "best.run"), bestRun);
+        EXPECT_EQ(readFile(data / "settings.txt"), totals);
+    }
+    EXPECT_EQ(runs::loadRunFile(dir / "session.run"), session);
+
+    // Back on the menu, with the best as it was and the button to watch it again.
+    RunResult back = windowed(next("menu.txt") + " --frames 30 --summary --screenshot 30:back.png");
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(sceneOf(back), "Homepage");
+    EXPECT_EQ(summaryNumber(back, "best"), runs::loadRunFile((data / "best.run").string()).claimed.miles);
+    const engine::Color4B eye = engine::Image::loadFile(dir / "back.png").pixel(1120, 720 - 140 + 45);
+    EXPECT_GT(eye.r, 200);  // the watch button's gold rim below the eye
+    EXPECT_GT(eye.g, 150);
+    EXPECT_LT(eye.b, 120);
 }
 
 TEST_F(WindowTest, BackgroundStopsTheFramesUntilTheWindowComesBack) {

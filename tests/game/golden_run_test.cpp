@@ -73,6 +73,7 @@ struct Rules {
 const Rules kRules[] = {
     {1, "b78c33fee824b664"},
     {2, "5cf5143d7ac8cd5b"},
+    {3, "b9db5c7ae7f1f681"},  // the result screen's share button, the home menu's watch button
 };
 // clang-format on
 

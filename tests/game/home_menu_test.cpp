@@ -6,6 +6,7 @@
 
 #include "Gameplay.h"
 #include "engine/headless.h"
+#include "engine/state_digest.h"
 #include "menu_fixture.h"
 #include "resultscreen.h"
 #include "services/deployment.h"
@@ -316,6 +317,7 @@ TEST_F(MenuTest, EveryFigureAndLabelOfTheMenuDoesOnlyItsOwnWork) {
         {"achievements", [this] { return home->achievement_btn; }, {"achievements"}},
         {"sound", [this] { return home->sound_btn; }, {"sound"}},
         {"help", [this] { return home->help_btn; }, {"help"}},
+        {"watch", [this] { return home->watch_btn; }, {"watch"}},
         {"best bar", [this] { return home->best_label->getParent(); }, {}},
         {"best figure", [this] { return home->best_label; }, {}},
         {"sign-in item", [this] { return home->connectItem; }, {"sign out"}},
@@ -324,8 +326,10 @@ TEST_F(MenuTest, EveryFigureAndLabelOfTheMenuDoesOnlyItsOwnWork) {
         SCOPED_TRACE(c.name);
         restart();
         UserDefault::getInstance()->setIntegerForKey(Gameplay::kBestKey, 120);
+        Homepage::best_run_to_watch = [] { return true; };
         Director::getInstance()->reset();
         *shares = 0;
+        *watches = 0;
         showHome();
         playtest::settle();
         frames(1);
@@ -343,6 +347,7 @@ TEST_F(MenuTest, EveryFigureAndLabelOfTheMenuDoesOnlyItsOwnWork) {
         std::set<std::string> work;
         if (running<Gameplay>()) work.insert("play");
         if (*shares > 0) work.insert("share");
+        if (*watches > 0) work.insert("watch");
         if (storedSound() == 1) work.insert("sound");
         if (running<Homepage>() && running<Homepage>()->help_popup) work.insert("help");
         for (const std::string& r : backend->requests()) {
@@ -353,4 +358,45 @@ TEST_F(MenuTest, EveryFigureAndLabelOfTheMenuDoesOnlyItsOwnWork) {
         }
         EXPECT_EQ(work, c.work) << "tapped at " << centre.x << ", " << centre.y;
     }
+}
+
+// "Watch your best run" shows only where the platform holds one, at the end of the row of small
+// buttons; its press asks the activity with a click, not while the help picture is open. It is
+// the platform's button: the scene's digest is the same with it and without it, as a replay of
+// the same input elsewhere (with no such file) must find.
+TEST_F(MenuTest, TheWatchButtonShowsOnlyWithABestRunToWatchAndStaysOutOfTheDigest) {
+    struct Case {
+        const char* name;
+        std::function<bool()> toWatch;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"no platform answer", nullptr, false},
+        {"no best run", [] { return false; }, false},
+        {"a best run", [] { return true; }, true},
+    };
+    std::set<std::string> digests;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::getInstance()->reset();
+        Homepage::best_run_to_watch = c.toWatch;
+        showHome();
+        StateDigest digest;
+        digest.addTree(Director::getInstance()->getRunningScene());
+        digests.insert(digest.hex());
+        ASSERT_EQ(home->watch_btn != nullptr, c.shows);
+        if (!c.shows) continue;
+        EXPECT_EQ(home->watch_btn->getNormalPicture(), "watch.png");
+        EXPECT_EQ(home->watch_btn->getPosition(), Vec2(1120, 140));
+
+        audio->clear();
+        tapAt({960, 140});  // help: every button off
+        tapAt({1120, 140});
+        EXPECT_EQ(*watches, 0) << "disabled under the help picture";
+        home->onKeyReleased(KeyCode::KEY_BACK, nullptr);  // closes the help
+        tapAt({1120, 140});
+        EXPECT_EQ(*watches, 1);
+        EXPECT_EQ(clicks(), 2) << "help and watch click";
+    }
+    EXPECT_EQ(digests.size(), 1u) << "the button changes no digest";
 }

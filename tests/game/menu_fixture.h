@@ -30,8 +30,13 @@ protected:
         shares = std::make_shared<std::atomic<int>>(0);
         auto counter = shares;
         services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "callShare", [counter] { ++*counter; });
+        watches = std::make_shared<std::atomic<int>>(0);
+        auto watched = watches;
+        services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "watchBestRun",
+                                                      [watched] { ++*watched; });
     }
     void TearDown() override {
+        Homepage::best_run_to_watch = nullptr;
         services::JniHelper::clearRegisteredMethods();
         RunnerTest::TearDown();
     }
@@ -67,6 +72,7 @@ protected:
 
     std::shared_ptr<playtest::SettlingBackend> backend;
     std::shared_ptr<std::atomic<int>> shares;
+    std::shared_ptr<std::atomic<int>> watches;  // "watchBestRun" of the activity
     Homepage* home = nullptr;
 };
 

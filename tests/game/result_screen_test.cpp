@@ -91,10 +91,8 @@ TEST_F(ResultScreenTest, LayoutPutsEachNodeAtItsPlaceAndDepth) {
         int z;
     };
     const Picture pictures[] = {
-        {"resultbg.png", {640, 360}, 0},
-        {"refresh.png", {640, 220}, 1},
-        {"home.png", {440, 220}, 1},
-        {"rate.png", {840, 220}, 1},
+        {"resultbg.png", {640, 360}, 0}, {"refresh.png", {640, 220}, 1}, {"home.png", {440, 220}, 1},
+        {"rate.png", {840, 220}, 1},     {"share.png", {1040, 220}, 1},
     };
     for (const Picture& want : pictures) {
         SCOPED_TRACE(want.file);
@@ -126,7 +124,7 @@ TEST_F(ResultScreenTest, LayoutPutsEachNodeAtItsPlaceAndDepth) {
         EXPECT_EQ(l->getTextColor(), (engine::Color4B{224, 179, 73, 255}));
         EXPECT_EQ(l->getDimensions(), engine::Size(0, 0));
     }
-    EXPECT_EQ(screen->getChildrenCount(), 7u);  // and the best line (BestDistance... below)
+    EXPECT_EQ(screen->getChildrenCount(), 8u);  // and the best line (BestDistance... below)
     EXPECT_EQ(logCount("i am here waiting.."), 1);
 }
 
@@ -352,12 +350,15 @@ TEST_F(ResultScreenTest, ButtonsGoToTheirSceneWithAClickOnlyWhileSoundIsOn) {
         {"play again", {640, 220}, "Gameplay"},
         {"home", {440, 220}, "Homepage"},
         {"rate", {840, 220}, "resultscreen"},
+        {"share", {1040, 220}, "resultscreen"},
     };
-    int rated = 0;
+    int rated = 0, shared = 0;
     for (const Case& c : cases) {
         for (int32_t sound : {0, 1}) {
             SCOPED_TRACE(std::string(c.name) + (sound == 0 ? ", sound on" : ", sound off"));
             services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "rateMe", [&] { ++rated; });
+            // The run just played, which the platform hands on (the home menu's share is callShare).
+            services::JniHelper::registerStaticVoidMethod(services::kActivityClass, "shareRun", [&] { ++shared; });
             Homepage::sound_flag = sound;
             firebase::admob::testing::Behaviour noAd;
             noAd.completionFrames = -1;
@@ -370,6 +371,7 @@ TEST_F(ResultScreenTest, ButtonsGoToTheirSceneWithAClickOnlyWhileSoundIsOn) {
         }
     }
     EXPECT_EQ(rated, 2);
+    EXPECT_EQ(shared, 2);
     EXPECT_EQ(services::JniHelper::liveLocalRefs(), 0);
 }
 

@@ -90,6 +90,13 @@ def icon_star():
             ellipse(50, 50, 6, 4, ICON, opacity=0.8, rot=-30)]
 
 
+def icon_eye():
+    # Watching a run: an open eye, with the best run's star as its pupil's shine.
+    lid = "M18,60 Q60,22 102,60 Q60,98 18,60 Z"
+    return [path(lid, ICON, OUTLINE, 5, stroke_linejoin="round"), circle(60, 60, 17, "#4aa8e8", OUTLINE, 4),
+            circle(60, 60, 7, OUTLINE), path(star_points(68, 52, 7, 3), "#ffd23f", OUTLINE, 1.5)]
+
+
 def icon_bridge():
     items = [path("M20,70 Q60,88 100,70", "none", OUTLINE, 16, stroke_linecap="round"),
              path("M20,70 Q60,88 100,70", "none", "#d9a65a", 10, stroke_linecap="round")]
@@ -129,6 +136,7 @@ BUTTONS = {  # file name: (size, colour, rim shade, icon, icon scale)
     "refresh.png": (130, "#58c451", "#2f8a36", icon_circle_arrow, 0.95),
     "home.png": (120, "#4aa8e8", "#2370b0", icon_house, 0.9),
     "rate.png": (120, "#ff8a5c", "#d45a2e", icon_star, 0.9),
+    "watch.png": (120, "#ffd23f", "#c99a12", icon_eye, 0.9),
     "bridge.png": (110, "#ffb23c", "#d97a12", icon_bridge, 0.95),
 }
 

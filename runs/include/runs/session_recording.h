@@ -43,6 +43,10 @@ private:
     bool shareAsked_ = false;
 };
 
+// The home menu's "watch your best run": the path of `dataDir`'s best.run when it reads and is
+// of this build's rules version, else empty.
+std::string watchableBestRun(const std::string& dataDir);
+
 // --watch: the run file read, and the engine and game set up as the run began (its seed, first
 // scene and ads, its stored totals in memory, Play Games in memory: nothing of the player's is
 // touched); the options (seed, start, no-ads, frames) and the script take the run's. Throws
