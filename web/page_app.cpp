@@ -32,13 +32,19 @@ std::optional<runs::RunFile> watchedRun(shell::Options& options, std::vector<eng
         throw shell::UsageError(std::string("cannot watch ") + e.what());
     }
 }
+// A watched run shows no watch button of the player's own best run.
+shell::PlatformActions withoutWatching(shell::PlatformActions actions) {
+    actions.bestRunToWatch = nullptr;
+    actions.watchBestRun = nullptr;
+    return actions;
+}
 }  // namespace
 
 PageApp::PageApp(const std::vector<std::string>& args, const std::string& assetsDir, const std::string& dataDir,
                  shell::PlatformActions actions)
     : options_(pageOptions(args)),
       watched_(watchedRun(options_, watchedEvents_)),
-      activity_(options_, std::move(actions)),
+      activity_(options_, watched_ ? withoutWatching(std::move(actions)) : std::move(actions)),
       feed_(watchedEvents_) {
     shell::setUpLogAndAssets(options_, assetsDir);
     if (watched_) {
@@ -79,7 +85,7 @@ void PageApp::resize(int width, int height) {
 }
 
 bool PageApp::finished() const {
-    return engine::Director::getInstance()->isEnded() ||
+    return watchEnded_ || engine::Director::getInstance()->isEnded() ||
            (options_.frames >= 0 && static_cast<long long>(ran_) >= options_.frames);
 }
 
@@ -164,7 +170,14 @@ void PageApp::touch(engine::InputEvent::Kind kind, int id, float x, float y) {
                     : kind == engine::InputEvent::Kind::Move ? pause_.move(shell::Pause::Source::Finger, id)
                                                              : pause_.release(shell::Pause::Source::Finger, id)))
         return;
-    if (watched_) return;  // a watched run plays its own input
+    if (watched_) {
+        // A watched run plays its own input; a tap pauses it (the next one plays on, above).
+        if (kind == engine::InputEvent::Kind::Down) {
+            pause_.pause();
+            usedByPause(true);
+        }
+        return;
+    }
     engine::InputEvent e;
     e.kind = kind;
     e.id = id;
@@ -188,7 +201,10 @@ void PageApp::key(shell::Key key, bool down, bool altHeld) {
     if (usedByPause(down ? pause_.press(shell::Pause::Source::Key, id, key == shell::Key::P)
                          : pause_.release(shell::Pause::Source::Key, id)))
         return;
-    if (watched_) return;
+    if (watched_) {
+        if (shell::isBackKey(key) && !down) watchEnded_ = true;
+        return;
+    }
     if (shell::isBackKey(key)) {
         if (!down) {
             engine::InputEvent e;

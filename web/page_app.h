@@ -16,7 +16,10 @@
 //
 // Runs: the page keeps its best run as best.run in its data folder, as the desktop does. With
 // watch=FILE (a file the page's script put into the page's file system) it shows that run
-// instead, taking no touch or key of the player's but P, and touching none of the totals.
+// instead, touching none of the totals and taking no touch or key of the player's into it: P
+// or a tap pauses and the next key or tap plays on, and the back key ends the watch (the page
+// then shows its last frame, or goes back to the home menu for the home menu's "watch your best
+// run", web/page/js/watching.js).
 
 #include <memory>
 #include <optional>
@@ -123,8 +126,9 @@ private:
     std::optional<runs::SessionRecording> recording_;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
-    bool mustDraw_ = false;   // the pause notice came or went: the next tick draws
-    bool wasPaused_ = false;  // paused as of the last press pausing took
+    bool watchEnded_ = false;  // the back key ended the watched run
+    bool mustDraw_ = false;    // the pause notice came or went: the next tick draws
+    bool wasPaused_ = false;   // paused as of the last press pausing took
 };
 
 }  // namespace web

@@ -20,15 +20,23 @@
 #include "engine/user_default.h"
 #include "engine/view.h"
 #include "page_app.h"
+#include "runs/session_recording.h"
 #include "services/overlays.h"
 #include "web_audio.h"
 #include "webgl_output.h"
 
 // clang-format off
 // Hands a text to the browser's share sheet (1), else with the page's address to the clipboard
-// (2); 0 where the browser has neither.
-EM_JS(int, kavaroo_js_share, (const char* title, const char* text), {
-    return Module.kavarooShare(UTF8ToString(title), UTF8ToString(text));
+// (2), with a run file: `run` 0 the best run (the home menu's share), 1 the run just played
+// (the result screen's, written as shared.run at the end of this frame), which goes to a
+// download (3) where the sheet takes no files; 0 where the browser has none of these.
+EM_JS(int, kavaroo_js_share, (const char* title, const char* text, int run), {
+    return Module.kavarooShare(UTF8ToString(title), UTF8ToString(text), run === 1 ? 'run' : 'best');
+});
+// The home menu's "watch your best run": the page goes to watch=best and, at its end, back to
+// the home menu (web/page/js/watching.js).
+EM_JS(void, kavaroo_js_watch_best, (), {
+    Module.kavarooWatchBest();
 });
 // clang-format on
 
@@ -59,14 +67,36 @@ int status(F&& f) {
     return guarded(std::forward<F>(f)) ? 1 : -1;
 }
 
-constexpr int kSharedToClipboard = 2;
+constexpr int kSharedToClipboard = 2, kDownloaded = 3;
+constexpr const char* kDataDir = "/data";
 
-void share(const std::string& shareText) {
-    const int how = kavaroo_js_share("Kavaroo", shareText.c_str());
+void tellHowShared(int how) {
     if (how == kSharedToClipboard)
         services::showNotice("COPIED TO YOUR CLIPBOARD: KAVAROO AND ITS ADDRESS");
+    else if (how == kDownloaded)
+        services::showNotice("THIS BROWSER SHARES NO FILES: THE RUN IS DOWNLOADED");
     else if (how == 0)
         services::showNotice("SHARE: KAVAROO, THE JUNGLE RUNNER");
+}
+
+void share(const std::string& shareText) {
+    tellHowShared(kavaroo_js_share("Kavaroo", shareText.c_str(), 0));
+}
+
+// The result screen's share: the session so far, its last run with it, as shared.run.
+void shareRun(const std::string& shareText) {
+    try {
+        runs::SessionRecording::saveForSharing();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavaroo: the run is not shared (%s)\n", e.what());
+        share(shareText);
+        return;
+    }
+    tellHowShared(kavaroo_js_share("Kavaroo", shareText.c_str(), 1));
+}
+
+bool bestRunToWatch() {
+    return !runs::watchableBestRun(kDataDir).empty();
 }
 
 // A page has no store to rate it in: the button thanks the player.
@@ -100,7 +130,9 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) 
             if (!w.empty()) words.push_back(w);
         engine::installSdlResources();
         engine::AudioEngine::getInstance()->setBackend(std::make_unique<web::WebAudio>());
-        app = std::make_unique<web::PageApp>(words, "/assets", "/data", shell::PlatformActions{share, rate});
+        app = std::make_unique<web::PageApp>(
+            words, "/assets", kDataDir,
+            shell::PlatformActions{share, shareRun, rate, bestRunToWatch, [] { kavaroo_js_watch_best(); }});
         app->launch(width, height);
         app->draw();
     })

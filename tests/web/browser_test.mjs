@@ -296,9 +296,17 @@ describe('the page', () => {
     const s = await summary(page);
     if (s.scene === 'Gameplay') assert.ok(s.miles > first, `the pedal still held by finger 1: ${first} then ${s.miles}`);
 
-    // Held on, the hero runs into the first obstacle: the run ends on the result screen.
+    // Held on, the hero runs into the first obstacle: the run ends on the result screen, whose
+    // share button sends the run just played with the text.
     await waitForScene(page, 'resultscreen', 60000);
     await finger('touchEnd', []);
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);  // its fade-in
+    const shareRun = await at(1040, 220);
+    await page.touchscreen.tap(shareRun.x, shareRun.y);
+    await waitUntil(page, 'the run\'s share', () => window.shared.length > 0, null, 5000);
+    const [ran] = await page.evaluate(() => window.shared);
+    assert.deepEqual(ran.files.map(([name]) => name), ['kavaroo-run.run']);
+    assert.ok(ran.files[0][1] > 20, `a run file: ${ran.files[0][1]} bytes`);
 
     // The run beat the best: the page keeps it as its best run. Loaded again, the home menu's
     // share button sends that run with the text.
@@ -344,6 +352,55 @@ describe('the page', () => {
     } finally {
       fs.rmSync(work, { recursive: true, force: true });
     }
+  });
+
+  test('the home menu\'s watch plays the best run, a click pauses it, and at its end the home menu is back; the totals stay', async () => {
+    const { ctx, page } = await openPage('?renderer=software&seed=7&start=runner');
+    await playARun(page);
+    await page.evaluate(() => window.kavaroo.stored());
+    await page.close();
+    const kept = await storedTotals(ctx);
+    assert.ok(kept.best > 0, 'the run set a best');
+    const { page: home, errors } = await openPage('?renderer=software&start=home', { context: ctx });
+    await waitForScene(home, 'Homepage');
+    await waitForFrames(home, (await home.evaluate(() => window.kavaroo.frame())) + 60);
+    const watch = await home.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [1120, 140]);
+    await home.mouse.click(watch.x, watch.y);
+    await home.waitForURL(/[?&]watch=best/, { timeout: 20000 });
+    await home.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+    await home.mouse.click(640, 360);
+    await waitUntil(home, 'paused by a click', () => window.kavaroo.paused(), null, 5000);
+    const pausedAt = await home.evaluate(() => window.kavaroo.frame());
+    await home.waitForTimeout(300);
+    assert.equal(await home.evaluate(() => window.kavaroo.frame()), pausedAt, 'no frame runs while paused');
+    await home.mouse.click(640, 360);
+    await waitUntil(home, 'played on', () => !window.kavaroo.paused(), null, 5000);
+    await home.waitForURL(/[?&]start=home/, { timeout: 60000 });
+    assert.match(home.url(), /renderer=software/, 'the address keeps how the page draws');
+    assert.doesNotMatch(home.url(), /watch=/);
+    await home.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+    await waitForScene(home, 'Homepage');
+    assert.equal((await summary(home)).best, kept.best);
+    assert.deepEqual(errors, []);
+    await home.close();
+    assert.deepEqual(await storedTotals(ctx), kept, 'the watch stored nothing');
+  });
+
+  test('a browser that shares no files downloads the run the result screen shares, and says so', async () => {
+    const setup = () => {
+      delete Navigator.prototype.share;
+      delete Navigator.prototype.canShare;
+    };
+    const { page, errors } = await openPage('?renderer=software&seed=7&start=runner', { setup });
+    await playARun(page);
+    await waitForFrames(page, (await page.evaluate(() => window.kavaroo.frame())) + 60);  // the result's fade-in
+    const share = await page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [1040, 220]);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.mouse.click(share.x, share.y)]);
+    assert.equal(download.suggestedFilename(), 'kavaroo-run.run');
+    const bytes = fs.readFileSync(await download.path());
+    assert.equal(bytes.subarray(0, 4).toString(), 'KVRN', 'a run file');
+    assert.match(await page.evaluate(() => window.kavaroo.notice()), /THE RUN IS DOWNLOADED/);
+    assert.deepEqual(errors, []);
   });
 
   test('a hidden tab runs no frames and its run comes back paused; the back gesture is the back key', async () => {

@@ -7,7 +7,7 @@ import { fetchChecked, loadScript } from './game_files.js';
 import * as message from './message.js';
 import * as renderer from './renderer.js';
 import { shareFilesOf } from './sharing.js';
-import { fetchWatchedRun } from './watching.js';
+import { backToMenu, fetchWatchedRun, watchBestRun, watchingBestRun } from './watching.js';
 
 const reload = () => location.reload();
 
@@ -24,6 +24,7 @@ export async function start(page) {
     printErr: (t) => console.warn(t),
     kavarooAudio: sound,
     kavarooShare: page.share,
+    kavarooWatchBest: watchBestRun,
   });
   session.attach(module);
   sound.fs = module.FS;
@@ -61,9 +62,11 @@ export async function start(page) {
   frames.renderer = renderer.choose(session, asked.name);
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;
   // The game closed: the closed screen, and the page goes back. A watched run that ends, or a
-  // run of so many frames, leaves its last picture on the page instead.
+  // run of so many frames, leaves its last picture on the page instead; the player's best run,
+  // watched from the home menu, goes back to the home menu.
   frames.onFinished = () => {
-    if (!has('frames') && !has('watch')) page.closed.show();
+    if (watchingBestRun()) backToMenu();
+    else if (!has('frames') && !has('watch')) page.closed.show();
   };
   frames.start();
 }
