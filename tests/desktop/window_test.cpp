@@ -138,6 +138,9 @@ TEST_F(WindowTest, WatchingTheBestRunFromTheMenuComesBackToItAndTouchesNothing) 
     const runs::RunFile session = runs::loadRunFile(dir / "session.run");
     EXPECT_EQ(session.claimed.frames, 61u) << "the session up to the tap";
     EXPECT_EQ(session.claimed.scene, "Homepage");
+    // A replay elsewhere has no best run to show: the button is the platform's, not the run's.
+    RunResult verified = run(dir, "--verify session.run");
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
 
     // To its end, sixteen times as fast; and stopped by Escape.
     for (const char* events :
