@@ -326,7 +326,7 @@ describe('the page', () => {
     assert.deepEqual(home.errors, []);
   });
 
-  test('watch= plays a run file of the site as it was played, taking none of the player\'s touches', async () => {
+  test('watch= plays a run file of the site as it was played, taking none of the player\'s touches (a tap pauses, the next plays on)', async () => {
     // Recorded by the native program: the pedal held from the intro into the first hazard.
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-run-'));
     try {
@@ -337,7 +337,11 @@ describe('the page', () => {
       const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
       await ctx.route('**/runs/die.run', (route) => route.fulfill({ body: fs.readFileSync(recorded) }));
       const { page, errors } = await openPage('?watch=runs/die.run', { context: ctx });
-      await page.mouse.click(1100, 620);  // the player's tap on the jump button: not the run's
+      // The player's taps on the jump button: not the run's; they pause it and play on.
+      await page.mouse.click(1100, 620);
+      await waitUntil(page, 'paused by the tap', () => window.kavaroo.paused(), null, 5000);
+      await page.mouse.click(1100, 620);
+      await waitUntil(page, 'played on', () => !window.kavaroo.paused(), null, 5000);
       await waitForEnd(page);
       const s = await summary(page);
       assert.deepEqual([s.frames, s.scene, s.miles, s.gifts, s.rabbits, s.best],
@@ -354,7 +358,7 @@ describe('the page', () => {
     }
   });
 
-  test('the home menu\'s watch plays the best run, a click pauses it, and at its end the home menu is back; the totals stay', async () => {
+  test('the home menu\'s watch plays the best run, a click pauses it, and at its end or the back key the home menu is back; the totals stay', async () => {
     const { ctx, page } = await openPage('?renderer=software&seed=7&start=runner');
     await playARun(page);
     await page.evaluate(() => window.kavaroo.stored());
@@ -364,6 +368,11 @@ describe('the page', () => {
     const { page: home, errors } = await openPage('?renderer=software&start=home', { context: ctx });
     await waitForScene(home, 'Homepage');
     await waitForFrames(home, (await home.evaluate(() => window.kavaroo.frame())) + 60);
+    // Each page says at how many frames it went away (the watch's).
+    await home.addInitScript(() => window.addEventListener('pagehide', () => {
+      if (window.kavaroo) sessionStorage.setItem('kavaroo-test-frames', String(window.kavaroo.frame()));
+    }));
+    const framesAway = () => home.evaluate(() => Number(sessionStorage.getItem('kavaroo-test-frames')));
     const watch = await home.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [1120, 140]);
     await home.mouse.click(watch.x, watch.y);
     await home.waitForURL(/[?&]watch=best/, { timeout: 20000 });
@@ -381,6 +390,19 @@ describe('the page', () => {
     await home.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
     await waitForScene(home, 'Homepage');
     assert.equal((await summary(home)).best, kept.best);
+    const wholeRun = await framesAway();
+    assert.ok(wholeRun > 100, `the watch played the run to its end: ${wholeRun} frames`);
+
+    // Watched again, the back key ends the watch: the home menu is back before the run's end.
+    await waitForFrames(home, (await home.evaluate(() => window.kavaroo.frame())) + 60);
+    await home.mouse.click(watch.x, watch.y);
+    await home.waitForURL(/[?&]watch=best/, { timeout: 20000 });
+    await home.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+    await home.keyboard.press('Escape');
+    await home.waitForURL(/[?&]start=home/, { timeout: 20000 });
+    await home.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
+    await waitForScene(home, 'Homepage');
+    assert.ok(await framesAway() < wholeRun, `ended at frame ${await framesAway()} of ${wholeRun}`);
     assert.deepEqual(errors, []);
     await home.close();
     assert.deepEqual(await storedTotals(ctx), kept, 'the watch stored nothing');
