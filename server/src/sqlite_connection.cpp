@@ -3,8 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "sql.h"
 
@@ -14,6 +16,7 @@ namespace {
 // A transaction that writes takes SQLite's write lock at once, so that two writers never
 // deadlock upgrading from a read.
 constexpr SqlDialect kSqlite{"BLOB", "BEGIN IMMEDIATE"};
+constexpr int kOpenAttempts = 40;  // about 0.8 s of waiting
 
 class SqliteConnection : public SqlConnection {
 public:
@@ -41,7 +44,20 @@ SqliteConnection::SqliteConnection(const std::string& path) : SqlConnection(kSql
     }
     // Writers wait for each other rather than fail at once.
     sqlite3_busy_timeout(db_, 5000);
-    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    // A fresh file's switch to WAL wants the file to itself, and SQLite answers "locked" there
+    // without waiting: servers opening one fresh file together try again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+            return;
+        } catch (const SqlError& e) {
+            if (!e.retryable() || attempt >= kOpenAttempts) {
+                sqlite3_close(db_);
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+    }
 }
 
 SqliteConnection::~SqliteConnection() {
