@@ -35,6 +35,8 @@ constexpr const char* kFont = "MidCaseBlackLine.ttf";
 constexpr int kTopCount = 10;
 constexpr int kAround = 2;
 constexpr float kCloseSize = 64;
+// Any tab asks again, the one shown too.
+constexpr const char* kTryAgain = "TAP A TAB TO ASK AGAIN";
 
 struct BoardName {
     const char* path;  // in the request
@@ -45,7 +47,7 @@ constexpr BoardName kPeriods[] = {{"day", "TODAY"}, {"week", "THIS WEEK"}, {"all
 constexpr int kAllTime = 2;
 
 const engine::Color4B kBoard{59, 36, 20, 255}, kGold{224, 179, 73, 255}, kCream{255, 243, 214, 255},
-    kDim{170, 140, 100, 255}, kYou{96, 64, 30, 255};
+    kYou{96, 64, 30, 255};
 
 // A cursor goes into the query as it came, every byte that is not plainly safe there escaped,
 // so that no answer can add keys to the next request or change its path.
@@ -145,6 +147,7 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
             out.push_back("LOADING");
         } else if (state == State::Failed) {
             out.push_back("THE BOARD DOES NOT ANSWER");
+            out.push_back(kTryAgain);
         } else {
             if (answer.entries.empty()) out.push_back("NO RUN ON THIS BOARD YET");
             for (size_t i = 0; i < answer.entries.size() && i < kTopCount; ++i)
@@ -191,20 +194,20 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
     }
     static engine::Rect boardTab(const engine::Rect& v, int i) {
         const engine::Rect p = panelOf(v);
-        return {p.getMidX() - 330 + 340 * static_cast<float>(i), p.getMaxY() - 88, 320, 64};
+        return {p.getMidX() - 330 + 340 * static_cast<float>(i), p.getMaxY() - 76, 320, 56};
     }
     static engine::Rect periodTab(const engine::Rect& v, int i) {
         const engine::Rect p = panelOf(v);
-        return {p.getMidX() - 345 + 240 * static_cast<float>(i), p.getMaxY() - 158, 210, 52};
+        return {p.getMidX() - 345 + 240 * static_cast<float>(i), p.getMaxY() - 138, 210, 46};
     }
     static engine::Rect nextBox(const engine::Rect& v) {
         const engine::Rect p = panelOf(v);
-        return {p.getMinX() + 40 + 460 - 160, p.getMinY() + 14, 160, 46};
+        return {p.getMinX() + 40 + 460 - 150, p.getMinY() + 16, 150, 42};
     }
     // Row i of a column (0: the top), left or right half of the panel.
     static engine::Rect rowBox(const engine::Rect& v, bool right, int i) {
         const engine::Rect p = panelOf(v);
-        return {right ? p.getMidX() + 20 : p.getMinX() + 40, p.getMaxY() - 222 - 40 * static_cast<float>(i), 460, 38};
+        return {right ? p.getMidX() + 20 : p.getMinX() + 40, p.getMaxY() - 228 - 38 * static_cast<float>(i), 460, 36};
     }
     bool nextShows() const { return state == State::Shown && !answer.next.empty(); }
 
@@ -283,9 +286,9 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
         }
         const float y = box.getMidY();
         const engine::Color4B colour = you ? kGold : kCream;
-        text(canvas, std::to_string(r.rank) + ".", 26, colour, {box.getMinX() + 84, y}, 1.0f, 80);
-        text(canvas, r.name, 26, colour, {box.getMinX() + 96, y}, 0.0f, 210);
-        text(canvas, std::to_string(r.miles) + " MILES", 26, colour, {box.getMaxX() - 8, y}, 1.0f, 140);
+        text(canvas, std::to_string(r.rank) + ".", 24, colour, {box.getMinX() + 84, y}, 1.0f, 80);
+        text(canvas, r.name, 24, colour, {box.getMinX() + 96, y}, 0.0f, 200);
+        text(canvas, std::to_string(r.miles) + " MILES", 24, colour, {box.getMaxX() - 8, y}, 1.0f, 140);
     }
 
     void draw(engine::Canvas& canvas, const engine::Rect& v) override {
@@ -311,6 +314,7 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
             text(canvas, "LOADING", 40, kGold, middle, 0.5f, 900);
         } else if (state == State::Failed) {
             text(canvas, "THE BOARD DOES NOT ANSWER", 40, kGold, middle, 0.5f, 900);
+            text(canvas, kTryAgain, 28, kCream, {middle.x, middle.y - 60}, 0.5f, 900);
         } else {
             drawAnswer(canvas, v);
         }

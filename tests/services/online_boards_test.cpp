@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/director.h"
 #include "gpg/backend.h"
 #include "recording_canvas.h"
@@ -47,8 +48,14 @@ const char* kBoard = R"({"board": "distance", "period": "all", "entries": [
 
 class OnlineBoardsTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Director::getInstance()->reset(); }
+    // The game's font and art, as the game draws the screen.
+    void SetUp() override {
+        engine::Director::getInstance()->reset();
+        assetsWere = engine::Assets::root();
+        engine::Assets::setRoot(KAVAROO_ASSETS_DIR);
+    }
     void TearDown() override {
+        engine::Assets::setRoot(assetsWere);
         services::handleServiceOverlayKey(6);  // no screen left open for the next test
         gpg::setCloseClick({});
         engine::Director::getInstance()->reset();
@@ -65,6 +72,7 @@ protected:
     }
     FakeServer server;
     std::vector<gpg::UIStatus> closed;
+    std::string assetsWere;
 };
 
 TEST_F(OnlineBoardsTest, ListsTheTopAndTheCallerAmongTheirNeighbours) {
@@ -171,8 +179,8 @@ TEST_F(OnlineBoardsTest, AnAnswerThatDoesNotReadSaysTheBoardDoesNotAnswer) {
         tap("ALL TIME");
         server.pending.back()(c.body);
         frame();
-        EXPECT_EQ(gpg::onlineBoardsLines(),
-                  (std::vector<std::string>{"DISTANCE  ALL TIME", "THE BOARD DOES NOT ANSWER"}));
+        EXPECT_EQ(gpg::onlineBoardsLines(), (std::vector<std::string>{"DISTANCE  ALL TIME", "THE BOARD DOES NOT ANSWER",
+                                                                      "TAP A TAB TO ASK AGAIN"}));
         EXPECT_FALSE(gpg::onlineBoardsControl("NEXT"));
     }
     // The same shapes, right, read.
@@ -280,6 +288,25 @@ TEST_F(OnlineBoardsTest, FitsEveryScreenShape) {
         for (auto q = board; q != quads.end(); ++q) {
             for (const engine::Vec2& p : q->pos)
                 ASSERT_TRUE(within(panel, p) || within(cross, p)) << "a quad at " << p.x << "," << p.y;
+        }
+        // Each text is a picture of its own; no two run into each other (a long name into its
+        // miles, a row into the next).
+        std::vector<engine::Rect> texts;
+        for (auto q = board; q != quads.end(); ++q) {
+            if (!canvas.textured(static_cast<size_t>(q - quads.begin()))) continue;
+            auto [left, right] = std::minmax({q->pos[0].x, q->pos[1].x, q->pos[2].x, q->pos[3].x});
+            auto [bottom, top] = std::minmax({q->pos[0].y, q->pos[1].y, q->pos[2].y, q->pos[3].y});
+            texts.push_back({left, bottom, right - left, top - bottom});
+        }
+        EXPECT_GT(texts.size(), 30u);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const engine::Rect &a = texts[i], &b = texts[j];
+                const float across = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+                const float up = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+                EXPECT_FALSE(across > 1 && up > 1) << "texts " << i << " and " << j << " meet at " << a.getMinX() << ","
+                                                   << a.getMinY() << " and " << b.getMinX() << "," << b.getMinY();
+            }
         }
     }
 }

@@ -27,8 +27,9 @@ using BoardFetch =
 void showOnlineBoards(BoardFetch fetch, std::function<void(UIStatus)> done);
 
 // What the open screen shows, a line a row (empty when it is closed): its board and period,
-// then "LOADING", "THE BOARD DOES NOT ANSWER" or the top entries ("1.  NAME  250 MILES"), then
-// the caller's rank and the entries around it, the caller's ending in "  YOU". Main thread.
+// then "LOADING", "THE BOARD DOES NOT ANSWER" (and how to ask again) or the top entries
+// ("1.  NAME  250 MILES"), then the caller's rank and the entries around it, the caller's
+// ending in "  YOU". Main thread.
 std::vector<std::string> onlineBoardsLines();
 
 // Where a control of the open screen is (in design units, on the last drawn frame's visible
