@@ -94,7 +94,7 @@ void Client::start() {
             engine::log("online: player %s on %s", id_.c_str(), transport_->server().c_str());
         } else if (!signingIn_) {
             signingIn_ = true;
-            transport_->send({"POST", "/players", {}, ""}, [this](services::HttpResponse r) {
+            transport_->send({"POST", "/players", {}, ""}, [this, self = shared_from_this()](services::HttpResponse r) {
                 const json98::Json body = json98::Json::parse(r.body);
                 const std::string id = text(body["id"]);
                 const std::string token = text(body["token"]);
@@ -130,25 +130,26 @@ void Client::requestTicket(const std::string& board, std::function<void(std::opt
     services::HttpRequest request{
         "POST", "/tickets", {{"Authorization", authorization()}}, "{\"board\":\"" + board + "\"}"};
     request.headers.push_back({"Content-Type", "application/json"});
-    transport_->send(std::move(request), [this, done = std::move(done)](services::HttpResponse r) {
-        if (r.status != 201) {
-            engine::log("online: no ticket (%s)", r.status == 0 ? r.error.c_str() : refusal(r).c_str());
-            done(std::nullopt);
-            if (r.status != 0) sendOutbox();
-            return;
-        }
-        const json98::Json body = json98::Json::parse(r.body);
-        Ticket t;
-        t.id = text(body["ticket"]);
-        t.board = text(body["board"]);
-        // A seed has at most 32 bits (more than a long of the page's build holds), which a
-        // double holds exactly.
-        const double seed = body["seed"].double_value(-1.0);
-        t.seed = seed >= 0 && seed < 18446744073709551616.0 ? static_cast<uint64_t>(seed) : 0;
-        t.rulesVersion = static_cast<uint32_t>(body["rules_version"].long_value(0));
-        done(t.id.empty() || seed < 0 ? std::nullopt : std::optional<Ticket>(t));
-        sendOutbox();  // the server answers again: what waited goes now
-    });
+    transport_->send(
+        std::move(request), [this, self = shared_from_this(), done = std::move(done)](services::HttpResponse r) {
+            if (r.status != 201) {
+                engine::log("online: no ticket (%s)", r.status == 0 ? r.error.c_str() : refusal(r).c_str());
+                done(std::nullopt);
+                if (r.status != 0) sendOutbox();
+                return;
+            }
+            const json98::Json body = json98::Json::parse(r.body);
+            Ticket t;
+            t.id = text(body["ticket"]);
+            t.board = text(body["board"]);
+            // A seed has at most 32 bits (more than a long of the page's build holds), which a
+            // double holds exactly.
+            const double seed = body["seed"].double_value(-1.0);
+            t.seed = seed >= 0 && seed < 18446744073709551616.0 ? static_cast<uint64_t>(seed) : 0;
+            t.rulesVersion = static_cast<uint32_t>(body["rules_version"].long_value(0));
+            done(t.id.empty() || seed < 0 ? std::nullopt : std::optional<Ticket>(t));
+            sendOutbox();  // the server answers again: what waited goes now
+        });
 }
 
 std::string Client::submit(const Ticket& ticket, const std::string& runFile) {
@@ -183,7 +184,7 @@ void Client::sendNext() {
     services::HttpRequest request{
         "POST", "/tickets/" + run.ticket + "/run", {{"Authorization", authorization()}}, *bytes};
     request.headers.push_back({"Content-Type", "application/octet-stream"});
-    transport_->send(std::move(request), [this, run](services::HttpResponse r) {
+    transport_->send(std::move(request), [this, self = shared_from_this(), run](services::HttpResponse r) {
         if (r.status == 200) {
             const json98::Json body = json98::Json::parse(r.body);
             engine::log("online: the run on ticket %s is ranked (%ld miles, rank %ld)", run.ticket.c_str(),

@@ -25,7 +25,8 @@ struct Ticket {
     uint32_t rulesVersion = 0;
 };
 
-class Client {
+// Made with std::make_shared: an answer on its way keeps the client alive until it has come.
+class Client : public std::enable_shared_from_this<Client> {
 public:
     static constexpr const char* kPlayerFile = "online-player.txt";
 
