@@ -88,24 +88,34 @@ std::string Client::authorization() const {
 }
 
 void Client::start() {
+    signIn([](bool) {});
+}
+
+void Client::signIn(std::function<void(bool)> done) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!id_.empty()) {
             engine::log("online: player %s on %s", id_.c_str(), transport_->server().c_str());
-        } else if (!signingIn_) {
+        } else {
+            waitingForPlayer_.push_back(std::move(done));
+            if (signingIn_) return;
             signingIn_ = true;
             transport_->send({"POST", "/players", {}, ""}, [this, self = shared_from_this()](services::HttpResponse r) {
                 const json98::Json body = json98::Json::parse(r.body);
                 const std::string id = text(body["id"]);
                 const std::string token = text(body["token"]);
+                std::vector<std::function<void(bool)>> waiting;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     signingIn_ = false;
-                    if (r.status != 201 || !isHex(id, 32) || !isHex(token, 64)) {
-                        engine::log("online: no player from %s (%s)", transport_->server().c_str(),
-                                    r.status == 0 ? r.error.c_str() : refusal(r).c_str());
-                        return;
-                    }
+                    waiting.swap(waitingForPlayer_);
+                }
+                const bool made = r.status == 201 && isHex(id, 32) && isHex(token, 64);
+                if (!made) {
+                    engine::log("online: no player from %s (%s)", transport_->server().c_str(),
+                                r.status == 0 ? r.error.c_str() : refusal(r).c_str());
+                } else {
+                    std::lock_guard<std::mutex> lock(mutex_);
                     const std::string problem = savePlayer(playerFile(), id, token);
                     if (!problem.empty())
                         engine::log("online: %s; the player lasts this session only", problem.c_str());
@@ -113,12 +123,32 @@ void Client::start() {
                     token_ = token;
                     engine::log("online: new player %s on %s", id_.c_str(), transport_->server().c_str());
                 }
-                sendOutbox();
+                for (const auto& w : waiting) w(made);
+                if (made) sendOutbox();
             });
             return;
         }
     }
+    done(true);
     sendOutbox();
+}
+
+void Client::unlockAchievement(const std::string& id) {
+    if (!signedIn()) return;
+    transport_->send({"PUT", "/players/me/achievements/" + id, {{"Authorization", authorization()}}, ""},
+                     [id](services::HttpResponse r) {
+                         if (r.status != 200)
+                             engine::log("online: the achievement %s is kept here only (%s)", id.c_str(),
+                                         r.status == 0 ? r.error.c_str() : refusal(r).c_str());
+                     });
+}
+
+void Client::fetchBoard(const std::string& request, std::function<void(std::optional<std::string>)> done) {
+    services::HttpRequest get{"GET", request, {}, ""};
+    if (signedIn()) get.headers.push_back({"Authorization", authorization()});
+    transport_->send(std::move(get), [done = std::move(done)](services::HttpResponse r) {
+        done(r.status == 200 ? std::optional<std::string>(std::move(r.body)) : std::nullopt);
+    });
 }
 
 void Client::requestTicket(const std::string& board, std::function<void(std::optional<Ticket>)> done) {
