@@ -9,6 +9,7 @@
 #include "credentials.h"
 #include "request_parsers.h"
 #include "run_facts.h"
+#include "runs/daily_jungle.h"
 
 namespace server {
 namespace {
@@ -205,7 +206,7 @@ void Api::route(const HttpRequest& request, const Respond& respond, std::string&
         t.board = parseTicketBody(request.body);
         t.issuedAt = nowMillis();
         t.day = dayOf(t.issuedAt);
-        t.seed = t.board == Board::Daily ? dailySeed(t.day) : randomSeed();
+        t.seed = t.board == Board::Daily ? runs::dailySeed(t.day) : randomSeed();
         t.rulesVersion = currentRulesVersion();
         store_.createTicket(t);
         respond(jsonResponse(201, json{{"ticket", t.id},

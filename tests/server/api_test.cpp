@@ -96,10 +96,14 @@ TEST_P(ApiTest, AchievementsAreKeptForThePlayerOnceEach) {
         int status;
     };
     const Unlock unlocks[] = {
-        {"KavACH_miles_200", ada.auth(), 200},   {"KavACH_miles_200", ada.auth(), 200},  // again: kept once, from its
-                                                                                         // first time
-        {"KavACH_rabbits_150", ada.auth(), 200}, {"KavACH_miles_1000", "", 401},        {"has space", ada.auth(), 400},
-        {std::string(65, 'a'), ada.auth(), 400}, {"KavACH_miles_3000", bo.auth(), 200},
+        {"KavACH_miles_200", ada.auth(), 200},
+        {"KavACH_miles_200", ada.auth(), 200},  // again: kept once, from its
+                                                // first time
+        {"KavACH_rabbits_150", ada.auth(), 200},
+        {"KavACH_miles_1000", "", 401},
+        {"has space", ada.auth(), 400},
+        {std::string(65, 'a'), ada.auth(), 400},
+        {"KavACH_miles_3000", bo.auth(), 200},
     };
     long long first = 0;
     for (const Unlock& u : unlocks) {
