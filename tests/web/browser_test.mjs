@@ -681,6 +681,47 @@ describe('nothing lost on the page', () => {
     assert.deepEqual(await storedTotals(ctx), totalsOf(played));
   });
 
+  test('a file in a folder of the data folder comes back into its folder, and stays', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
+    const first = await playARun(page);
+    assert.equal(await storedWithin(page, 10000), 'stored');
+    await page.close();
+    // The stored folder, with a file in a folder of its own, as the game keeps a run waiting to
+    // be sent; read or changed from another page of the site.
+    const record = (change) => ctx.newPage().then(async (other) => {
+      await other.goto(base + 'manifest.webmanifest');
+      const files = await other.evaluate((put) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('kavaroo');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const store = db.transaction('folder', 'readwrite').objectStore('folder');
+          const get = store.get('data');
+          get.onsuccess = () => {
+            const r = get.result;
+            for (const [name, bytes] of Object.entries(put)) r.files[name] = new Uint8Array(bytes);
+            const done = () => { db.close(); resolve(Object.fromEntries(Object.entries(r.files).map(([n, b]) => [n, Array.from(b)]))); };
+            if (Object.keys(put).length) store.put(r, 'data').onsuccess = done;
+            else done();
+          };
+        };
+      }), change);
+      await other.close();
+      return files;
+    });
+    await record({ 'waiting/1.run': [75, 86, 82, 0, 7] });
+    const { page: again } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
+    assert.equal(await messageOf(again), '');
+    assert.deepEqual(totalsOf(await summary(again)), totalsOf(first), 'the totals came back with it');
+    await playARun(again);
+    assert.equal(await storedWithin(again, 10000), 'stored');
+    await again.close();
+    const kept = await record({});
+    assert.deepEqual(kept['waiting/1.run'], [75, 86, 82, 0, 7]);
+    assert.ok('settings.txt' in kept, JSON.stringify(Object.keys(kept)));
+  });
+
   test('totals an earlier page kept (the file system\'s own IndexedDB copy) are read once, and kept', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
     const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
