@@ -572,6 +572,12 @@ describe('nothing lost on the page', () => {
     { query: '?renderer=software&assets=x', said: /not 'assets'/ },
     { query: '?renderer=software&inject-events=x', said: /not 'inject-events'/ },
     { query: '?renderer=software&autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
+    // The leaderboard server's address is a server's origin alone.
+    { query: '?renderer=software&server=ftp%3A%2F%2F127.0.0.1%3A21', said: /server is an http: or https: address/ },
+    { query: '?renderer=software&server=127.0.0.1%3A8640', said: /server is (an http: or https:|no) address/ },
+    { query: '?renderer=software&server=http%3A%2F%2Fme%3Apw%40127.0.0.1%3A8640', said: /server holds a user name or password/ },
+    { query: '?renderer=software&server=http%3A%2F%2F127.0.0.1%3A8640%2Fapi', said: /with no path or query/ },
+    { query: '?renderer=software&server=http%3A%2F%2F127.0.0.1%3A8640%2F%3Fx%3D1', said: /with no path or query/ },
   ]) {
     test(`the address ${query} is refused, in words, and nothing runs`, async () => {
       const { page } = await openPage(query, { started: false });
