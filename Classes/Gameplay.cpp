@@ -4,6 +4,7 @@
 
 #include "AdSupport.h"
 #include "Homepage.h"
+#include "RunStarts.h"
 #include "SceneFactory.h"
 #include "WorldMargins.h"
 #include "engine/actions.h"
@@ -277,7 +278,7 @@ void Gameplay::make_pause_and_replay() {
 
 void Gameplay::restart_button() {
     banner->Hide();
-    Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
+    RunStarts::begin(RunStarts::Kind::Distance, 0.3);
 }
 
 Vec2 Gameplay::scene_position(const Node* entity) {

@@ -4,6 +4,7 @@
 
 #include "Gameplay.h"
 #include "Homepage.h"
+#include "RunStarts.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -81,5 +82,6 @@ void Gameplay::burn_fall() {
 }
 
 void Gameplay::show_result_screen() {
+    RunStarts::ended();
     Director::getInstance()->replaceScene(resultscreen::createScene(), kResultFadeSeconds);
 }

@@ -1,6 +1,7 @@
 #include "Homepage.h"
 
 #include "Gameplay.h"
+#include "RunStarts.h"
 #include "SceneFactory.h"
 #include "StateManager.h"
 #include "WorldMargins.h"
@@ -100,7 +101,7 @@ void Homepage::show_best() {
 
 void Homepage::play_button() {
     play_click();
-    Director::getInstance()->replaceScene(Gameplay::createScene(), 0.3);
+    RunStarts::begin(RunStarts::Kind::Distance, 0.3);
 }
 
 // Every menu button clicks, the leaderboard's too: a silent one felt broken.

@@ -7,6 +7,7 @@
 #include "AdSupport.h"
 #include "Gameplay.h"
 #include "Homepage.h"
+#include "RunStarts.h"
 #include "SceneFactory.h"
 #include "StateManager.h"
 #include "WorldMargins.h"
@@ -37,7 +38,7 @@ constexpr float kBestY = 335;
 constexpr Color4B kNewBestColour{255, 226, 120, 255};
 
 void start_new_run() {
-    Director::getInstance()->replaceScene(Gameplay::createScene(), kFadeSeconds);
+    RunStarts::begin(RunStarts::Kind::Distance, kFadeSeconds);
 }
 
 Label* make_text(const char* text, float y) {

@@ -1,10 +1,12 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "engine/director.h"
 #include "engine/screenshot_writer.h"
 #include "input_feed.h"
+#include "online/online_play.h"
 #include "picture_output.h"
 #include "run.h"
 #include "runs/session_recording.h"
@@ -35,6 +37,10 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
     shell::InputFeed feed(script);
     runs::SessionRecording recording(feed, options, headlessScreen(options));
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
+    const std::unique_ptr<online::TicketRuns> online =
+        online::startOnlinePlay(feed, options, headlessScreen(options), &recording);
+    // Online, a run lasts its game time: the server ranks no run played faster than the clock.
+    const auto paceStart = std::chrono::steady_clock::now();
     std::optional<SoakStats> stats;
     if (options.soak) stats.emplace(static_cast<uint64_t>(options.frames));
     // The screen of a run without a window: drawn only for its screenshots, each compressed
@@ -45,6 +51,7 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
     unsigned long long ran = 0;
     while (!director->isEnded() && (options.frames < 0 || static_cast<long long>(ran) < options.frames)) {
         const auto start = std::chrono::steady_clock::now();
+        if (online) std::this_thread::sleep_until(paceStart + std::chrono::microseconds(ran * 1000000 / 60));
         if (!feed.runFrame()) break;
         ++ran;
         if (stats) {

@@ -28,6 +28,10 @@
 #include "run.h"
 #include "runs/run_file.h"
 #include "runs/session_recording.h"
+#include "services/http_transport.h"
+#if KAVAROO_HTTP_TRANSPORT
+#include "thread_transport.h"
+#endif
 #include "services/overlays.h"
 #include "startup_checks.h"
 
@@ -163,6 +167,20 @@ int main(int argc, char** argv) {
         engine::log("data: removed %d temporary files that a program ended mid-write left in %s", left,
                     dataDir.c_str());
     shell::setUpPlayersLaunch(options, dataDir, "--seed ");
+    if (!options.server.empty() && options.watchFile.empty()) {
+#if KAVAROO_HTTP_TRANSPORT
+        try {
+            services::setHttpTransport(std::make_shared<kavaroo::ThreadTransport>(options.server));
+            engine::log("online: playing on %s", options.server.c_str());
+        } catch (const kavaroo::HttpError& e) {
+            std::fprintf(stderr, "kavaroo: --server %s: %s\n", options.server.c_str(), e.what());
+            return 2;
+        }
+#else
+        std::fprintf(stderr, "kavaroo: this build has no network; --server is the desktop's\n");
+        return 2;
+#endif
+    }
     // A headless run is the same every time, down to when a failed write is told and when
     // Play Games answers.
     engine::UserDefault::setFlushWaits(options.headless);

@@ -28,6 +28,7 @@
 #include "injection.h"
 #include "input_feed.h"
 #include "live_input.h"
+#include "online/online_play.h"
 #include "pause.h"
 #include "run.h"
 #include "runs/run_file.h"
@@ -119,6 +120,11 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
     if (!watching)
         recording.emplace(feed, options, engine::Size{static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)});
     if (options.autoplay) feed.autoplay();
+    const std::unique_ptr<online::TicketRuns> online =
+        watching ? nullptr
+                 : online::startOnlinePlay(feed, options,
+                                           engine::Size{static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)},
+                                           recording ? &*recording : nullptr);
     std::optional<WatchPace> pace;
     if (watching) {
         pace.emplace();

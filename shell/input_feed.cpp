@@ -13,16 +13,21 @@ InputFeed::InputFeed(std::vector<engine::ScriptedInput> script) : script_(std::m
     loop_.addSource(live_);
     loop_.addSource(script_);
     loop_.setRecorder([this](const engine::ScriptedInput& line) {
-        if (onEvent_) onEvent_(line);
+        for (const Watcher& w : watchers_)
+            if (w.onEvent) w.onEvent(line);
         if (!record_) return;
         *record_ << engine::formatInputLine(line) << '\n';
         if (!*record_) throw std::runtime_error("cannot write the recording '" + recordFile_ + "'");
     });
 }
 
-void InputFeed::watch(std::function<void(const engine::ScriptedInput&)> onEvent, std::function<void()> afterFrame) {
-    onEvent_ = std::move(onEvent);
-    afterFrame_ = std::move(afterFrame);
+int InputFeed::watch(std::function<void(const engine::ScriptedInput&)> onEvent, std::function<void()> afterFrame) {
+    watchers_.push_back({nextWatcher_, std::move(onEvent), std::move(afterFrame)});
+    return nextWatcher_++;
+}
+
+void InputFeed::unwatch(int id) {
+    std::erase_if(watchers_, [id](const Watcher& w) { return w.id == id; });
 }
 
 void InputFeed::autoplay(bot::BotOptions options) {

@@ -34,8 +34,10 @@ public:
     void finishRecording();
 
     // Called with every event delivered (the bot's too) and its frame, and after every frame
-    // that ran: a run file's recorder.
-    void watch(std::function<void(const engine::ScriptedInput&)> onEvent, std::function<void()> afterFrame);
+    // that ran: a run file's recorder (the session's, and a run's own beside it). Returns the
+    // watcher's id for unwatch.
+    int watch(std::function<void(const engine::ScriptedInput&)> onEvent, std::function<void()> afterFrame);
+    void unwatch(int id);
 
     // The player bot plays from now on (its touches come before the live ones of a frame): a
     // demo, whose runs store nothing, until the player's first event.
@@ -55,7 +57,10 @@ public:
     // Runs the next frame with this frame's events (see engine::FrameLoop::runFrame).
     bool runFrame() {
         if (!loop_.runFrame()) return false;
-        if (afterFrame_) afterFrame_();
+        // A watcher may unwatch (a run's recorder that ends) from its own call.
+        const std::vector<Watcher> watchers = watchers_;
+        for (const Watcher& w : watchers)
+            if (w.afterFrame) w.afterFrame();
         return true;
     }
 
@@ -77,8 +82,13 @@ private:
     engine::FrameLoop loop_;
     std::unique_ptr<std::ofstream> record_;
     std::string recordFile_;
-    std::function<void(const engine::ScriptedInput&)> onEvent_;
-    std::function<void()> afterFrame_;
+    struct Watcher {
+        int id;
+        std::function<void(const engine::ScriptedInput&)> onEvent;
+        std::function<void()> afterFrame;
+    };
+    std::vector<Watcher> watchers_;
+    int nextWatcher_ = 1;
     uint64_t takeoverFrame_ = 0;
 };
 

@@ -72,6 +72,9 @@ const char* usageText() {
            "  --screenshot F:FILE.png draw frame F into a PNG of the screen's size (repeatable)\n"
            "  --data-dir DIR          stored settings and local service data\n"
            "  --assets DIR            the assets folder\n"
+           "  --server URL            play online on the leaderboard server at URL (http://HOST:PORT,\n"
+           "                          on this machine or a TLS-ending proxy): every run on a ticket,\n"
+           "                          each finished run sent to be ranked, kept until the server has it\n"
            "  --seed N                seed of the random generator (default: from the clock)\n"
            "  --log                   engine and Android log lines to standard error\n"
            "  --summary               one JSON line at exit: frames, scene, counters, sound, sign-in,\n"
@@ -137,7 +140,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.screenshots.push_back(s);
         } else if (a == "--data-dir")
             o.dataDir = value();
-        else if (a == "--assets")
+        else if (a == "--server") {
+            o.server = value();
+            if (o.server.rfind("http://", 0) != 0 || o.server.size() <= 7)
+                throw UsageError("--server needs an address http://HOST:PORT, not '" + o.server + "'");
+        } else if (a == "--assets")
             o.assetsDir = value();
         else if (a == "--seed") {
             o.seed = parseCount(a, value());

@@ -23,6 +23,8 @@ struct Options {
     std::string injectFile;  // hidden, for tests: device events for the window's event queue
     std::vector<Screenshot> screenshots;
     std::string dataDir;
+    // The leaderboard server ("http://127.0.0.1:8640"); empty: offline, the boards kept locally.
+    std::string server;
     std::string assetsDir;
     unsigned long long seed = 1;  // the clock's when not given (main picks it)
     bool seedGiven = false;

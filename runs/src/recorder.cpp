@@ -1,5 +1,6 @@
 #include "runs/recorder.h"
 
+#include "FirstRunHints.h"
 #include "Gameplay.h"
 #include "SceneTable.h"
 #include "engine/director.h"
@@ -25,6 +26,9 @@ StoredTotals currentTotals() {
     t.gifts = store->getIntegerForKey("cheerys", 0);
     t.rabbits = store->getIntegerForKey("Rabbitkilled", 0);
     t.sound = store->getIntegerForKey("sound", 0) != 0;
+    if (FirstRunHints::learned(FirstRunHints::kRunKey)) t.learned |= kLearnedRun;
+    if (FirstRunHints::learned(FirstRunHints::kJumpKey)) t.learned |= kLearnedJump;
+    if (FirstRunHints::learned(FirstRunHints::kDuckKey)) t.learned |= kLearnedDuck;
     return t;
 }
 
@@ -36,26 +40,42 @@ Recorder::Recorder(shell::InputFeed& feed, const shell::Options& options, engine
     run_.screenWidth = static_cast<uint32_t>(screen.width);
     run_.screenHeight = static_cast<uint32_t>(screen.height);
     run_.start = currentTotals();
-    feed_.watch([this](const engine::ScriptedInput& e) { run_.events.push_back(e); },
-                [this] {
-                    const uint64_t frame = engine::Director::getInstance()->getTotalFrames();
-                    if (frame % kDigestEvery == 0) run_.digests.push_back(storedDigest(sceneDigest()));
-                    if (afterFrame_) afterFrame_();
-                });
+    attach();
+}
+
+Recorder::Recorder(shell::InputFeed& feed, RunFile header)
+    : feed_(feed), run_(std::move(header)), before_(engine::Director::getInstance()->getTotalFrames()) {
+    run_.events.clear();
+    run_.digests.clear();
+    attach();
+}
+
+void Recorder::attach() {
+    watcher_ = feed_.watch(
+        [this](const engine::ScriptedInput& e) {
+            engine::ScriptedInput own = e;
+            own.frame -= before_;
+            run_.events.push_back(own);
+        },
+        [this] {
+            if (frames() > 0 && frames() % kDigestEvery == 0) run_.digests.push_back(storedDigest(sceneDigest()));
+            if (afterFrame_) afterFrame_();
+        });
 }
 
 Recorder::~Recorder() {
-    feed_.watch({}, {});
+    feed_.unwatch(watcher_);
 }
 
 uint64_t Recorder::frames() const {
-    return engine::Director::getInstance()->getTotalFrames();
+    return engine::Director::getInstance()->getTotalFrames() - before_;
 }
 
 RunFile Recorder::run() const {
     RunFile run = run_;
     run.claimed = currentSummary();
-    run.takeoverFrame = run.botPlayed ? feed_.takeoverFrame() : 0;
+    run.claimed.frames = frames();
+    run.takeoverFrame = run.botPlayed && feed_.takeoverFrame() > before_ ? feed_.takeoverFrame() - before_ : 0;
     if (run.claimed.frames % kDigestEvery != 0) run.digests.push_back(storedDigest(sceneDigest()));
     return run;
 }

@@ -1,5 +1,6 @@
 #include "runs/replay.h"
 
+#include "FirstRunHints.h"
 #include "Gameplay.h"
 #include "Homepage.h"
 #include "engine/director.h"
@@ -21,7 +22,10 @@ Replay::Replay(const RunFile& run) : run_(run) {
     engine::UserDefault::useMemory({{Gameplay::kBestKey, run.start.best},
                                     {"cheerys", run.start.gifts},
                                     {"Rabbitkilled", run.start.rabbits},
-                                    {"sound", run.start.sound ? 1 : 0}});
+                                    {"sound", run.start.sound ? 1 : 0},
+                                    {FirstRunHints::kRunKey, (run.start.learned & kLearnedRun) ? 1 : 0},
+                                    {FirstRunHints::kJumpKey, (run.start.learned & kLearnedJump) ? 1 : 0},
+                                    {FirstRunHints::kDuckKey, (run.start.learned & kLearnedDuck) ? 1 : 0}});
     gpg::setAnswersAtFrames(true);
     // Play Games as the program has it, its scores and achievements kept in memory.
     gpg::setServiceBackend(std::make_shared<gpg::LocalBackend>(""));

@@ -133,6 +133,7 @@ void checkRun(const RunFile& run) {
     for (int32_t n : {run.start.best, run.start.gifts, run.start.rabbits, run.claimed.miles, run.claimed.gifts,
                       run.claimed.rabbits})
         if (n < 0) fail("a negative count");
+    if (run.start.learned & ~kAllLearned) fail("unknown moves learned");
     if (run.events.size() > kMaxEvents) fail("too many events");
     if (run.screenWidth < 1 || run.screenHeight < 1 || run.screenWidth > kMaxScreenSide ||
         run.screenHeight > kMaxScreenSide)
@@ -194,6 +195,7 @@ std::string writeRunFile(const RunFile& run) {
     w.varint(static_cast<uint64_t>(run.start.gifts));
     w.varint(static_cast<uint64_t>(run.start.rabbits));
     w.byte(run.start.sound ? 1 : 0);
+    w.byte(run.start.learned);
     w.varint(run.claimed.frames);
     w.text(run.claimed.scene);
     w.varint(static_cast<uint64_t>(run.claimed.miles));
@@ -263,6 +265,8 @@ RunFile readRunFile(std::string_view bytes) {
     const uint8_t sound = r.byte("the sound switch");
     if (sound > 1) Reader::fail("the sound switch is " + std::to_string(sound) + ", not 0 or 1");
     run.start.sound = sound;
+    run.start.learned = r.byte("the moves learned");
+    if (run.start.learned & ~kAllLearned) Reader::fail("unknown moves learned");
     run.claimed.frames = r.varint("the frames", kMaxFrames);
     if (run.claimed.frames == 0) Reader::fail("a run of no frames");
     if (run.takeoverFrame > run.claimed.frames) Reader::fail("the take-over frame is after the run's end");

@@ -41,18 +41,34 @@ void SessionRecording::afterFrame() {
         shareAsked_ = false;
         const std::string file = (std::filesystem::path(engine::UserDefault::dataDir()) / kSharedRunFile).string();
         try {
-            saveRunFile(file, recorder_.run());
+            std::optional<RunFile> own;
+            if (latestRun_) own = latestRun_();
+            saveRunFile(file, own ? *own : recorder_.run());
         } catch (const std::exception& e) {
             engine::log("share: %s", e.what());
             services::showNotice("THE RUN IS NOT SAVED FOR SHARING");
         }
     }
+    // The best rises in the frame a run's end shows (the result screen stores it as it is
+    // made); a run that is a file of its own is whole only once that frame is over, after this
+    // look at it, so it is written in the next frame.
+    if (bestWaits_) {
+        bestWaits_ = false;
+        if (std::optional<RunFile> own = latestRun_()) saveBest(*own);
+    }
     // The stored best rises only when a run of the player's beats it (a demo stores none).
     const int32_t best = Gameplay::stored_best();
     if (best <= best_ || bestFile_.empty()) return;
     best_ = best;
+    if (latestRun_)
+        bestWaits_ = true;
+    else
+        saveBest(recorder_.run());
+}
+
+void SessionRecording::saveBest(const RunFile& run) {
     try {
-        saveRunFile(bestFile_, recorder_.run());
+        saveRunFile(bestFile_, run);
         bestProblem_.clear();
     } catch (const std::exception& e) {
         bestProblem_ = e.what();

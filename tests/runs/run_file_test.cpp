@@ -39,7 +39,7 @@ RunFile sample() {
     run.adsShown = false;
     run.screenWidth = 2400;
     run.screenHeight = 1080;
-    run.start = {480, 12, 3, true};
+    run.start = {480, 12, 3, true, runs::kLearnedRun | runs::kLearnedDuck};
     run.claimed = {130, "resultscreen", 51, 14, 4};
     run.events = {touch(1, K::Down, 9, 640, 400),       touch(2, K::Up, 9, 640, 400),
                   touch(2, K::Down, 202, 1100, 100),    touch(50, K::Move, 202, -3.25f, 719.99f),
@@ -98,7 +98,7 @@ TEST(RunFile, DigestsFallEverySecondAndOnTheLastFrame) {
 TEST(RunFile, EveryWayAFileIsWrongIsRefusedWithItsReason) {
     const std::string good = runs::writeRunFile(sample());
     // Offsets into the sample's bytes: magic 0-3, format 4, rules 5, seed 6-12, first scene
-    // 13-19, flags 20, take-over 21, screen 22-25.
+    // 13-19, flags 20, take-over 21, screen 22-25, moves learned 31.
     struct Case {
         const char* name;
         std::function<std::string()> bytes;
@@ -112,7 +112,7 @@ TEST(RunFile, EveryWayAFileIsWrongIsRefusedWithItsReason) {
     const Case cases[] = {
         {"empty", [] { return std::string(); }, "not a run file"},
         {"another kind of file", [] { return std::string("# kavaroo input\n1 down 0 1 1\n"); }, "not a run file"},
-        {"a later format", [&] { return patched(4, "\x02"); }, "format version 2, this build reads version 1"},
+        {"a later format", [&] { return patched(4, "\x03"); }, "format version 3, this build reads version 2"},
         {"one byte changed", [&] { return patched(40, "\x7f", false); }, "checksum does not match"},
         {"a byte left over", [&] { return resealed(good + "x"); }, "bytes after the digests"},
         {"an unknown first scene",
@@ -124,6 +124,7 @@ TEST(RunFile, EveryWayAFileIsWrongIsRefusedWithItsReason) {
          "first scene 'banana'"},
         {"unknown flags", [&] { return patched(20, "\x80\x01"); }, "unknown flags"},
         {"a screen of no pixels", [&] { return patched(22, std::string("\x00", 1)); }, "no pixels"},
+        {"a move learned that the game has none of", [&] { return patched(31, "\x08"); }, "unknown moves learned"},
         {"a number in a longer form than it needs",
          [&] { return resealed(good.substr(0, 5) + std::string("\x81\x00", 2) + good.substr(6)); }, "shortest form"},
         {"a number beyond any", [&] { return patched(6, std::string(10, '\xff')); }, "too large"},
@@ -145,9 +146,11 @@ std::string varint(uint64_t v) {
 // The reader holds every number to its limit, whoever wrote the file.
 TEST(RunFile, NumbersBeyondTheirLimitsAreRefused) {
     const std::string good = runs::writeRunFile(sample());
-    // The sample's take-over frame is byte 21, its frames (130) bytes 31 and 32.
+    // The sample's take-over frame is byte 21, its moves learned byte 31, its frames (130) bytes 32
+    // and 33.
     ASSERT_EQ(good.substr(21, 1), varint(90));
-    ASSERT_EQ(good.substr(31, 2), varint(130));
+    ASSERT_EQ(good.substr(31, 1), std::string(1, '\x05'));
+    ASSERT_EQ(good.substr(32, 2), varint(130));
     auto spliced = [&](size_t at, size_t length, const std::string& with) {
         return resealed(good.substr(0, at) + with + good.substr(at + length));
     };
@@ -158,11 +161,11 @@ TEST(RunFile, NumbersBeyondTheirLimitsAreRefused) {
     };
     const Case cases[] = {
         {"a take-over after the run", spliced(21, 1, varint(131)), "take-over frame is after the run's end"},
-        {"an event after the run", spliced(31, 2, varint(129)), "event 8 is at frame 130, outside the run's 129"},
-        {"digests too few", spliced(31, 2, varint(200)), "3 digests for 200 frames, which take 4"},
-        {"a run of more than four hours", spliced(31, 2, varint(runs::kMaxFrames + 1)),
+        {"an event after the run", spliced(32, 2, varint(129)), "event 8 is at frame 130, outside the run's 129"},
+        {"digests too few", spliced(32, 2, varint(200)), "3 digests for 200 frames, which take 4"},
+        {"a run of more than four hours", spliced(32, 2, varint(runs::kMaxFrames + 1)),
          "the frames is 864001, more than 864000"},
-        {"more events than any run", spliced(49, 1, varint(runs::kMaxEvents + 1)), "the number of events is"},
+        {"more events than any run", spliced(50, 1, varint(runs::kMaxEvents + 1)), "the number of events is"},
     };
     for (const Case& c : cases) {
         const std::string why = refusal(c.bytes);
@@ -179,6 +182,7 @@ TEST(RunFile, TheWriterKeepsTheLimitsToo) {
         [](RunFile& r) { r.events[0].event.id = runs::kMaxTouchId + 1; },
         [](RunFile& r) { r.firstScene = "banana"; },
         [](RunFile& r) { r.claimed.scene = "two words"; },
+        [](RunFile& r) { r.start.learned = 8; },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
         RunFile run = sample();

@@ -18,7 +18,7 @@
 namespace runs {
 
 // The layout of the bytes; a reader reads only its own.
-inline constexpr uint32_t kFormatVersion = 1;
+inline constexpr uint32_t kFormatVersion = 2;
 // The game's rules, maps and numbers: bumped by every change to what a run does. A file of
 // another rules version is refused, since it would not play the same. The golden run test
 // holds the digest of the assets that bear on play and of the golden run's frames against
@@ -51,6 +51,9 @@ struct Summary {
     bool operator==(const Summary&) const = default;
 };
 
+inline constexpr uint8_t kLearnedRun = 1, kLearnedJump = 2, kLearnedDuck = 4;
+inline constexpr uint8_t kAllLearned = kLearnedRun | kLearnedJump | kLearnedDuck;
+
 // What the data folder held when the run began: the game shows the best and counts berries and
 // rabbits on from the totals, and the sound switch shows on the home menu, so a replay starts
 // from the same.
@@ -59,6 +62,9 @@ struct StoredTotals {
     int32_t gifts = 0;
     int32_t rabbits = 0;
     bool sound = false;
+    // The moves the player has learned (kLearnedRun | kLearnedJump | kLearnedDuck): a learned
+    // move's hint never shows, so a run of a player who knows them plays without the hints.
+    uint8_t learned = 0;
     bool operator==(const StoredTotals&) const = default;
 };
 

@@ -3,7 +3,9 @@
 // and in the data folder the best run (best.run), replaced whenever a run of this session beats
 // the stored best, and the run the share button shares (shared.run).
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,10 @@ public:
     // Writes the --record file. Throws std::runtime_error naming the file when that or the
     // last best run could not be written.
     void finish();
+    // Where the best run comes from when each run is a file of its own (online play, where
+    // every run starts on a seed of its own, so the session's file does not replay): the run
+    // that ended last, when the stored best rises; nullopt: none.
+    void keepBestFrom(std::function<std::optional<RunFile>()> latestRun) { latestRun_ = std::move(latestRun); }
     // Why the last best run was not written (empty when it was, or none was).
     const std::string& bestRunProblem() const { return bestProblem_; }
     ~SessionRecording();
@@ -35,12 +41,15 @@ public:
 
 private:
     void afterFrame();
+    void saveBest(const RunFile& run);
     const shell::Options& options_;
     Recorder recorder_;
     int32_t best_ = 0;
     std::string bestFile_;  // empty: no data folder to keep it in
     std::string bestProblem_;
     bool shareAsked_ = false;
+    std::function<std::optional<RunFile>()> latestRun_;
+    bool bestWaits_ = false;
 };
 
 // --watch: the run file read, and the engine and game set up as the run began (its seed, first

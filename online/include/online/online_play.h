@@ -1,0 +1,21 @@
+#pragma once
+// A session's online play, the same on the desktop and the page: where the program has set a
+// transport to the leaderboard server (services::httpTransport()), every run starts on a
+// ticket and every finished run is sent (TicketRuns); where it has none, the game stays offline.
+
+#include <memory>
+
+#include "engine/types.h"
+#include "input_feed.h"
+#include "online/ticket_runs.h"
+#include "options.h"
+#include "runs/session_recording.h"
+
+namespace online {
+
+// Null without a transport. The data folder is the stored settings' (engine::UserDefault).
+// The session's best run, when it is recorded (`recording`, may be null), becomes the runs' own.
+std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell::Options& options, engine::Size screen,
+                                            runs::SessionRecording* recording);
+
+}  // namespace online

@@ -1,0 +1,69 @@
+#pragma once
+// Every run of a session played online starts on a ticket of the leaderboard server: when the
+// player asks for a run, the ticket is asked for first (up to kTicketWaitSeconds), the run is
+// played on the ticket's seed, and the run's own run file is recorded from its first frame to
+// the frame its end shows, as a launch on that seed with the totals of the run's start would
+// play it (docs/run-file.md), which is what the server replays. A finished run goes to the
+// outbox and is sent. Without a ticket in time the run is played offline on a seed of the
+// clock's, and counts only locally. Either way each run is a file of its own (the levels come
+// from each run's seed, so the session's recording would not play them again): the best run
+// kept in the data folder is the run's own.
+//
+// Main thread only; attached to the feed before frame 1.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "RunStarts.h"
+#include "engine/types.h"
+#include "input_feed.h"
+#include "online/online_client.h"
+#include "options.h"
+#include "runs/recorder.h"
+
+namespace online {
+
+class TicketRuns {
+public:
+    static constexpr double kTicketWaitSeconds = 1.5;
+
+    TicketRuns(std::shared_ptr<Client> client, shell::InputFeed& feed, const shell::Options& options,
+               engine::Size screen);
+    ~TicketRuns();
+    TicketRuns(const TicketRuns&) = delete;
+    TicketRuns& operator=(const TicketRuns&) = delete;
+
+    // The run that ended last, as its own run file; nullopt before the first.
+    std::optional<runs::RunFile> latestRun() const { return latest_; }
+
+private:
+    void begin(RunStarts::Kind kind, double fadeSeconds);
+    void afterFrame();
+    // Starts the run on `seed`; with a ticket, it is sent once it ends.
+    void startRun(uint64_t seed, std::optional<Ticket> ticket);
+
+    std::shared_ptr<Client> client_;
+    shell::InputFeed& feed_;
+    runs::RunFile header_;  // what every run's header starts from: the screen, the ads
+    int watcher_ = 0;
+
+    // A run asked for, waiting for its ticket.
+    struct Asked {
+        double fadeSeconds = 0;
+        std::chrono::steady_clock::time_point at;
+        std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+        std::shared_ptr<std::optional<std::optional<Ticket>>> answer =
+            std::make_shared<std::optional<std::optional<Ticket>>>();
+    };
+    std::optional<Asked> asked_;
+
+    // The run being played, and its ticket when it has one.
+    std::optional<Ticket> ticket_;
+    std::unique_ptr<runs::Recorder> recorder_;
+    bool ended_ = false;
+    std::optional<runs::RunFile> latest_;
+};
+
+}  // namespace online
