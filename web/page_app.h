@@ -17,6 +17,10 @@
 // Runs: the page keeps its best run as best.run in its data folder, as the desktop does. With
 // watch=FILE (a file the page's script put into the page's file system) it shows that run
 // instead, taking no touch or key of the player's but P, and touching none of the totals.
+//
+// Online: where the page set the game's transport before the launch (a leaderboard server,
+// web/fetch_transport.h), each run starts on the server's ticket and goes to the server when it
+// ends; runs that could not go wait in the data folder's outbox for the next launch.
 
 #include <memory>
 #include <optional>
@@ -29,6 +33,7 @@
 #include "finger_ids.h"
 #include "held_controls.h"
 #include "input_feed.h"
+#include "online/ticket_runs.h"
 #include "options.h"
 #include "pausing.h"
 #include "picture_output.h"
@@ -121,6 +126,8 @@ private:
     shell::ScreenOutput* output_ = &picture_;
     bool outputLost_ = false;
     std::optional<runs::SessionRecording> recording_;
+    // With a leaderboard server (the page's transport): every run on a ticket, sent when it ends.
+    std::unique_ptr<online::TicketRuns> online_;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
     bool mustDraw_ = false;   // the pause notice came or went: the next tick draws

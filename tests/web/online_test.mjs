@@ -83,11 +83,14 @@ after(async () => {
 });
 
 // A page of its own browser context (its own IndexedDB) at `query`, waited for until it plays.
-async function openPage(query, { at = rig.base, context, serviceWorkers = 'block' } = {}) {
-  const ctx = context || (await rig.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers }));
+async function openPage(query, { at = rig.base, context, serviceWorkers = 'block', viewport = { width: 1280, height: 720 } } = {}) {
+  const ctx = context || (await rig.newContext({ viewport, serviceWorkers }));
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  // What the game logs of its online play, for a failure's message.
+  page.log = [];
+  page.on('console', (m) => { if (m.text().includes('online')) page.log.push(m.text()); });
   await page.goto(at + query);
   await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 20000 });
   return { ctx, page, errors };
@@ -165,5 +168,117 @@ describe('the page\'s server address', () => {
     const { page } = await openPage('?server=&start=home&renderer=software');
     assert.equal(await page.evaluate(() => window.kavaroo.server), '');
     await assert.rejects(request(page, 'GET', '/healthz', ''), /no server/);
+  });
+});
+
+// ---- runs sent to the server ----------------------------------------------------------------
+
+const summary = async (page) => JSON.parse(await page.evaluate(() => window.kavaroo.summary()));
+async function waitUntil(page, what, fn, arg, timeout = 30000) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout, polling: 100 });
+  } catch (e) {
+    throw new Error(`${what}: ${e.message}; the page: ${await page.evaluate(() => window.kavaroo.summary())}; ${page.log.join(' | ')}`);
+  }
+}
+const waitForScene = (page, scene, timeout) =>
+  waitUntil(page, `the ${scene} scene`, (s) => JSON.parse(window.kavaroo.summary()).scene === s, scene, timeout);
+
+// The files of the page's data folder as IndexedDB keeps them: name -> size.
+const storedFiles = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('kavaroo');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result;
+    if (!db.objectStoreNames.contains('folder')) return db.close(), resolve({});
+    const get = db.transaction('folder').objectStore('folder').get('data');
+    get.onsuccess = () => {
+      db.close();
+      resolve(Object.fromEntries(Object.entries(get.result ? get.result.files : {}).map(([n, b]) => [n, b.length])));
+    };
+  };
+}));
+const waitingRuns = async (page) => Object.keys(await storedFiles(page)).filter((n) => n.startsWith('outbox/'));
+
+// Looks again every quarter second until `fn` says yes, for `seconds` at most.
+async function eventually(what, fn, seconds = 30) {
+  for (let i = 0; ; i++) {
+    const got = await fn();
+    if (got) return got;
+    assert.ok(i < seconds * 4, `${what}: not in ${seconds} s`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
+
+// A run of the player's from the home menu's play button, at the page's own pace (the server
+// ranks only a run whose game time is the time it took): the intro's tap, `standSeconds`
+// standing, then the pedal held by the mouse until the hero runs into something. `meanwhile`
+// runs once the run is under way. The page is signed in first, so that the run gets a ticket.
+async function playARun(page, { standSeconds = 2, meanwhile } = {}) {
+  const at = async (x, y) => page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
+  await eventually('the page signs in', async () => 'online-player.txt' in (await storedFiles(page)));
+  await waitForScene(page, 'Homepage');
+  const play = await at(640, 300);
+  await page.mouse.click(play.x, play.y);
+  await waitForScene(page, 'Gameplay');
+  await page.waitForTimeout(1000);
+  const intro = await at(640, 400);
+  await page.mouse.click(intro.x, intro.y);
+  await page.waitForTimeout(standSeconds * 1000);
+  if (meanwhile) await meanwhile();
+  const pedal = await at(1100, 100);
+  await page.mouse.move(pedal.x, pedal.y);
+  await page.mouse.down();
+  await waitForScene(page, 'resultscreen', 90000);
+  await page.mouse.up();
+  return summary(page);
+}
+
+const distanceBoard = () => board.get('/boards/distance?limit=100').then((b) => b.entries);
+
+describe('runs on the board', () => {
+  const query = () => `?server=${encodeURIComponent(board.url)}&renderer=software&start=home`;
+  const small = { width: 640, height: 360 };
+
+  test('a run played on the page is replayed by the server and ranked', async () => {
+    const { page, errors } = await openPage(query(), { viewport: small });
+    const before = (await distanceBoard()).length;
+    const played = await playARun(page);
+    const entries = await eventually('the run on the board', async () => {
+      const e = await distanceBoard();
+      return e.length > before && e;
+    });
+    assert.ok(entries.some((e) => e.distance === played.miles), `${played.miles} miles in ${JSON.stringify(entries)}; ${page.log.join(' | ')}`);
+    await eventually('the sent run gone from the stored outbox', async () => (await waitingRuns(page)).length === 0);
+    assert.deepEqual(errors, []);
+  });
+
+  test('a run that ends while the server is down waits in IndexedDB, and goes once, after a reload, when it is back', async () => {
+    const ctx = await rig.newContext({ viewport: small, serviceWorkers: 'block' });
+    const { page } = await openPage(query(), { context: ctx });
+    // The run starts on the server's ticket; the server goes away before it ends.
+    const played = await playARun(page, { standSeconds: 12, meanwhile: () => board.stop() });
+    const waiting = await eventually('the run waiting in the stored data folder', async () => {
+      const w = await waitingRuns(page);
+      return w.length > 0 && w;
+    });
+    assert.equal(waiting.length, 1, JSON.stringify(waiting));
+    const ranked = (await board.start(new URL(board.url).port), (await distanceBoard()).length);
+    await page.reload();
+    await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null);
+    const entries = await eventually('the waiting run on the board', async () => {
+      const e = await distanceBoard();
+      return e.length > ranked && e;
+    });
+    assert.ok(entries.some((e) => e.distance === played.miles), `${played.miles} miles in ${JSON.stringify(entries)}`);
+    await eventually('the sent run gone from the stored outbox', async () => (await waitingRuns(page)).length === 0);
+    // Once: the next launch sends nothing again.
+    const sent = await board.requests('submit_run');
+    assert.equal(sent, 1);
+    await page.reload();
+    await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null);
+    await waitForScene(page, 'Homepage');
+    await page.waitForTimeout(1000);
+    assert.equal(await board.requests('submit_run'), sent);
   });
 });
