@@ -104,7 +104,7 @@ bool Gameplay::init() {
     hero->setAnchorPoint({0.5f, 0});
     hero->setPosition(500, 128);
     addChild(hero, 3);
-    for (int i = kWalkFrames.first; i <= kWalkFrames.last; ++i) {
+    for (int i = runner::kWalkFrames.first; i <= runner::kWalkFrames.last; ++i) {
         walk_frames.push_back(SpriteFrameCache::instance().getSpriteFrameByName(std::to_string(i) + ".png"));
         log("frames %d ", i);
     }

@@ -21,6 +21,7 @@
 
 #include "ChunkSpares.h"
 #include "FirstRunHints.h"
+#include "RunnerFacts.h"
 #include "engine/button.h"
 #include "engine/events.h"
 #include "engine/label.h"
@@ -55,22 +56,6 @@ public:
     // and the distance achievements; none in a demo, where nothing counts.
     static std::optional<int32_t> counted_miles();
     static constexpr const char* kDemoNotice = "DEMO - TOUCH OR PRESS A KEY TO PLAY";
-
-    // Sheet frames ("N.png"), first to last: the hero's walk in walk.plist, the fire, bird
-    // and rabbit animations in their sheets.
-    struct FrameRange {
-        int first, last;
-    };
-    static constexpr FrameRange kWalkFrames{1, 6};
-    static constexpr FrameRange kFireFrames{21, 29};
-    static constexpr FrameRange kBirdFrames{31, 35};
-    static constexpr FrameRange kRabbitFrames{41, 46};
-    // The bridge's stick: its vertical scale starts at 1 and grows by kStickGrowth in each
-    // frame the button is held (single precision on purpose), to kStickMaxScale; its length is
-    // the scale times the picture's height.
-    static constexpr float kStickGrowth = 0.2f;
-    static constexpr float kStickMaxScale = 28;
-    static constexpr float kStickUnitsPerScale = 30;
 
     // Hero action tags.
     static constexpr int kJumpTag = 105;
@@ -207,7 +192,7 @@ private:
     void on_duck_touch(engine::Button::TouchEventType type);
 
     // Chunk pieces.
-    void gather_frames(std::vector<engine::SpriteFramePtr>& frames, const char* sheet, FrameRange range);
+    void gather_frames(std::vector<engine::SpriteFramePtr>& frames, const char* sheet, runner::FrameRange range);
     void make_heart();
     void make_chunk_spares();
 

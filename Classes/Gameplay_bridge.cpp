@@ -99,10 +99,11 @@ void Gameplay::on_bridge_touch(Button::TouchEventType type) {
 
 // A stick let go before its first growth frame keeps the 0 its zone started with.
 void Gameplay::step_stick_growth() {
-    if (!bridge_held || !bridge_stick || bridge_stick->getScaleY() >= kStickMaxScale) return;
-    const float scale = bridge_stick->getScaleY() + kStickGrowth;
+    if (!bridge_held || !bridge_stick) return;
+    float scale = bridge_stick->getScaleY();
+    if (!runner::grow_stick(scale)) return;
     bridge_stick->setScaleY(scale);
-    stick_length = static_cast<int32_t>(scale * kStickUnitsPerScale);
+    stick_length = runner::stick_length_at(scale);
 }
 
 // Upright or lying, a stick that touches a fire stick burns and the run ends. The scan goes

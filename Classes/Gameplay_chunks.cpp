@@ -71,7 +71,7 @@ void Gameplay::clear_lists() {
 // Loads the sheet (once) and gathers its frames of `range` into `frames` unless they are
 // there already: the rabbit and bird lists live as long as the scene, so they are filled
 // once rather than growing with every chunk.
-void Gameplay::gather_frames(std::vector<SpriteFramePtr>& frames, const char* sheet, FrameRange range) {
+void Gameplay::gather_frames(std::vector<SpriteFramePtr>& frames, const char* sheet, runner::FrameRange range) {
     SpriteFrameCache& cache = SpriteFrameCache::instance();
     cache.addSpriteFramesWithFile(sheet, sheetTexture(sheet));
     if (!frames.empty()) return;
@@ -144,7 +144,7 @@ void Gameplay::draw_images() {
 
     eachObject(ChunkLayout::Rabbits, [&](int n, const Place& object) {
         log("3333 %d ", n);
-        gather_frames(rabbit_frames, kRabbitSheet, kRabbitFrames);
+        gather_frames(rabbit_frames, kRabbitSheet, runner::kRabbitFrames);
         Sprite* rabbit = place(chunk_spares.take(ChunkSpares::Rabbit), object, {0.5f, 0}, 0);
         rabbit->runAction(loopFrames(rabbit_frames, 0.1));
         rabbits.push_back(rabbit);
@@ -155,7 +155,7 @@ void Gameplay::draw_images() {
         return [&](int n, const Place& object) {
             log("2222 %d ", n);
             log("3333 %d ", n);
-            gather_frames(fire_frames, kFireSheet, kFireFrames);
+            gather_frames(fire_frames, kFireSheet, runner::kFireFrames);
             Sprite* fire = place(chunk_spares.take(ChunkSpares::Fire), object, {0.5f, 0}, -1);
             fire->runAction(loopFrames(fire_frames, 0.05));
             list.push_back(fire);
@@ -170,7 +170,7 @@ void Gameplay::draw_images() {
     eachObject(ChunkLayout::Ground,
                [&](int, const Place& object) { rectangle(object, ground_x, ground_y, ground_width); });
     eachObject(ChunkLayout::Birds, [&](int, const Place& object) {
-        gather_frames(bird_frames, kBirdSheet, kBirdFrames);
+        gather_frames(bird_frames, kBirdSheet, runner::kBirdFrames);
         Sprite* bird = place(chunk_spares.take(ChunkSpares::Bird), object, {0.5f, 0}, 3);
         bird->runAction(loopFrames(bird_frames, 0.1));
         birds.push_back(bird);

@@ -57,6 +57,17 @@ if(KAVAROO_WEB_JNI_HEADERS AND NOT KAVAROO_JNI_INCLUDE_DIR)
   set(KAVAROO_JNI_MD_INCLUDE_DIR "${jni_dir}/linux" CACHE PATH "" FORCE)
 endif()
 
+# nlohmann's JSON is headers alone, the same for wasm32: Debian's copy (nlohmann-json3-dev), seen
+# through a folder of its own, as the host's include folder also holds the host's C library.
+if(NOT EXISTS /usr/include/nlohmann/json.hpp)
+  message(FATAL_ERROR "nlohmann/json.hpp not found: install nlohmann-json3-dev")
+endif()
+set(KAVAROO_WEB_NLOHMANN_DIR ${CMAKE_BINARY_DIR}/nlohmann-json)
+file(MAKE_DIRECTORY ${KAVAROO_WEB_NLOHMANN_DIR})
+file(CREATE_LINK /usr/include/nlohmann ${KAVAROO_WEB_NLOHMANN_DIR}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${KAVAROO_WEB_NLOHMANN_DIR})
+
 # No threads: a page with threads needs the cross-origin isolation headers that most static hosts
 # do not send, and then runs no frame at all. The engine does its background work inline instead
 # (engine/core/include/engine/worker_threads.h); the Threads::Threads the layers link is empty.

@@ -38,7 +38,7 @@ export NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}
 # Debian's package, whose cache is frozen: EM_CACHE stays as the package sets it.
 
 if ! $check_only; then
-  tools=(emscripten node-acorn dpkg-dev cmake make pkg-config)
+  tools=(emscripten node-acorn dpkg-dev cmake make pkg-config nlohmann-json3-dev)
   # A node from another repository may stand in for Debian's nodejs package.
   command -v node >/dev/null || tools+=(nodejs)
   apt_install_missing "${tools[@]}"

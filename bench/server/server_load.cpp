@@ -6,10 +6,7 @@
 //   server_load [--db postgresql://...] [--seconds S] [--http-threads H] [--workers W]
 // Without --db the server runs on a fresh SQLite file.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,6 +26,7 @@
 
 #include "calendar.h"
 #include "http_client.h"
+#include "server_process.h"
 #include "sql.h"
 
 namespace {
@@ -42,52 +41,22 @@ struct Options {
     int workers = 0;
 };
 
-struct Server {
-    pid_t pid = -1;
-    std::string url;
-};
-
-Server startServer(const Options& o, const std::string& db) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) std::exit(1);
-    std::vector<std::string> args = {KAVAROO_SERVER_PROGRAM,
-                                     "--db",
-                                     db,
-                                     "--port",
-                                     "0",
-                                     "--assets",
-                                     KAVAROO_ASSETS_DIR,
-                                     "--http-threads",
-                                     std::to_string(o.httpThreads),
-                                     "--address-rate",
-                                     "0",
-                                     "--player-rate",
-                                     "0"};
+std::unique_ptr<kavaroo::ServerProcess> startServer(const Options& o, const std::string& db) {
+    std::vector<std::string> args = {"--db",           db,
+                                     "--port",         "0",
+                                     "--assets",       KAVAROO_ASSETS_DIR,
+                                     "--http-threads", std::to_string(o.httpThreads),
+                                     "--address-rate", "0",
+                                     "--player-rate",  "0"};
     if (o.workers > 0) args.insert(args.end(), {"--workers", std::to_string(o.workers)});
-    Server s;
-    s.pid = fork();
-    if (s.pid == 0) {
-        dup2(out[1], 1);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    pollfd pfd{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&pfd, 1, 30000) == 1 && read(out[0], &c, 1) == 1) line += c;
-    close(out[0]);
-    std::size_t at = line.find("http://");
-    if (at == std::string::npos) {
-        std::fprintf(stderr, "server_load: the server did not start: %s\n", line.c_str());
+    try {
+        auto s = std::make_unique<kavaroo::ServerProcess>(KAVAROO_SERVER_PROGRAM, args);
+        std::printf("%s", s->listeningLine().c_str());
+        return s;
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "server_load: %s\n", e.what());
         std::exit(1);
     }
-    s.url = line.substr(at, line.find(' ', at) - at);
-    std::printf("%s", line.c_str());
-    return s;
 }
 
 double cpuSecondsOf(pid_t pid) {
@@ -219,21 +188,21 @@ int main(int argc, char** argv) {
     std::string dir = (std::filesystem::temp_directory_path() / ("kavaroo-load-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
     std::string db = o.db.empty() ? dir + "/board.sqlite" : o.db;
-    Server server = startServer(o, db);
-    kavaroo::HttpClient control(server.url);
+    auto server = startServer(o, db);
+    kavaroo::HttpClient control(server->url());
     int cores = static_cast<int>(std::thread::hardware_concurrency());
     int workers = o.workers > 0 ? o.workers : cores;
 
     // Player creation.
-    double cpu0 = cpuSecondsOf(server.pid);
+    double cpu0 = cpuSecondsOf(server->pid());
     std::vector<Player> players(2000);
-    auto created = phase(server.url, 8, players.size(), o.seconds, [&](kavaroo::HttpClient& c, std::size_t i, int) {
+    auto created = phase(server->url(), 8, players.size(), o.seconds, [&](kavaroo::HttpClient& c, std::size_t i, int) {
         auto r = c.request("POST", "/players");
         json j = json::parse(r.body);
         players[i] = Player{"Bearer " + j["id"].get<std::string>() + "." + j["token"].get<std::string>()};
         return r;
     });
-    report("player creation", created, cpuSecondsOf(server.pid) - cpu0);
+    report("player creation", created, cpuSecondsOf(server->pid()) - cpu0);
     players.resize(created.done);
 
     // The daily jungle: everyone's runs on one seed, so one recording serves every ticket.
@@ -253,7 +222,7 @@ int main(int argc, char** argv) {
 
     // A board of some hundreds of players to read.
     auto seed = tickets(std::min<std::size_t>(300, players.size()));
-    auto seeded = phase(server.url, workers, seed.size(), 120, [&](kavaroo::HttpClient& c, std::size_t i, int) {
+    auto seeded = phase(server->url(), workers, seed.size(), 120, [&](kavaroo::HttpClient& c, std::size_t i, int) {
         return c.request("POST", "/tickets/" + seed[i].first + "/run", run, {{"Authorization", seed[i].second}});
     });
     report("ranking the board's runs", seeded, 0);
@@ -268,9 +237,9 @@ int main(int argc, char** argv) {
                                  "/boards/distance?period=week&limit=20"};
         return c.request("GET", targets[i % 3]);
     };
-    cpu0 = cpuSecondsOf(server.pid);
-    auto reads = phase(server.url, 2 * o.httpThreads, 2000000, o.seconds, readBoard);
-    report("board reads", reads, cpuSecondsOf(server.pid) - cpu0);
+    cpu0 = cpuSecondsOf(server->pid());
+    auto reads = phase(server->url(), 2 * o.httpThreads, 2000000, o.seconds, readBoard);
+    report("board reads", reads, cpuSecondsOf(server->pid()) - cpu0);
 
     // Submissions sent faster than the workers replay: what they cannot take is answered 503.
     // First alone, against the replay capacity; then beside board reads, which they keep busy.
@@ -279,13 +248,13 @@ int main(int argc, char** argv) {
         auto submitting = tickets(4000);
         double cpuBefore = metric(control, "kavaroo_verification_cpu_seconds_total");
         double rankedBefore = metric(control, "kavaroo_runs_ranked_total");
-        auto r =
-            phase(server.url, 4 * workers, submitting.size(), seconds, [&](kavaroo::HttpClient& c, std::size_t i, int) {
-                auto reply = c.request("POST", "/tickets/" + submitting[i].first + "/run", run,
-                                       {{"Authorization", submitting[i].second}});
-                if (reply.status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                return reply;
-            });
+        auto r = phase(server->url(), 4 * workers, submitting.size(), seconds,
+                       [&](kavaroo::HttpClient& c, std::size_t i, int) {
+                           auto reply = c.request("POST", "/tickets/" + submitting[i].first + "/run", run,
+                                                  {{"Authorization", submitting[i].second}});
+                           if (reply.status == 503) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                           return reply;
+                       });
         double ranked = metric(control, "kavaroo_runs_ranked_total") - rankedBefore;
         double usedCpu = metric(control, "kavaroo_verification_cpu_seconds_total") - cpuBefore;
         report(name, r, 0);
@@ -298,16 +267,15 @@ int main(int argc, char** argv) {
     submissions("verified submissions", o.seconds);
     std::thread submitter([&] { submissions("verified submissions beside reads", o.seconds + 1); });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    cpu0 = cpuSecondsOf(server.pid);
-    auto busyReads = phase(server.url, 2 * o.httpThreads, 2000000, o.seconds - 0.5, readBoard);
-    report("board reads beside busy replays", busyReads, cpuSecondsOf(server.pid) - cpu0);
+    cpu0 = cpuSecondsOf(server->pid());
+    auto busyReads = phase(server->url(), 2 * o.httpThreads, 2000000, o.seconds - 0.5, readBoard);
+    report("board reads beside busy replays", busyReads, cpuSecondsOf(server->pid()) - cpu0);
     submitter.join();
     std::printf("a replay's wall time in its worker: %.1f ms on average (queueing excluded)\n",
                 1000 * metric(control, "kavaroo_verification_seconds_sum") /
                     std::max(1.0, metric(control, "kavaroo_verification_seconds_count")));
 
-    kill(server.pid, SIGTERM);
-    waitpid(server.pid, nullptr, 0);
+    server->kill(SIGTERM);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -16,17 +16,14 @@
 //   cmake -B build-bench -DKAVAROO_BUILD_BENCH=ON && cmake --build build-bench --target page_frames
 //   scripts/web-build.sh
 //   node bench/web/page_bench.mjs [build-web/page] [build-bench/bench/web/page_frames]
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { createRequire } from 'node:module';
 import zlib from 'node:zlib';
+import { firstFrame, launchChromium, median, newPage, openPage, pageFolder, root, servePage } from './page_host.mjs';
 
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const pageDir = path.resolve(process.argv[2] || path.join(root, 'build-web/page'));
+const pageDir = pageFolder(process.argv[2]);
 const native = path.resolve(process.argv[3] || path.join(root, 'build-bench/bench/web/page_frames'));
-const require = createRequire(path.join(root, 'tests/web/package.json'));
-const { chromium } = require('playwright-core');
 const kFrames = 1200;
 const kLoads = 7;
 const kBatch = 20;
@@ -38,10 +35,6 @@ for (const f of [path.join(pageDir, 'kavaroo.wasm'), native]) {
   }
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.floor((s.length - 1) / 2)];
-};
 const quantile = (xs, q) => {
   const s = [...xs].sort((a, b) => a - b);
   return s[Math.floor(q * (s.length - 1))];
@@ -52,33 +45,20 @@ const nativeRun = (pacing) => JSON.parse(execFileSync(native,
 const nativePaced = nativeRun(['--paced']);
 const nativeBackToBack = nativeRun([]);
 
-const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
-  { stdio: ['ignore', 'pipe', 'ignore'] });
-const port = await new Promise((resolve) => {
-  let text = '';
-  server.stdout.on('data', (d) => {
-    text += d;
-    const m = /port (\d+)/.exec(text);
-    if (m) resolve(Number(m[1]));
-  });
-});
-const base = `http://127.0.0.1:${port}/`;
-const browser = await chromium.launch({ executablePath: process.env.KAVAROO_CHROMIUM || '/usr/bin/chromium' });
+const server = await servePage(pageDir);
+const base = server.base;
+const browser = await launchChromium();
 try {
   const firstFrames = [];
   for (let i = 0; i < kLoads; i++) {
-    const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
-    const page = await ctx.newPage();
-    await page.goto(base + '?seed=7');
-    await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null);
+    const { ctx, page } = await openPage(browser, base + '?seed=7');
     firstFrames.push(await page.evaluate(() => window.kavaroo.firstFrameMs));
     await ctx.close();
   }
 
   const runs = [];
   for (const plain of [false, true]) {
-    const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
-    const page = await ctx.newPage();
+    const { ctx, page } = await newPage(browser);
     if (plain) await page.addInitScript(() => { WebAssembly.validate = () => false; });
     await page.goto(base + `?seed=7&start=runner&autoplay=1&frames=${kFrames}&renderer=software`);
     await page.waitForFunction(() => window.kavaroo && window.kavaroo.finished(), null, { timeout: 120000, polling: 200 });
@@ -89,7 +69,7 @@ try {
     // Back to back: the same run again from its start, in a fresh page whose animation frames
     // cannot step in between (one script call runs every frame).
     await page.goto(base + `?seed=7&start=runner&autoplay=1&frames=${kFrames}&renderer=software`);
-    await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null);
+    await firstFrame(page);
     const batches = await page.evaluate((batch) => {
       const out = [];
       while (!window.kavaroo.finished()) {
@@ -134,5 +114,5 @@ try {
   for (const [f, s] of Object.entries(sizes)) console.log(`${f}: ${s.bytes} bytes, ${s.gzipped} gzipped`);
 } finally {
   await browser.close();
-  server.kill();
+  server.close();
 }

@@ -24,15 +24,11 @@
 //                what the browser test uses.
 // Both take many cores of this machine at the phones' sizes: when the frames a second of
 // WebGL fall short, see whether the GPU process was the one that could not keep up.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { createRequire } from 'node:module';
+import { launchChromium, median, openPage, pageFolder, servePage } from './page_host.mjs';
 
-const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const pageDir = path.resolve(process.argv[2] || path.join(root, 'build-web/page'));
-const require = createRequire(path.join(root, 'tests/web/package.json'));
-const { chromium } = require('playwright-core');
+const pageDir = pageFolder(process.argv[2]);
 const kSeconds = Number(process.env.KAVAROO_BENCH_SECONDS || 10);
 const kLoads = 5;
 
@@ -49,17 +45,6 @@ const screens = [
 const renderers = ['webgl', 'software'];
 const throttles = [1, 4, 6];
 
-const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
-  { stdio: ['ignore', 'pipe', 'ignore'] });
-const port = await new Promise((resolve) => {
-  let text = '';
-  server.stdout.on('data', (d) => {
-    text += d;
-    const m = /port (\d+)/.exec(text);
-    if (m) resolve(Number(m[1]));
-  });
-});
-const base = `http://127.0.0.1:${port}/`;
 const gpu = process.env.KAVAROO_BENCH_GPU || 'llvmpipe';
 const gpuFlags = {
   llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
@@ -69,15 +54,9 @@ if (!gpuFlags) {
   console.error(`renderer_bench: KAVAROO_BENCH_GPU takes llvmpipe or swiftshader, not '${gpu}'`);
   process.exit(2);
 }
-const browser = await chromium.launch({ executablePath: process.env.KAVAROO_CHROMIUM || '/usr/bin/chromium', args: gpuFlags });
-
-async function open(screen, query) {
-  const ctx = await browser.newContext({ viewport: screen.viewport, deviceScaleFactor: screen.scale, serviceWorkers: 'block' });
-  const page = await ctx.newPage();
-  await page.goto(base + query);
-  await page.waitForFunction(() => window.kavaroo && window.kavaroo.firstFrameMs !== null, null, { timeout: 60000 });
-  return { ctx, page };
-}
+const server = await servePage(pageDir);
+const browser = await launchChromium(gpuFlags);
+const open = (screen, query) => openPage(browser, server.base + query, screen);
 
 async function measure(screen, renderer, throttle, query) {
   const { ctx, page } = await open(screen, `${query}&renderer=${renderer}`);
@@ -108,7 +87,6 @@ async function measure(screen, renderer, throttle, query) {
   }
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const pad = (s, n) => String(s).padEnd(n);
 const num = (x, digits) => x.toFixed(digits).padStart(6);
 
@@ -141,5 +119,5 @@ try {
     console.log(`${f}: ${(fs.statSync(path.join(pageDir, f)).size / 1e6).toFixed(2)} MB`);
 } finally {
   await browser.close();
-  server.kill();
+  server.close();
 }

@@ -2,30 +2,17 @@
 
 namespace bot::facts {
 
-namespace {
-// One frame's growth, as the game adds it: never past the largest scale.
-bool grow(float& scale) {
-    if (scale >= kStickMaxScale) return false;
-    scale += kStickGrowth;
-    return true;
-}
-
-int lengthAt(float scale) {
-    return static_cast<int>(scale * kStickUnitsPerScale);
-}
-}  // namespace
-
 int stickLength(int frames) {
     float scale = 1.0f;
-    for (int i = 0; i < frames && grow(scale); ++i) {
+    for (int i = 0; i < frames && runner::grow_stick(scale); ++i) {
     }
-    return frames > 0 ? lengthAt(scale) : 0;
+    return frames > 0 ? runner::stick_length_at(scale) : 0;
 }
 
 int holdFramesFor(float length) {
     float scale = 1.0f;
     int frames = 0;
-    while (lengthAt(scale) < length && grow(scale)) ++frames;
+    while (runner::stick_length_at(scale) < length && runner::grow_stick(scale)) ++frames;
     return frames;
 }
 

@@ -23,6 +23,14 @@ constexpr float kStepClimbed = 64;       // steps up to this height the feet cli
 constexpr float kJumpedBirdHeight = 60;  // a bird lower than this above the feet is jumped
 constexpr float kStandingHeight = 136;   // a bird above this clears the standing hero
 
+// The obstacles are told apart by their sheet frames' two-digit names, the hero's walk by its
+// one-digit ones.
+constexpr bool twoDigits(runner::FrameRange r) {
+    return r.first >= 10 && r.last <= 99;
+}
+static_assert(twoDigits(runner::kRabbitFrames) && twoDigits(runner::kFireFrames) && twoDigits(runner::kBirdFrames));
+static_assert(runner::kWalkFrames.first >= 0 && runner::kWalkFrames.last <= 9);
+
 // The number in a sheet frame name such as "41.png", or -1.
 int frameNumber(const std::string& name) {
     if (name.size() != 6 || std::strcmp(name.c_str() + 2, ".png") != 0) return -1;
@@ -34,7 +42,7 @@ bool isHeroPicture(const std::string& name) {
     if (name == facts::kHero || name == facts::kHeroDucking || name == facts::kHeroJumping) return true;
     if (startsWith(name, facts::kHeroIntroFolder) || startsWith(name, facts::kHeroDeathFolder)) return true;
     // The walk's frames are the sheet's one-digit names.
-    return name.size() == 5 && name[0] >= '0' && name[0] <= '9' && facts::kHeroWalkFrames.holds(name[0] - '0') &&
+    return name.size() == 5 && name[0] >= '0' && name[0] <= '9' && runner::kWalkFrames.holds(name[0] - '0') &&
            name.compare(1, 4, ".png") == 0;
 }
 }  // namespace
@@ -128,11 +136,11 @@ bool PlayerBot::look(engine::Scene* scene) {
         const std::string& picture = sprite->getPictureName();
         const int n = frameNumber(picture);
         ObstacleKind kind;
-        if (facts::kRabbitFrames.holds(n))
+        if (runner::kRabbitFrames.holds(n))
             kind = ObstacleKind::Rabbit;
-        else if (facts::kFireFrames.holds(n))
+        else if (runner::kFireFrames.holds(n))
             kind = ObstacleKind::Fire;
-        else if (facts::kBirdFrames.holds(n))
+        else if (runner::kBirdFrames.holds(n))
             kind = ObstacleKind::Bird;
         else if (picture == facts::kSpikes && sprite->getOpacity() > 0)
             kind = ObstacleKind::Spikes;

@@ -1,13 +1,18 @@
-#include "pg_connection.h"
+// PostgreSQL through libpq: statements prepared once per connection, blobs sent as binary
+// parameters (bytea), every result read as text.
 
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <set>
+
+#include "sql.h"
 
 namespace server {
 namespace {
 
 constexpr unsigned kByteaOid = 17;
+constexpr SqlDialect kPostgres{"BYTEA", "BEGIN"};
 
 // Conflicts between concurrent transactions that a retry of the whole transaction resolves:
 // serialization failures and deadlocks (what distributed engines answer routinely).
@@ -43,9 +48,22 @@ std::string decodeBytea(const char* text, int length) {
     return out;
 }
 
-}  // namespace
+class PgConnection : public SqlConnection {
+public:
+    explicit PgConnection(const std::string& address);
+    ~PgConnection() override { PQfinish(conn_); }
+    SqlResult run(const char* name, std::string_view sql, const std::vector<SqlValue>& params) override;
+    void script(std::string_view sql) override;
 
-PgConnection::PgConnection(const std::string& address) {
+private:
+    // A broken connection is not idle either: its rollback fails, and the store replaces it.
+    bool idle() const override { return PQtransactionStatus(conn_) == PQTRANS_IDLE; }
+
+    pg_conn* conn_ = nullptr;
+    std::set<std::string, std::less<>> prepared_;
+};
+
+PgConnection::PgConnection(const std::string& address) : SqlConnection(kPostgres) {
     conn_ = PQconnectdb(address.c_str());
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string what = PQerrorMessage(conn_);
@@ -54,10 +72,6 @@ PgConnection::PgConnection(const std::string& address) {
         throw SqlError("cannot connect to PostgreSQL: " + what, false);
     }
     script("SET client_min_messages = warning");
-}
-
-PgConnection::~PgConnection() {
-    PQfinish(conn_);
 }
 
 SqlResult PgConnection::run(const char* name, std::string_view sql, const std::vector<SqlValue>& params) {
@@ -126,18 +140,10 @@ void PgConnection::script(std::string_view sql) {
     PQclear(r);
 }
 
-void PgConnection::begin() {
-    script("BEGIN");
-}
-void PgConnection::commit() {
-    script("COMMIT");
-}
+}  // namespace
 
-void PgConnection::rollback() {
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-        PGresult* r = PQexec(conn_, "ROLLBACK");
-        PQclear(r);
-    }
+std::unique_ptr<SqlConnection> openPgConnection(const std::string& address) {
+    return std::make_unique<PgConnection>(address);
 }
 
 }  // namespace server

@@ -33,9 +33,9 @@ const std::vector<Migration> kMigrations = {
      "CREATE INDEX bests_order ON bests (board, period, period_key, distance DESC, reached_at, run_id);"},
 };
 
-std::string forDialect(const char* sql, SqlDialect dialect) {
+std::string forDialect(const char* sql, const SqlDialect& dialect) {
     std::string text = sql;
-    const std::string blob = dialect == SqlDialect::Postgres ? "BYTEA" : "BLOB";
+    const std::string blob = dialect.blobType;
     for (std::size_t at = text.find("{blob}"); at != std::string::npos; at = text.find("{blob}", at)) {
         text.replace(at, 6, blob);
     }

@@ -2,9 +2,6 @@
 
 #include <charconv>
 
-#include "pg_connection.h"
-#include "sqlite_connection.h"
-
 namespace server {
 
 const std::string& SqlRow::text(std::size_t i) const {
@@ -27,8 +24,7 @@ bool isPostgresTarget(const std::string& target) {
 }
 
 std::unique_ptr<SqlConnection> openSqlConnection(const std::string& target) {
-    if (isPostgresTarget(target)) return std::make_unique<PgConnection>(target);
-    return std::make_unique<SqliteConnection>(target);
+    return isPostgresTarget(target) ? openPgConnection(target) : openSqliteConnection(target);
 }
 
 }  // namespace server

@@ -57,25 +57,51 @@ private:
     bool uniqueViolation_;
 };
 
-enum class SqlDialect { Sqlite, Postgres };
+// What the engines' SQL differs in, and nothing else: the type of a bytes column, and how a
+// transaction that writes begins.
+struct SqlDialect {
+    const char* blobType;
+    const char* beginWrite;
+};
 
+// A connection to one of the engines (sqlite_connection.cpp, pg_connection.cpp): the store and
+// the schema talk to this alone.
 class SqlConnection {
 public:
     virtual ~SqlConnection() = default;
-    virtual SqlDialect dialect() const = 0;
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    const SqlDialect& dialect() const { return dialect_; }
     // Runs a statement prepared once per connection under `name`; `sql` is read the first time.
     virtual SqlResult run(const char* name, std::string_view sql, const std::vector<SqlValue>& params) = 0;
     // Runs a script of statements without parameters (the schema's migrations).
     virtual void script(std::string_view sql) = 0;
-    // A transaction that writes: SQLite takes its write lock at once, so that two writers never
-    // deadlock upgrading from a read.
-    virtual void begin() = 0;
-    virtual void commit() = 0;
-    virtual void rollback() = 0;
+
+    // A transaction that writes.
+    void begin() { script(dialect_.beginWrite); }
+    void commit() { script("COMMIT"); }
+    // Ends the transaction a failed statement left open, if any. It throws when even that fails:
+    // such a connection is beyond use.
+    void rollback() {
+        if (!idle()) script("ROLLBACK");
+    }
+
+protected:
+    explicit SqlConnection(const SqlDialect& dialect) : dialect_(dialect) {}
+    // Outside any transaction, and sound.
+    virtual bool idle() const = 0;
+
+private:
+    const SqlDialect& dialect_;
 };
 
 // Opens a connection to `target`: a file path (SQLite) or a postgresql:// address.
 std::unique_ptr<SqlConnection> openSqlConnection(const std::string& target);
 bool isPostgresTarget(const std::string& target);
+
+// The engines behind it.
+std::unique_ptr<SqlConnection> openSqliteConnection(const std::string& path);
+std::unique_ptr<SqlConnection> openPgConnection(const std::string& address);
 
 }  // namespace server

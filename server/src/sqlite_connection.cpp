@@ -1,12 +1,40 @@
-#include "sqlite_connection.h"
+// An SQLite file in WAL mode: readers go on while one writer commits, and a commit is on disk
+// (synchronous=FULL) before the server answers.
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <thread>
+
+#include "sql.h"
 
 namespace server {
+namespace {
 
-SqliteConnection::SqliteConnection(const std::string& path) {
+// A transaction that writes takes SQLite's write lock at once, so that two writers never
+// deadlock upgrading from a read.
+constexpr SqlDialect kSqlite{"BLOB", "BEGIN IMMEDIATE"};
+constexpr int kOpenAttempts = 40;  // about 0.8 s of waiting
+
+class SqliteConnection : public SqlConnection {
+public:
+    explicit SqliteConnection(const std::string& path);
+    ~SqliteConnection() override;
+    SqlResult run(const char* name, std::string_view sql, const std::vector<SqlValue>& params) override;
+    void script(std::string_view sql) override;
+
+private:
+    bool idle() const override { return sqlite3_get_autocommit(db_) != 0; }
+    [[noreturn]] void fail(const std::string& what, int code) const;
+    sqlite3_stmt* statement(const char* name, std::string_view sql);
+
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+SqliteConnection::SqliteConnection(const std::string& path) : SqlConnection(kSqlite) {
     int rc =
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -16,7 +44,20 @@ SqliteConnection::SqliteConnection(const std::string& path) {
     }
     // Writers wait for each other rather than fail at once.
     sqlite3_busy_timeout(db_, 5000);
-    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    // A fresh file's switch to WAL wants the file to itself, and SQLite answers "locked" there
+    // without waiting: servers opening one fresh file together try again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+            return;
+        } catch (const SqlError& e) {
+            if (!e.retryable() || attempt >= kOpenAttempts) {
+                sqlite3_close(db_);
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+    }
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -113,14 +154,10 @@ void SqliteConnection::script(std::string_view sql) {
     }
 }
 
-void SqliteConnection::begin() {
-    run("begin", "BEGIN IMMEDIATE", {});
-}
-void SqliteConnection::commit() {
-    run("commit", "COMMIT", {});
-}
-void SqliteConnection::rollback() {
-    if (!sqlite3_get_autocommit(db_)) run("rollback", "ROLLBACK", {});
+}  // namespace
+
+std::unique_ptr<SqlConnection> openSqliteConnection(const std::string& path) {
+    return std::make_unique<SqliteConnection>(path);
 }
 
 }  // namespace server

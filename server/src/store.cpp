@@ -85,8 +85,7 @@ private:
     std::unique_ptr<SqlConnection> connection_;
 };
 
-Store::Store(const std::string& target, int connections)
-    : target_(target), dialect_(isPostgresTarget(target) ? SqlDialect::Postgres : SqlDialect::Sqlite) {
+Store::Store(const std::string& target, int connections) : target_(target) {
     auto first = openSqlConnection(target);
     migrate(*first);
     idle_.push_back(std::move(first));

@@ -94,7 +94,6 @@ public:
 
     std::optional<std::string> runFile(const std::string& runId);
     bool healthy();
-    SqlDialect dialect() const { return dialect_; }
 
 private:
     class Lease;
@@ -104,7 +103,6 @@ private:
     std::int64_t rankAbove(SqlConnection& c, const BoardKey& key, const BoardCursor& at);
 
     std::string target_;
-    SqlDialect dialect_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<SqlConnection>> idle_;

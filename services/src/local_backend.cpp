@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "android/log.h"
+#include "close_click.h"
 #include "engine/file_read.h"
 #include "engine/file_write.h"
 #include "engine/label.h"
@@ -92,15 +93,6 @@ std::optional<AchievementProgress> progressOf(const std::string& id) {
         source = progressSource();
     }
     return source ? source(id) : std::nullopt;
-}
-
-void playCloseClick() {
-    std::function<void()> click;
-    {
-        std::lock_guard<std::mutex> lock(gameHooksMutex);
-        click = closeClickHook();
-    }
-    if (click) click();
 }
 
 bool validDay(const std::string& day) {
@@ -392,7 +384,7 @@ struct LocalBackend::Screen : services::detail::Overlay {
             if (!closeBox(v).containsPoint(point)) return true;
         }
         if (!close()) return false;
-        playCloseClick();
+        detail::playCloseClick();
         return true;
     }
 
@@ -430,6 +422,15 @@ struct LocalBackend::Screen : services::detail::Overlay {
 void setAchievementProgress(std::function<std::optional<AchievementProgress>(const std::string& id)> source) {
     std::lock_guard<std::mutex> lock(gameHooksMutex);
     progressSource() = std::move(source);
+}
+
+void detail::playCloseClick() {
+    std::function<void()> click;
+    {
+        std::lock_guard<std::mutex> lock(gameHooksMutex);
+        click = closeClickHook();
+    }
+    if (click) click();
 }
 
 void setCloseClick(std::function<void()> click) {

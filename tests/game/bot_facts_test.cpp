@@ -1,7 +1,6 @@
-// The player bot's own copy of the game's facts (bot/game_facts.h), held against the game: the
-// sheet frames and the stick's growth are the game's values, a stick held for n frames is as
-// long as the bot reckons, and every picture the bot tells things apart by is one the game
-// shows where the bot looks for it.
+// What the player bot knows of the game (bot/game_facts.h), held against the game: a stick held
+// for n frames is as long as the bot reckons from the game's growth, and every picture and
+// sheet frame the bot tells things apart by is one the game shows where the bot looks for it.
 
 #include <set>
 
@@ -30,21 +29,7 @@ int sheetFrame(const std::string& name) {
     return std::stoi(name.substr(0, dot));
 }
 
-TEST(BotFacts, SheetFramesAndTheStickGrowthAreTheGames) {
-    const std::pair<facts::FrameRange, Gameplay::FrameRange> ranges[] = {
-        {facts::kHeroWalkFrames, Gameplay::kWalkFrames},
-        {facts::kFireFrames, Gameplay::kFireFrames},
-        {facts::kBirdFrames, Gameplay::kBirdFrames},
-        {facts::kRabbitFrames, Gameplay::kRabbitFrames},
-    };
-    for (const auto& [bots, games] : ranges) {
-        EXPECT_EQ(bots.first, games.first);
-        EXPECT_EQ(bots.last, games.last);
-    }
-    EXPECT_EQ(facts::kStickGrowth, Gameplay::kStickGrowth);
-    EXPECT_EQ(facts::kStickMaxScale, Gameplay::kStickMaxScale);
-    EXPECT_EQ(facts::kStickUnitsPerScale, Gameplay::kStickUnitsPerScale);
-    // The hold the bot plans is the shortest that grows the length it wants.
+TEST(BotFacts, TheHoldTheBotPlansIsTheShortestThatGrowsTheLengthItWants) {
     for (float length : {31.0f, 384.0f, 600.0f, 840.0f}) {
         const int frames = facts::holdFramesFor(length);
         EXPECT_GE(facts::stickLength(frames), length);
@@ -92,8 +77,10 @@ TEST_F(BotFactsTest, EveryPictureTheBotLooksForIsOneTheGameShows) {
         EXPECT_EQ(shown.count(picture), 1u) << picture;
     startRun();
     // The animated things go through their sheet's frames as the run goes on.
-    const std::pair<const std::vector<Sprite*>*, facts::FrameRange> animated[] = {
-        {&game->rabbits, facts::kRabbitFrames}, {&game->fires, facts::kFireFrames}, {&game->birds, facts::kBirdFrames}};
+    const std::pair<const std::vector<Sprite*>*, runner::FrameRange> animated[] = {
+        {&game->rabbits, runner::kRabbitFrames},
+        {&game->fires, runner::kFireFrames},
+        {&game->birds, runner::kBirdFrames}};
     ASSERT_FALSE(game->rabbits.empty());
     ASSERT_FALSE(game->fires.empty());
     for (int frame = 0; frame < 40; ++frame) {
@@ -111,7 +98,7 @@ TEST_F(BotFactsTest, EveryPictureTheBotLooksForIsOneTheGameShows) {
         frames(1);
     }
     const std::string hero = game->hero->getPictureName();
-    EXPECT_TRUE(hero == facts::kHero || facts::kHeroWalkFrames.holds(sheetFrame(hero))) << hero;
+    EXPECT_TRUE(hero == facts::kHero || runner::kWalkFrames.holds(sheetFrame(hero))) << hero;
 
     // The pedal held into the first rabbit: the farewell, then the result screen.
     holdPedal();

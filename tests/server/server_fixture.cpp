@@ -1,10 +1,5 @@
 #include "server_fixture.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,45 +8,16 @@
 
 namespace servertest {
 
-ServerProcess::ServerProcess(const std::string& target, const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> argv = {KAVAROO_SERVER_PROGRAM, "--db", target, "--port", "0", "--assets",
-                                     KAVAROO_ASSETS_DIR};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(out[1], 1);
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        execv(cargv[0], cargv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    pollfd pfd{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&pfd, 1, 30000) == 1 && read(out[0], &c, 1) == 1) line += c;
-    close(out[0]);
-    std::size_t at = line.find("http://");
-    if (at == std::string::npos) {
-        kill();
-        throw std::runtime_error("kavaroo-server did not start: " + line);
-    }
-    url_ = line.substr(at, line.find(' ', at) - at);
+namespace {
+std::vector<std::string> serverArgs(const std::string& target, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"--db", target, "--port", "0", "--assets", KAVAROO_ASSETS_DIR};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
 }
+}  // namespace
 
-ServerProcess::~ServerProcess() {
-    kill(SIGTERM);
-}
-
-void ServerProcess::kill(int signal) {
-    if (pid_ < 0) return;
-    ::kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
+ServerProcess::ServerProcess(const std::string& target, const std::vector<std::string>& args)
+    : kavaroo::ServerProcess(KAVAROO_SERVER_PROGRAM, serverArgs(target, args)) {}
 
 std::string recordRun(std::uint64_t seed, int frames, Played played) {
     testsupport::TempDir dir("server-run");

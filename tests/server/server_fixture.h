@@ -4,8 +4,6 @@
 // --record on the ticket's seed) and submit them over HTTP.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/types.h>
 
 #include <memory>
 #include <optional>
@@ -14,25 +12,15 @@
 
 #include "database_fixture.h"
 #include "http_client.h"
+#include "server_process.h"
 #include "temp_dir.h"
 
 namespace servertest {
 
-class ServerProcess {
+// `kavaroo-server --db target --port 0 --assets ... ARGS...`, listening.
+class ServerProcess : public kavaroo::ServerProcess {
 public:
-    // Starts `kavaroo-server --db target --port 0 ARGS...` and waits for the line it prints
-    // once it listens.
-    ServerProcess(const std::string& target, const std::vector<std::string>& args = {});
-    ~ServerProcess();
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    const std::string& url() const { return url_; }
-    void kill(int signal = SIGKILL);  // and waits for it
-
-private:
-    pid_t pid_ = -1;
-    std::string url_;
+    explicit ServerProcess(const std::string& target, const std::vector<std::string>& args = {});
 };
 
 struct Player {

@@ -1,5 +1,6 @@
 // The store on SQLite and on PostgreSQL alike: its schema, the boards' order, pages, ranks and
-// periods, and a ticket spent once however many submissions of it race.
+// periods, a ticket spent once however many submissions of it race, and connections the database
+// dropped replaced.
 
 #include "store.h"
 
@@ -198,7 +199,31 @@ TEST_P(StoreTest, ARunFileComesBackByteForByte) {
     EXPECT_TRUE(store_->healthy());
 }
 
+// A database that drops the server's connections (a restart, a fail-over) is taken up again:
+// a dropped connection fails one request and is replaced. PostgreSQL's alone: an SQLite file
+// has no connection to lose.
+class DroppedConnectionTest : public StoreTest {};
+
+TEST_P(DroppedConnectionTest, AConnectionTheDatabaseDroppedIsReplaced) {
+    std::string ada = player("ada");
+    // Every connection of the store's pool, ended by the database (pg_terminate_backend waits
+    // up to 5 s for each to end).
+    auto admin = openSqlConnection(db_->target());
+    auto dropped = admin->run("drop",
+                              "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                              {});
+    ASSERT_GE(dropped.rows.size(), 1u);
+    int failed = 0;
+    for (int i = 0; i < 10; ++i) failed += store_->healthy() ? 0 : 1;
+    EXPECT_GE(failed, 1) << "no request met a dropped connection";
+    EXPECT_LE(failed, 4) << "dropped connections went back to the pool";
+    EXPECT_TRUE(store_->healthy());
+    EXPECT_EQ(store_->findPlayer(ada)->name, "ada");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values(Backend::Sqlite, Backend::Postgres),
                          servertest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, DroppedConnectionTest, testing::Values(Backend::Postgres), servertest::backendName);
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
-// What the bot knows of the game, in one place: the pictures it tells things apart by, the
-// sheet frames of the animated obstacles and of the hero's walk, and how the bridge's stick
-// grows while its button is held. The bot never links the game, so these are its own copy;
-// the game's tests hold each of them against the game's own values.
+// What the bot knows of the game, in one place: the pictures it tells things apart by (the
+// game's tests hold them against what the game shows), and from the game's own numbers
+// (RunnerFacts.h) the sheet frames of the animated obstacles and of the hero's walk and how
+// long a held bridge button grows the stick.
+
+#include "RunnerFacts.h"
 
 namespace bot::facts {
 
@@ -23,28 +25,12 @@ inline constexpr const char* kStick = "line.png";       // the bridge's stick
 inline constexpr const char* kBurntStick = "rope.png";  // the stick once a fire stick burns it
 
 // The hero's pictures: standing or running, ducking, in the air, the intro's frames (in their
-// folder) and the farewell's (in theirs); the walk's sheet frames are kHeroWalkFrames.
+// folder) and the farewell's (in theirs); the walk's sheet frames are runner::kWalkFrames.
 inline constexpr const char* kHero = "hero.png";
 inline constexpr const char* kHeroDucking = "hero_down.png";
 inline constexpr const char* kHeroJumping = "JumpFrame.png";
 inline constexpr const char* kHeroIntroFolder = "taptotouch/";
 inline constexpr const char* kHeroDeathFolder = "death/";
-
-// Sheet frames, named "N.png", first to last.
-struct FrameRange {
-    int first, last;
-    constexpr bool holds(int n) const { return n >= first && n <= last; }
-};
-inline constexpr FrameRange kHeroWalkFrames{1, 6};
-inline constexpr FrameRange kFireFrames{21, 29};
-inline constexpr FrameRange kBirdFrames{31, 35};
-inline constexpr FrameRange kRabbitFrames{41, 46};
-
-// The stick: its picture's height is scaled from 1, up by the growth in each frame the button
-// is held (in single precision, as the game adds it), to at most the largest scale.
-inline constexpr float kStickGrowth = 0.2f;
-inline constexpr float kStickMaxScale = 28;
-inline constexpr float kStickUnitsPerScale = 30;
 
 // The stick's length after the button is held for `frames` frames, as the game counts it.
 int stickLength(int frames);

@@ -4,7 +4,7 @@
 // buttons on screen), and plays only through touches, like the input of a script: the pedal,
 // jump, duck, the bridge button, replay and play again. It knows nothing of the game's
 // classes; it reads the engine's public node API only, and knows the game's pictures, sheet
-// frames and stick growth from its own copy of them (bot/game_facts.h).
+// frames and stick growth from bot/game_facts.h.
 //
 // It is an input source of the engine's frame loop: before each frame it looks at the scene
 // as the last frame left it and hands the loop this frame's touches, so a recording of its
