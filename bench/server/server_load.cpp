@@ -26,6 +26,7 @@
 
 #include "calendar.h"
 #include "http_client.h"
+#include "runs/daily_jungle.h"
 #include "server_process.h"
 #include "sql.h"
 
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
     players.resize(created.done);
 
     // The daily jungle: everyone's runs on one seed, so one recording serves every ticket.
-    std::string run = recordFiveMinuteRun(server::dailySeed(server::dayOf(server::nowMillis())), dir);
+    std::string run = recordFiveMinuteRun(runs::dailySeed(server::dayOf(server::nowMillis())), dir);
     auto sql = server::openSqlConnection(db);
     auto tickets = [&](std::size_t n) {
         std::vector<std::pair<std::string, std::string>> out;  // ticket, auth

@@ -88,24 +88,34 @@ std::string Client::authorization() const {
 }
 
 void Client::start() {
+    signIn([](bool) {});
+}
+
+void Client::signIn(std::function<void(bool)> done) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!id_.empty()) {
             engine::log("online: player %s on %s", id_.c_str(), transport_->server().c_str());
-        } else if (!signingIn_) {
+        } else {
+            waitingForPlayer_.push_back(std::move(done));
+            if (signingIn_) return;
             signingIn_ = true;
-            transport_->send({"POST", "/players", {}, ""}, [this](services::HttpResponse r) {
+            transport_->send({"POST", "/players", {}, ""}, [this, self = shared_from_this()](services::HttpResponse r) {
                 const json98::Json body = json98::Json::parse(r.body);
                 const std::string id = text(body["id"]);
                 const std::string token = text(body["token"]);
+                std::vector<std::function<void(bool)>> waiting;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     signingIn_ = false;
-                    if (r.status != 201 || !isHex(id, 32) || !isHex(token, 64)) {
-                        engine::log("online: no player from %s (%s)", transport_->server().c_str(),
-                                    r.status == 0 ? r.error.c_str() : refusal(r).c_str());
-                        return;
-                    }
+                    waiting.swap(waitingForPlayer_);
+                }
+                const bool made = r.status == 201 && isHex(id, 32) && isHex(token, 64);
+                if (!made) {
+                    engine::log("online: no player from %s (%s)", transport_->server().c_str(),
+                                r.status == 0 ? r.error.c_str() : refusal(r).c_str());
+                } else {
+                    std::lock_guard<std::mutex> lock(mutex_);
                     const std::string problem = savePlayer(playerFile(), id, token);
                     if (!problem.empty())
                         engine::log("online: %s; the player lasts this session only", problem.c_str());
@@ -113,12 +123,32 @@ void Client::start() {
                     token_ = token;
                     engine::log("online: new player %s on %s", id_.c_str(), transport_->server().c_str());
                 }
-                sendOutbox();
+                for (const auto& w : waiting) w(made);
+                if (made) sendOutbox();
             });
             return;
         }
     }
+    done(true);
     sendOutbox();
+}
+
+void Client::unlockAchievement(const std::string& id) {
+    if (!signedIn()) return;
+    transport_->send({"PUT", "/players/me/achievements/" + id, {{"Authorization", authorization()}}, ""},
+                     [id](services::HttpResponse r) {
+                         if (r.status != 200)
+                             engine::log("online: the achievement %s is kept here only (%s)", id.c_str(),
+                                         r.status == 0 ? r.error.c_str() : refusal(r).c_str());
+                     });
+}
+
+void Client::fetchBoard(const std::string& request, std::function<void(std::optional<std::string>)> done) {
+    services::HttpRequest get{"GET", request, {}, ""};
+    if (signedIn()) get.headers.push_back({"Authorization", authorization()});
+    transport_->send(std::move(get), [done = std::move(done)](services::HttpResponse r) {
+        done(r.status == 200 ? std::optional<std::string>(std::move(r.body)) : std::nullopt);
+    });
 }
 
 void Client::requestTicket(const std::string& board, std::function<void(std::optional<Ticket>)> done) {
@@ -130,25 +160,26 @@ void Client::requestTicket(const std::string& board, std::function<void(std::opt
     services::HttpRequest request{
         "POST", "/tickets", {{"Authorization", authorization()}}, "{\"board\":\"" + board + "\"}"};
     request.headers.push_back({"Content-Type", "application/json"});
-    transport_->send(std::move(request), [this, done = std::move(done)](services::HttpResponse r) {
-        if (r.status != 201) {
-            engine::log("online: no ticket (%s)", r.status == 0 ? r.error.c_str() : refusal(r).c_str());
-            done(std::nullopt);
-            if (r.status != 0) sendOutbox();
-            return;
-        }
-        const json98::Json body = json98::Json::parse(r.body);
-        Ticket t;
-        t.id = text(body["ticket"]);
-        t.board = text(body["board"]);
-        // A seed has at most 32 bits (more than a long of the page's build holds), which a
-        // double holds exactly.
-        const double seed = body["seed"].double_value(-1.0);
-        t.seed = seed >= 0 && seed < 18446744073709551616.0 ? static_cast<uint64_t>(seed) : 0;
-        t.rulesVersion = static_cast<uint32_t>(body["rules_version"].long_value(0));
-        done(t.id.empty() || seed < 0 ? std::nullopt : std::optional<Ticket>(t));
-        sendOutbox();  // the server answers again: what waited goes now
-    });
+    transport_->send(
+        std::move(request), [this, self = shared_from_this(), done = std::move(done)](services::HttpResponse r) {
+            if (r.status != 201) {
+                engine::log("online: no ticket (%s)", r.status == 0 ? r.error.c_str() : refusal(r).c_str());
+                done(std::nullopt);
+                if (r.status != 0) sendOutbox();
+                return;
+            }
+            const json98::Json body = json98::Json::parse(r.body);
+            Ticket t;
+            t.id = text(body["ticket"]);
+            t.board = text(body["board"]);
+            // A seed has at most 32 bits (more than a long of the page's build holds), which a
+            // double holds exactly.
+            const double seed = body["seed"].double_value(-1.0);
+            t.seed = seed >= 0 && seed < 18446744073709551616.0 ? static_cast<uint64_t>(seed) : 0;
+            t.rulesVersion = static_cast<uint32_t>(body["rules_version"].long_value(0));
+            done(t.id.empty() || seed < 0 ? std::nullopt : std::optional<Ticket>(t));
+            sendOutbox();  // the server answers again: what waited goes now
+        });
 }
 
 std::string Client::submit(const Ticket& ticket, const std::string& runFile) {
@@ -183,7 +214,7 @@ void Client::sendNext() {
     services::HttpRequest request{
         "POST", "/tickets/" + run.ticket + "/run", {{"Authorization", authorization()}}, *bytes};
     request.headers.push_back({"Content-Type", "application/octet-stream"});
-    transport_->send(std::move(request), [this, run](services::HttpResponse r) {
+    transport_->send(std::move(request), [this, self = shared_from_this(), run](services::HttpResponse r) {
         if (r.status == 200) {
             const json98::Json body = json98::Json::parse(r.body);
             engine::log("online: the run on ticket %s is ranked (%ld miles, rank %ld)", run.ticket.c_str(),

@@ -2,6 +2,7 @@
 
 #include "engine/director.h"
 #include "engine/user_default.h"
+#include "gpg/online_backend.h"
 #include "services/overlays.h"
 
 namespace online {
@@ -13,6 +14,16 @@ std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell:
     auto client = std::make_shared<Client>(transport, engine::UserDefault::dataDir(), [](const std::string& text) {
         engine::Director::getInstance()->getScheduler()->runOnMainThread([text] { services::showNotice(text); });
     });
+    // Play Games on the server too, with the same player and the same queue of runs.
+    gpg::OnlineBackend::Server server;
+    server.signIn = [client](std::function<void(bool)> done) { client->signIn(std::move(done)); };
+    server.unlock = [client](const std::string& id) { client->unlockAchievement(id); };
+    server.sendRuns = [client] { client->sendOutbox(); };
+    server.fetch = [client](const std::string& request, std::function<void(std::optional<std::string>)> done) {
+        client->fetchBoard(request, std::move(done));
+    };
+    gpg::setServiceBackend(std::make_shared<gpg::OnlineBackend>(
+        std::make_shared<gpg::LocalBackend>(engine::UserDefault::dataDir()), std::move(server)));
     auto runs = std::make_unique<TicketRuns>(client, feed, options, screen);
     if (recording) recording->keepBestFrom([own = runs.get()] { return own->latestRun(); });
     return runs;

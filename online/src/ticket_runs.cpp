@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "runs/daily_jungle.h"
 #include "services/overlays.h"
 
 namespace online {
@@ -47,6 +48,7 @@ void TicketRuns::begin(RunStarts::Kind kind, double fadeSeconds) {
     if (Gameplay::demo) return RunStarts::fade_into_runner(fadeSeconds);
     if (asked_) return;
     Asked asked;
+    asked.kind = kind;
     asked.fadeSeconds = fadeSeconds;
     asked.at = std::chrono::steady_clock::now();
     auto mutex = asked.mutex;
@@ -96,9 +98,11 @@ void TicketRuns::afterFrame() {
             asked_.reset();
             startRun(ticket.seed, ticket);
         } else if (answer || waited >= kTicketWaitSeconds) {
+            const bool daily = asked_->kind == RunStarts::Kind::Daily;
             asked_.reset();
-            services::showNotice("OFFLINE: THIS RUN COUNTS ONLY HERE");
-            startRun(clockSeed(), std::nullopt);
+            // Today's daily jungle is the same level offline, from the same seed as the server's.
+            services::showNotice(daily ? "DAILY JUNGLE OFFLINE: NOT RANKED" : "OFFLINE: THIS RUN COUNTS ONLY HERE");
+            startRun(daily ? runs::dailySeed(runs::today()) : clockSeed(), std::nullopt);
         }
     }
     if (!recorder_) return;

@@ -1,5 +1,7 @@
 #include "api.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +9,7 @@
 #include "credentials.h"
 #include "request_parsers.h"
 #include "run_facts.h"
+#include "runs/daily_jungle.h"
 
 namespace server {
 namespace {
@@ -36,6 +39,8 @@ std::string periodKeyText(const BoardKey& key) {
 }
 
 // /tickets/<id>/run -> <id>; empty when the path is not of that shape.
+constexpr std::size_t kMaxAchievementId = 64;
+
 std::string idBetween(const std::string& path, const std::string& prefix, const std::string& suffix) {
     if (path.size() <= prefix.size() + suffix.size() || path.compare(0, prefix.size(), prefix) != 0) return "";
     if (path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) return "";
@@ -171,6 +176,26 @@ void Api::route(const HttpRequest& request, const Respond& respond, std::string&
         respond(jsonResponse(200, json{{"id", p.id}, {"name", name}}.dump()));
         return;
     }
+    if (path == "/players/me/achievements" && m == "GET") {
+        routeName = "achievements";
+        PlayerRecord p = authenticate(request);
+        respond(jsonResponse(200, json{{"achievements", store_.achievements(p.id)}}.dump()));
+        return;
+    }
+    if (std::string id = idBetween(path, "/players/me/achievements/", ""); !id.empty() && m == "PUT") {
+        routeName = "unlock_achievement";
+        PlayerRecord p = authenticate(request);
+        limitPlayer(p.id);
+        // The game's own ids: a word of letters, digits, '_' and '-'.
+        const bool word = id.size() <= kMaxAchievementId && std::all_of(id.begin(), id.end(), [](char c) {
+                              return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+                          });
+        if (!word)
+            throw ApiError(400, "bad_achievement", "an achievement's id has 1 to 64 letters, digits, '_' or '-'");
+        const Millis at = store_.unlockAchievement(p.id, id, nowMillis());
+        respond(jsonResponse(200, json{{"achievement", id}, {"unlocked_at", at}}.dump()));
+        return;
+    }
     if (path == "/tickets" && m == "POST") {
         routeName = "create_ticket";
         PlayerRecord p = authenticate(request);
@@ -181,7 +206,7 @@ void Api::route(const HttpRequest& request, const Respond& respond, std::string&
         t.board = parseTicketBody(request.body);
         t.issuedAt = nowMillis();
         t.day = dayOf(t.issuedAt);
-        t.seed = t.board == Board::Daily ? dailySeed(t.day) : randomSeed();
+        t.seed = t.board == Board::Daily ? runs::dailySeed(t.day) : randomSeed();
         t.rulesVersion = currentRulesVersion();
         store_.createTicket(t);
         respond(jsonResponse(201, json{{"ticket", t.id},

@@ -43,13 +43,4 @@ bool parseDayText(const std::string& text, std::int64_t& day) {
     return true;
 }
 
-std::uint32_t dailySeed(std::int64_t day) {
-    // SplitMix64's finaliser: neighbouring days get unrelated seeds.
-    std::uint64_t z = static_cast<std::uint64_t>(day) + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-    return static_cast<std::uint32_t>(z & 0x7fffffffu);
-}
-
 }  // namespace server

@@ -14,7 +14,6 @@ std::int64_t weekOfDay(std::int64_t day);
 // "2027-01-05" for a day number, and back; false for anything but a real date in that form.
 std::string dayText(std::int64_t day);
 bool parseDayText(const std::string& text, std::int64_t& day);
-// The daily jungle's seed: the same for everyone all that UTC day, different the next.
-std::uint32_t dailySeed(std::int64_t day);
+// (The daily jungle's seed is the game's: runs::dailySeed, runs/daily_jungle.h.)
 
 }  // namespace server

@@ -31,6 +31,11 @@ const std::vector<Migration> kMigrations = {
      " distance BIGINT NOT NULL, reached_at BIGINT NOT NULL, run_id TEXT NOT NULL,"
      " PRIMARY KEY (board, period, period_key, player_id));"
      "CREATE INDEX bests_order ON bests (board, period, period_key, distance DESC, reached_at, run_id);"},
+    // The achievements a player's game has unlocked, kept beside the game's own copy.
+    {2,
+     "CREATE TABLE achievements ("
+     " player_id TEXT NOT NULL REFERENCES players (id), achievement TEXT NOT NULL, unlocked_at BIGINT NOT NULL,"
+     " PRIMARY KEY (player_id, achievement));"},
 };
 
 std::string forDialect(const char* sql, const SqlDialect& dialect) {

@@ -141,6 +141,29 @@ void Store::setName(const std::string& playerId, const std::string& name) {
     });
 }
 
+Millis Store::unlockAchievement(const std::string& playerId, const std::string& achievement, Millis now) {
+    return withConnection(true, [&](SqlConnection& c) {
+        c.run("achievement_unlock",
+              "INSERT INTO achievements (player_id, achievement, unlocked_at) VALUES ($1, $2, $3) "
+              "ON CONFLICT (player_id, achievement) DO NOTHING",
+              {playerId, achievement, now});
+        auto r =
+            c.run("achievement_time", "SELECT unlocked_at FROM achievements WHERE player_id = $1 AND achievement = $2",
+                  {playerId, achievement});
+        return r.rows.empty() ? now : r.rows[0].integer(0);
+    });
+}
+
+std::vector<std::string> Store::achievements(const std::string& playerId) {
+    return withConnection(false, [&](SqlConnection& c) {
+        auto r = c.run("achievements_list",
+                       "SELECT achievement FROM achievements WHERE player_id = $1 ORDER BY achievement", {playerId});
+        std::vector<std::string> ids;
+        for (const SqlRow& row : r.rows) ids.push_back(row.text(0));
+        return ids;
+    });
+}
+
 void Store::createTicket(const Ticket& t) {
     withConnection(false, [&](SqlConnection& c) {
         c.run("ticket_insert",

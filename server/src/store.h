@@ -76,6 +76,11 @@ public:
     std::string createPlayer(const std::string& tokenHash, Millis now);  // the new id
     std::optional<PlayerRecord> findPlayer(const std::string& id);
     void setName(const std::string& playerId, const std::string& name);
+    // Keeps `achievement` unlocked for the player; the time of its first unlock (a second one
+    // changes nothing).
+    Millis unlockAchievement(const std::string& playerId, const std::string& achievement, Millis now);
+    // The player's unlocked achievements, in the order of their ids.
+    std::vector<std::string> achievements(const std::string& playerId);
 
     void createTicket(const Ticket& ticket);
     std::optional<Ticket> findTicket(const std::string& id);

@@ -86,6 +86,41 @@ TEST_P(ApiTest, PlayersSignInAnonymouslyAndNamesAreChecked) {
     EXPECT_EQ(json::parse(client_->get("/players/me", ada.auth()).body)["name"], "abcdefghijklmnopqrst");
 }
 
+TEST_P(ApiTest, AchievementsAreKeptForThePlayerOnceEach) {
+    start();
+    Player ada = client_->newPlayer();
+    Player bo = client_->newPlayer();
+    struct Unlock {
+        std::string id;
+        std::string auth;
+        int status;
+    };
+    const Unlock unlocks[] = {
+        {"KavACH_miles_200", ada.auth(), 200},
+        {"KavACH_miles_200", ada.auth(), 200},  // again: kept once, from its
+                                                // first time
+        {"KavACH_rabbits_150", ada.auth(), 200},
+        {"KavACH_miles_1000", "", 401},
+        {"has space", ada.auth(), 400},
+        {std::string(65, 'a'), ada.auth(), 400},
+        {"KavACH_miles_3000", bo.auth(), 200},
+    };
+    long long first = 0;
+    for (const Unlock& u : unlocks) {
+        auto r = client_->post("/players/me/achievements/" + u.id, "", u.auth, "PUT");
+        EXPECT_EQ(r.status, u.status) << u.id << " -> " << r.body;
+        if (u.status == 200 && u.id == "KavACH_miles_200") {
+            const long long at = json::parse(r.body)["unlocked_at"];
+            if (first == 0) first = at;
+            EXPECT_EQ(at, first);
+        }
+    }
+    EXPECT_EQ(json::parse(client_->get("/players/me/achievements", ada.auth()).body)["achievements"],
+              json({"KavACH_miles_200", "KavACH_rabbits_150"}));
+    EXPECT_EQ(json::parse(client_->get("/players/me/achievements", bo.auth()).body)["achievements"],
+              json({"KavACH_miles_3000"}));
+}
+
 TEST_P(ApiTest, AVerifiedRunIsRankedOnItsBoardsAndCanBeWatched) {
     start();
     Player ada = client_->newPlayer(), bo = client_->newPlayer();

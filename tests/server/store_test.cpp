@@ -11,6 +11,7 @@
 
 #include "credentials.h"
 #include "database_fixture.h"
+#include "runs/daily_jungle.h"
 #include "schema.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         t.id = randomHex(kTicketIdBytes);
         t.playerId = playerId;
         t.board = board;
-        t.seed = board == Board::Daily ? dailySeed(day) : 7;
+        t.seed = board == Board::Daily ? runs::dailySeed(day) : 7;
         t.rulesVersion = 1;
         t.day = day;
         t.issuedAt = day * 86400000;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "online/outbox.h"
 #include "services/http_transport.h"
@@ -25,7 +26,8 @@ struct Ticket {
     uint32_t rulesVersion = 0;
 };
 
-class Client {
+// Made with std::make_shared: an answer on its way keeps the client alive until it has come.
+class Client : public std::enable_shared_from_this<Client> {
 public:
     static constexpr const char* kPlayerFile = "online-player.txt";
 
@@ -36,6 +38,14 @@ public:
 
     // Signs in (creating the player the first time) and sends what waits in the outbox.
     void start();
+    // `done(true)` once the player is there (at once when it was), `done(false)` when the
+    // server did not make one now.
+    void signIn(std::function<void(bool)> done);
+    // Keeps an unlocked achievement on the server too (once is enough: nothing is retried).
+    void unlockAchievement(const std::string& id);
+    // One board's page (the path and query of the server's board request), with the player's
+    // own entry; nullopt unless the server answered 200.
+    void fetchBoard(const std::string& request, std::function<void(std::optional<std::string>)> done);
     // Asks for a ticket of `board`; `done` gets it, or nullopt when there is none to be had
     // (no player yet, no answer, a refusal).
     void requestTicket(const std::string& board, std::function<void(std::optional<Ticket>)> done);
@@ -62,6 +72,7 @@ private:
     mutable std::mutex mutex_;
     std::string id_, token_;
     bool signingIn_ = false;
+    std::vector<std::function<void(bool)>> waitingForPlayer_;
     bool sending_ = false;  // one run in flight at a time keeps the outbox's order
 };
 

@@ -51,6 +51,7 @@ private:
 
     // A run asked for, waiting for its ticket.
     struct Asked {
+        RunStarts::Kind kind = RunStarts::Kind::Distance;
         double fadeSeconds = 0;
         std::chrono::steady_clock::time_point at;
         std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
