@@ -20,6 +20,7 @@
 #include "engine/user_default.h"
 #include "engine/view.h"
 #include "fetch_transport.h"
+#include "gpg/online_boards.h"
 #include "page_app.h"
 #include "services/http_transport.h"
 #include "services/overlays.h"
@@ -304,6 +305,14 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_paused() {
 // The notice showing over the game now (what a share or rate said); empty when none.
 EMSCRIPTEN_KEEPALIVE const char* kavaroo_notice() {
     text = app ? services::currentNotice() : "";
+    return text.c_str();
+}
+
+// What the online boards screen shows, a line a row (empty when it is closed): see
+// gpg::onlineBoardsLines().
+EMSCRIPTEN_KEEPALIVE const char* kavaroo_board_lines() {
+    text.clear();
+    for (const std::string& line : gpg::onlineBoardsLines()) text += line + "\n";
     return text.c_str();
 }
 

@@ -210,6 +210,21 @@ async function eventually(what, fn, seconds = 30) {
   }
 }
 
+// Taps a button at `point` (CSS pixels) until `scene` shows: a screen's buttons take taps only
+// once they are in (after its fade).
+async function tapUntil(page, point, scene) {
+  for (let i = 0; i < 10; i++) {
+    await page.mouse.click(point.x, point.y);
+    try {
+      await page.waitForFunction((s) => JSON.parse(window.kavaroo.summary()).scene === s, scene, { timeout: 1500, polling: 50 });
+      return;
+    } catch {
+      // not yet
+    }
+  }
+  throw new Error(`no ${scene} after ten taps; the page: ${await page.evaluate(() => window.kavaroo.summary())}`);
+}
+
 // A run of the player's from the home menu's play button, at the page's own pace (the server
 // ranks only a run whose game time is the time it took): the intro's tap, `standSeconds`
 // standing, then the pedal held by the mouse until the hero runs into something. `meanwhile`
@@ -218,9 +233,7 @@ async function playARun(page, { standSeconds = 2, meanwhile } = {}) {
   const at = async (x, y) => page.evaluate(([a, b]) => window.kavaroo.toPage(a, b), [x, y]);
   await eventually('the page signs in', async () => 'online-player.txt' in (await storedFiles(page)));
   await waitForScene(page, 'Homepage');
-  const play = await at(640, 300);
-  await page.mouse.click(play.x, play.y);
-  await waitForScene(page, 'Gameplay');
+  await tapUntil(page, await at(640, 300), 'Gameplay');
   await page.waitForTimeout(1000);
   const intro = await at(640, 400);
   await page.mouse.click(intro.x, intro.y);
@@ -237,7 +250,8 @@ async function playARun(page, { standSeconds = 2, meanwhile } = {}) {
 const distanceBoard = () => board.get('/boards/distance?limit=100').then((b) => b.entries);
 
 describe('runs on the board', () => {
-  const query = () => `?server=${encodeURIComponent(board.url)}&renderer=software&start=home`;
+  // From the splash screen, as a player opens the game.
+  const query = () => `?server=${encodeURIComponent(board.url)}&renderer=software`;
   const small = { width: 640, height: 360 };
 
   test('a run played on the page is replayed by the server and ranked', async () => {
@@ -250,6 +264,19 @@ describe('runs on the board', () => {
     });
     assert.ok(entries.some((e) => e.distance === played.miles), `${played.miles} miles in ${JSON.stringify(entries)}; ${page.log.join(' | ')}`);
     await eventually('the sent run gone from the stored outbox', async () => (await waitingRuns(page)).length === 0);
+
+    // The home menu's leaderboard: the server's board, the run on it as the player's own.
+    await tapUntil(page, await page.evaluate(() => window.kavaroo.toPage(440, 220)), 'Homepage');  // the result screen's home
+    // Tapped until the screen opens (the menu's buttons come in after its fade); a tap on the open
+    // screen there meets none of its controls.
+    const leaderboard = await page.evaluate(() => window.kavaroo.toPage(480, 140));
+    const lines = await eventually('the board on the leaderboard screen', async () => {
+      if ((await page.evaluate(() => window.kavaroo.boardLines())).length === 0) await page.mouse.click(leaderboard.x, leaderboard.y);
+      await page.waitForTimeout(500);
+      const shown = await page.evaluate(() => window.kavaroo.boardLines());
+      return shown.some((l) => l.endsWith('YOU')) && shown;
+    }, 15);
+    assert.ok(lines.some((l) => l.includes(`${played.miles} MILES`) && l.endsWith('YOU')), JSON.stringify(lines));
     assert.deepEqual(errors, []);
   });
 

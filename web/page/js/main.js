@@ -27,6 +27,7 @@
 //   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
 //   kavaroo.release()   a promise of the name of the release the service worker serves, or null
 //   kavaroo.message()   what the line at the foot of the page says ('' when hidden)
+//   kavaroo.boardLines()  what the online boards screen shows, a line a row ([] when closed)
 //   kavaroo.server      the leaderboard server's origin the page plays with, '' offline
 //   kavaroo.request(method, path, body)  a request through the game's transport to that
 //                       server, as the game sends its own: a promise of {status, headers
@@ -90,6 +91,7 @@ window.kavaroo = {
   notice: () => session.notice(),
   release: () => updates.release(),
   message: () => message.text(),
+  boardLines: () => (session.api ? session.text(session.api.boardLines()).split('\n').filter((l) => l) : []),
   get server() { return server.origin; },
   request: (method, path, body) => server.request(method, path, body),
 };
