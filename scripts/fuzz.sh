@@ -2,8 +2,8 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer + UBSan) and runs each for a while.
 #   scripts/fuzz.sh SECONDS [TARGET ...]     every target when none is named (json, tmx, plist,
 #                                            sheet, particles, picture, input_script, settings,
-#                                            run_file, and the server's server_query, server_auth,
-#                                            server_body, server_cursor)
+#                                            run_file, the services' board_answer, and the server's
+#                                            server_query, server_auth, server_body, server_cursor)
 # Targets run side by side, one core each, at most KAVAROO_JOBS (default 5) at once. The
 # committed seeds (fuzz/*/corpus/<target>/) are only read; what a run learns goes to
 # build-fuzz/corpus/<target>/, and findings to build-fuzz/findings/<target>/. One line per
@@ -15,8 +15,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET ...]}
 shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(json tmx plist sheet particles picture input_script settings run_file server_query
-  server_auth server_body server_cursor)
+[ ${#targets[@]} -gt 0 ] || targets=(json tmx plist sheet particles picture input_script settings run_file board_answer
+  server_query server_auth server_body server_cursor)
 jobs=${KAVAROO_JOBS:-5}
 scripts/install-deps.sh clang
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVAROO_BUILD_FUZZ=ON \

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "android/log.h"
 #include "board_answer.h"
@@ -87,7 +88,7 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
     // The game's font and art, made on first use (main thread). Labels of texts no longer shown
     // go after each frame, so paging through a long board keeps no more than a page of them.
     std::map<std::pair<std::string, int>, std::shared_ptr<engine::Node>> labels;
-    std::map<std::pair<std::string, int>, bool> labelsUsed;
+    std::set<std::pair<std::string, int>> labelsUsed;
     std::map<std::string, std::shared_ptr<engine::Node>> pictures;
 
     int layer() const override { return services::detail::kLayerPlayGamesScreen; }
@@ -226,7 +227,7 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
     // --- Drawing (main thread)
 
     engine::Node* label(const std::string& text, int size) {
-        labelsUsed[{text, size}] = true;
+        labelsUsed.insert({text, size});
         auto& kept = labels[{text, size}];
         if (!kept) {
             try {
