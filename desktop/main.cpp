@@ -29,6 +29,7 @@
 #include "run.h"
 #include "runs/run_file.h"
 #include "runs/session_recording.h"
+#include "online/online_play.h"
 #include "services/http_transport.h"
 #if KAVAROO_HTTP_TRANSPORT
 #include "thread_transport.h"
@@ -212,6 +213,8 @@ int main(int argc, char** argv) {
             desktop::askWatchBestRun(file);
         };
     }
+    // Online before the launch, which makes the Play Games service when it starts on the home menu.
+    if (!watched) online::connectOnline();
     shell::Activity activity(options, std::move(actions));
     unsigned long long frames = 0;
     int status = 0;

@@ -70,6 +70,8 @@ void PageApp::launch(int width, int height) {
     const shell::ScreenSize screen = shell::screenSizeOr(options_, {width, height});
     width_ = screen.width;
     height_ = screen.height;
+    // Online before the launch, which makes the Play Games service when it starts on the home menu.
+    if (!watched_) online::connectOnline();
     activity_.launch({static_cast<float>(width_), static_cast<float>(height_)});
     if (watched_) return;
     const engine::Size size{static_cast<float>(width_), static_cast<float>(height_)};
