@@ -24,12 +24,12 @@
 #include "game_setup.h"
 #include "gpg/backend.h"
 #include "injection.h"
+#include "online/online_play.h"
 #include "options.h"
 #include "relaunch.h"
 #include "run.h"
 #include "runs/run_file.h"
 #include "runs/session_recording.h"
-#include "online/online_play.h"
 #include "services/http_transport.h"
 #if KAVAROO_HTTP_TRANSPORT
 #include "thread_transport.h"
