@@ -1,5 +1,6 @@
 #include "input_feed.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "services/overlays.h"
@@ -28,6 +29,20 @@ int InputFeed::watch(std::function<void(const engine::ScriptedInput&)> onEvent, 
 
 void InputFeed::unwatch(int id) {
     std::erase_if(watchers_, [id](const Watcher& w) { return w.id == id; });
+}
+
+void InputFeed::afterFrameWatchers() {
+    // A watcher may unwatch itself or another (a run's recorder that ends, destroyed by the
+    // online runs' watcher) from its call: each is looked up again before it is called, and
+    // called from a copy, since its own call may erase it.
+    std::vector<int> ids;
+    for (const Watcher& w : watchers_) ids.push_back(w.id);
+    for (int id : ids) {
+        auto it = std::find_if(watchers_.begin(), watchers_.end(), [id](const Watcher& w) { return w.id == id; });
+        if (it == watchers_.end() || !it->afterFrame) continue;
+        const std::function<void()> afterFrame = it->afterFrame;
+        afterFrame();
+    }
 }
 
 void InputFeed::autoplay(bot::BotOptions options) {

@@ -57,10 +57,7 @@ public:
     // Runs the next frame with this frame's events (see engine::FrameLoop::runFrame).
     bool runFrame() {
         if (!loop_.runFrame()) return false;
-        // A watcher may unwatch (a run's recorder that ends) from its own call.
-        const std::vector<Watcher> watchers = watchers_;
-        for (const Watcher& w : watchers)
-            if (w.afterFrame) w.afterFrame();
+        afterFrameWatchers();
         return true;
     }
 
@@ -70,6 +67,7 @@ public:
     uint64_t takeoverFrame() const { return takeoverFrame_; }
 
 private:
+    void afterFrameWatchers();
     struct BotSlot : engine::InputSource {
         explicit BotSlot(InputFeed& f) : feed(f) {}
         void take(uint64_t frame, std::vector<engine::InputEvent>& out) override;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/director.h"
 #include "input_feed.h"
@@ -173,6 +175,39 @@ TEST(InputFeed, KeepsLiveEventsWhileTheFrameLoopIsStopped) {
     }
     EXPECT_NE(desktoptest::readFile(dir / "rec.txt").find("\n2 key 6\n"), std::string::npos)
         << "delivered with the next frame that ran";
+    director->reset();
+}
+
+TEST(InputFeed, AWatcherMayUnwatchAnotherInItsOwnCall) {
+    // The online runs' watcher ends a run's recorder after a frame: the recorder, watched after
+    // it, must not be called once it is gone, and watchers added in a call count from the next
+    // frame.
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    {
+        shell::InputFeed feed;
+        std::vector<std::string> calls;
+        int second = 0;
+        const int first = feed.watch({}, [&] {
+            calls.push_back("first");
+            if (second != 0) {
+                feed.unwatch(second);
+                second = 0;
+            }
+        });
+        second = feed.watch({}, [&] { calls.push_back("second"); });
+        ASSERT_TRUE(feed.runFrame());
+        EXPECT_EQ(calls, std::vector<std::string>{"first"});
+        feed.unwatch(first);
+        int self = 0;
+        self = feed.watch({}, [&] {
+            calls.push_back("self");
+            feed.unwatch(self);
+        });
+        ASSERT_TRUE(feed.runFrame());
+        ASSERT_TRUE(feed.runFrame());
+        EXPECT_EQ(calls, (std::vector<std::string>{"first", "self"}));
+    }
     director->reset();
 }
 
