@@ -24,6 +24,7 @@
 #include "game_setup.h"
 #include "gpg/backend.h"
 #include "injection.h"
+#include "online/online_play.h"
 #include "options.h"
 #include "relaunch.h"
 #include "run.h"
@@ -212,6 +213,8 @@ int main(int argc, char** argv) {
             desktop::askWatchBestRun(file);
         };
     }
+    // Online before the launch, which makes the Play Games service when it starts on the home menu.
+    if (!watched) online::connectOnline();
     shell::Activity activity(options, std::move(actions));
     unsigned long long frames = 0;
     int status = 0;

@@ -10,6 +10,9 @@
 #                                   (build-web-tests/, with SIMD128, which node has); ./test.sh
 #                                   --web runs them
 # Extra arguments go to cmake --build (e.g. --target NAME).
+#   KAVAROO_WEB_SERVER=https://board.example scripts/web-build.sh
+#                                   the page plays with that leaderboard server unless its address
+#                                   names another (?server=URL); unset or empty: offline
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=page
@@ -30,7 +33,7 @@ if [ "$mode" = page ]; then
   cmake -S . -B build-web-simd "${common[@]}" -DKAVAROO_BUILD_TESTS=OFF -DKAVAROO_WEB_SIMD=ON >/dev/null
   cmake --build build-web-simd -j "$jobs" --target kavaroo_page
   cmake -S . -B build-web "${common[@]}" -DKAVAROO_BUILD_TESTS=OFF -DKAVAROO_WEB_SIMD=OFF \
-    -DKAVAROO_WEB_SIMD_DIR="$(pwd)/build-web-simd/page" >/dev/null
+    -DKAVAROO_WEB_SIMD_DIR="$(pwd)/build-web-simd/page" -DKAVAROO_WEB_SERVER="${KAVAROO_WEB_SERVER:-}" >/dev/null
   cmake --build build-web -j "$jobs" "$@"
   if [ -d build-web/page ]; then
     echo "The page: $(pwd)/build-web/page/"

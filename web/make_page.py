@@ -6,7 +6,9 @@ game built with SIMD128 (as kavaroo-simd.js and kavaroo-simd.wasm, from the page
 build), and the service worker with the release: every file's size and SHA-256 digest, and a
 name made from them.
 
-usage: make_page.py PAGE_SOURCES ASSETS OUT_DIR SIMD_PAGE_DIR
+usage: make_page.py PAGE_SOURCES ASSETS OUT_DIR SIMD_PAGE_DIR [--server=URL]
+                    --server: the leaderboard server the page plays with unless its address
+                    says otherwise (an http: or https: origin; none or empty: offline)
        make_page.py --relist WORKER_SOURCE PAGE_DIR
                     lists a laid-out folder's files again as its release, as they are now (the
                     browser test makes new releases of the page so)
@@ -15,6 +17,7 @@ import hashlib
 import json
 import shutil
 import sys
+import urllib.parse
 from pathlib import Path
 
 import game_facts
@@ -39,6 +42,37 @@ def fill(path, text, values):
         left = text[text.index("{{"):].split("}}")[0] + "}}"
         sys.exit(f"make_page.py: {path}: the placeholder {left} has no value")
     return text
+
+
+def server_origin(text):
+    """The leaderboard server's origin from `text` ('' for none), as the page's script checks
+    its address's server=URL (web/page/js/server.js): http or https, a host, no user, path,
+    query or fragment."""
+    if not text:
+        return ""
+    url = urllib.parse.urlsplit(text)
+    try:
+        port = url.port
+    except ValueError:
+        sys.exit(f"make_page.py: the server '{text}' has no port number after its ':'")
+    if url.scheme not in ("http", "https") or not url.hostname:
+        sys.exit(f"make_page.py: the server '{text}' is no http: or https: address")
+    if url.username is not None or url.password is not None:
+        sys.exit(f"make_page.py: the server '{text}' holds a user name or password")
+    if url.path not in ("", "/") or "?" in text or "#" in text:
+        sys.exit(f"make_page.py: the server '{text}' has a path or query; give its address alone (http://HOST:PORT)")
+    host = f"[{url.hostname}]" if ":" in url.hostname else url.hostname
+    default = {"http": 80, "https": 443}[url.scheme]
+    return f"{url.scheme}://{host}" + (f":{port}" if port is not None and port != default else "")
+
+
+def write_server(out, origin):
+    """generated/server.js: the server the page plays with by default."""
+    (out / GENERATED_DIR).mkdir(parents=True, exist_ok=True)
+    (out / GENERATED_DIR / "server.js").write_text(
+        "// Made by web/make_page.py: the leaderboard server the page plays with unless its address\n"
+        "// names another ('' offline).\n"
+        f"export const kBuiltServer = {json.dumps(origin)};\n")
 
 
 def release(out, files):
@@ -75,11 +109,16 @@ def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--relist":
         print(write_release(Path(sys.argv[3]), sys.argv[2]))
         return
-    if len(sys.argv) != 5:
+    args = sys.argv[1:]
+    server = ""
+    if len(args) == 5 and args[4].startswith("--server="):
+        server = server_origin(args[4][len("--server="):])
+        args = args[:4]
+    if len(args) != 4:
         sys.exit(__doc__)
-    if not sys.argv[4]:
+    if not args[3]:
         sys.exit("make_page.py: no SIMD128 build given; scripts/web-build.sh builds both")
-    sources, assets, out, simd = (Path(a) for a in sys.argv[1:])
+    sources, assets, out, simd = (Path(a) for a in args)
     del assets  # the asset pack is the compiler's (kavaroo.data)
     out.mkdir(parents=True, exist_ok=True)
     files = []
@@ -94,6 +133,8 @@ def main():
         files += [f"{GENERATED_DIR}/{m}" for m in game_facts.write_modules(ROOT, out / GENERATED_DIR)]
     except game_facts.FactError as e:
         sys.exit(f"make_page.py: {e}")
+    write_server(out, server)
+    files.append(f"{GENERATED_DIR}/server.js")
     for name in GAME_FILES:
         if not (out / name).is_file():
             sys.exit(f"make_page.py: {out / name} is missing; build the page's program first")

@@ -6,6 +6,7 @@
 #include "engine/user_default.h"
 #include "engine/view.h"
 #include "game_setup.h"
+#include "online/online_play.h"
 #include "screen_output.h"
 #include "services/overlays.h"
 #include "summary.h"
@@ -69,9 +70,13 @@ void PageApp::launch(int width, int height) {
     const shell::ScreenSize screen = shell::screenSizeOr(options_, {width, height});
     width_ = screen.width;
     height_ = screen.height;
+    // Online before the launch, which makes the Play Games service when it starts on the home menu.
+    if (!watched_) online::connectOnline();
     activity_.launch({static_cast<float>(width_), static_cast<float>(height_)});
-    if (!watched_)
-        recording_.emplace(feed_, options_, engine::Size{static_cast<float>(width_), static_cast<float>(height_)});
+    if (watched_) return;
+    const engine::Size size{static_cast<float>(width_), static_cast<float>(height_)};
+    recording_.emplace(feed_, options_, size);
+    online_ = online::startOnlinePlay(feed_, options_, size, &*recording_);
 }
 
 void PageApp::resize(int width, int height) {

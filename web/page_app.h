@@ -20,6 +20,10 @@
 // or a tap pauses and the next key or tap plays on, and the back key ends the watch (the page
 // then shows its last frame, or goes back to the home menu for the home menu's "watch your best
 // run", web/page/js/watching.js).
+//
+// Online: where the page set the game's transport before the launch (a leaderboard server,
+// web/fetch_transport.h), each run starts on the server's ticket and goes to the server when it
+// ends; runs that could not go wait in the data folder's outbox for the next launch.
 
 #include <memory>
 #include <optional>
@@ -32,6 +36,7 @@
 #include "finger_ids.h"
 #include "held_controls.h"
 #include "input_feed.h"
+#include "online/ticket_runs.h"
 #include "options.h"
 #include "pausing.h"
 #include "picture_output.h"
@@ -124,6 +129,8 @@ private:
     shell::ScreenOutput* output_ = &picture_;
     bool outputLost_ = false;
     std::optional<runs::SessionRecording> recording_;
+    // With a leaderboard server (the page's transport): every run on a ticket, sent when it ends.
+    std::unique_ptr<online::TicketRuns> online_;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
     bool watchEnded_ = false;  // the back key ended the watched run

@@ -19,8 +19,11 @@
 #include "engine/sdl_resources.h"
 #include "engine/user_default.h"
 #include "engine/view.h"
+#include "fetch_transport.h"
+#include "gpg/online_boards.h"
 #include "page_app.h"
 #include "runs/session_recording.h"
+#include "services/http_transport.h"
 #include "services/overlays.h"
 #include "web_audio.h"
 #include "webgl_output.h"
@@ -38,6 +41,18 @@ EM_JS(int, kavaroo_js_share, (const char* title, const char* text, int run), {
 EM_JS(void, kavaroo_js_watch_best, (), {
     Module.kavarooWatchBest();
 });
+// Fetches request `id` from the server (web/page/js/server.js); the answer comes back through
+// kavaroo_answer_buffer and kavaroo_fetch_answer.
+EM_JS(void, kavaroo_js_fetch, (int id, const char* method, const char* path, const char* headers,
+                               const unsigned char* body, int bodyLength), {
+    Module.kavarooFetch(id, UTF8ToString(method), UTF8ToString(path), UTF8ToString(headers),
+                        HEAPU8.slice(body, body + bodyLength));
+});
+// What a request of kavaroo_request got, for the page's script.
+EM_JS(void, kavaroo_js_answered, (int id, int status, const char* headers, const char* body, int bodyLength,
+                                  const char* error), {
+    Module.kavarooAnswered(id, status, UTF8ToString(headers), UTF8ToString(body, bodyLength), UTF8ToString(error));
+});
 // clang-format on
 
 namespace {
@@ -45,7 +60,9 @@ std::unique_ptr<web::PageApp> app;
 web::WebGlOutput* webgl = nullptr;  // owned by app, when WebGL draws
 engine::Image readBack;             // the last frame read back from WebGL
 std::string lastError;
-std::string text;  // the last string handed to the script; valid until the next call
+std::string text;                                // the last string handed to the script; valid until the next call
+std::shared_ptr<web::FetchTransport> transport;  // while the page has a server
+std::string answerBody;                          // the body of the answer being handed over
 
 template <class F>
 bool guarded(F&& f) {
@@ -145,6 +162,58 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_start(const char* args, int width, int height) 
 // then says PROGRESS NOT SAVED and the summary "saved":false, as for a failed file write.
 EMSCRIPTEN_KEEPALIVE void kavaroo_copy_problem(const char* problem) {
     engine::UserDefault::getInstance()->setCopyProblem(problem);
+}
+
+// The page plays online with the leaderboard server at `server` (an origin the page's script
+// checked, "https://board.example"): from now on the game's online parts reach it through the
+// browser's fetch. Called before kavaroo_start, so that the game starts online.
+EMSCRIPTEN_KEEPALIVE void kavaroo_use_server(const char* server) {
+    transport = std::make_shared<web::FetchTransport>(server, [](int id, const services::HttpRequest& r) {
+        const std::string headers = web::headerLines(r);
+        kavaroo_js_fetch(id, r.method.c_str(), r.path.c_str(), headers.c_str(),
+                         reinterpret_cast<const unsigned char*>(r.body.data()), static_cast<int>(r.body.size()));
+    });
+    services::setHttpTransport(transport);
+}
+
+// Room for the body of the answer to hand over next (kavaroo_fetch_answer), `size` bytes that
+// the script writes; valid until that call.
+EMSCRIPTEN_KEEPALIVE unsigned char* kavaroo_answer_buffer(int size) {
+    answerBody.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    return reinterpret_cast<unsigned char*>(answerBody.data());
+}
+
+// The browser's answer to request `id`: the status (0 when fetch failed, `error` then saying
+// why), the headers one "name: value" a line, the body in kavaroo_answer_buffer's room. 1 when
+// it was handed to the game, 0 for no such request, -1 when the game failed on it.
+EMSCRIPTEN_KEEPALIVE int kavaroo_fetch_answer(int id, int status, const char* headers, const char* error) {
+    if (!transport) return 0;
+    services::HttpResponse response;
+    response.status = status;
+    response.headers = web::headersFromLines(headers);
+    response.body = std::move(answerBody);
+    response.error = error;
+    answerBody.clear();
+    bool handed = false;
+    if (!guarded([&] { handed = transport->answer(id, std::move(response)); })) return -1;
+    return handed ? 1 : 0;
+}
+
+// Sends a request of the script's own through the game's transport, as the game's online parts
+// do (the browser tests): its answer goes to the script's kavarooAnswered with number `id`. 0
+// when the page has no server.
+EMSCRIPTEN_KEEPALIVE int kavaroo_request(int id, const char* method, const char* path, const char* body) {
+    const std::shared_ptr<services::HttpTransport> online = services::httpTransport();
+    if (!online) return 0;
+    services::HttpRequest request{method, path, {}, body};
+    if (!request.body.empty()) request.headers.emplace_back("Content-Type", "application/json");
+    online->send(std::move(request), [id](services::HttpResponse r) {
+        std::string lines;
+        for (const auto& [name, value] : r.headers) lines += name + ": " + value + "\n";
+        kavaroo_js_answered(id, r.status, lines.c_str(), r.body.c_str(), static_cast<int>(r.body.size()),
+                            r.error.c_str());
+    });
+    return 1;
 }
 
 // Draws with WebGL on the canvas #screen from now on (the next tick draws its first frame):
@@ -268,6 +337,14 @@ EMSCRIPTEN_KEEPALIVE int kavaroo_paused() {
 // The notice showing over the game now (what a share or rate said); empty when none.
 EMSCRIPTEN_KEEPALIVE const char* kavaroo_notice() {
     text = app ? services::currentNotice() : "";
+    return text.c_str();
+}
+
+// What the online boards screen shows, a line a row (empty when it is closed): see
+// gpg::onlineBoardsLines().
+EMSCRIPTEN_KEEPALIVE const char* kavaroo_board_lines() {
+    text.clear();
+    for (const std::string& line : gpg::onlineBoardsLines()) text += line + "\n";
     return text.c_str();
 }
 

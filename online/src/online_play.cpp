@@ -7,10 +7,14 @@
 
 namespace online {
 
-std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell::Options& options, engine::Size screen,
-                                            runs::SessionRecording* recording) {
+namespace {
+// The session's player on the server: one a process, as the session's recording is.
+std::shared_ptr<Client> connected;
+}  // namespace
+
+void connectOnline() {
     std::shared_ptr<services::HttpTransport> transport = services::httpTransport();
-    if (!transport || engine::UserDefault::inMemory()) return nullptr;
+    if (!transport || engine::UserDefault::inMemory()) return;
     auto client = std::make_shared<Client>(transport, engine::UserDefault::dataDir(), [](const std::string& text) {
         engine::Director::getInstance()->getScheduler()->runOnMainThread([text] { services::showNotice(text); });
     });
@@ -24,7 +28,13 @@ std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell:
     };
     gpg::setServiceBackend(std::make_shared<gpg::OnlineBackend>(
         std::make_shared<gpg::LocalBackend>(engine::UserDefault::dataDir()), std::move(server)));
-    auto runs = std::make_unique<TicketRuns>(client, feed, options, screen);
+    connected = std::move(client);
+}
+
+std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell::Options& options, engine::Size screen,
+                                            runs::SessionRecording* recording) {
+    if (!connected) return nullptr;
+    auto runs = std::make_unique<TicketRuns>(connected, feed, options, screen);
     if (recording) recording->keepBestFrom([own = runs.get()] { return own->latestRun(); });
     return runs;
 }

@@ -240,3 +240,18 @@ TEST_F(GameClientTest, TheDailyButtonPlaysTodaysSeedRankedOnTheDailyBoardOnlineA
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameClientTest, ALaunchOnTheHomeMenuSignsInOnTheServer) {
+    // The home menu makes its Play Games service as the game launches: online it must already
+    // answer from the server, or the leaderboard shows only the local board.
+    const std::string data = data_ / "data";
+    const std::string command = std::string(KAVAROO_BINARY_DIR) +
+                                "/desktop/kavaroo --headless --start home --frames 180 --server " + server_->url() +
+                                " --data-dir " + data + " 2>" + (data_ / "log");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(fs::path(data) / online::Client::kPlayerFile));
+}
+
+}  // namespace

@@ -10,31 +10,21 @@
 // playwright-core is missing.
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { Rig, requireChromium, requirePage, skipper, startStaticServer } from './harness.mjs';
 
-const kSkip = 77;
 const pageDir = process.env.KAVAROO_PAGE_DIR || '';
 const native = process.env.KAVAROO_NATIVE || '';
 const chromiumPath = process.env.KAVAROO_CHROMIUM || '/usr/bin/chromium';
 
-function skip(why) {
-  console.log(`browser test skipped: ${why}`);
-  process.exit(kSkip);
-}
-if (!pageDir || !fs.existsSync(path.join(pageDir, 'index.html'))) skip(`no page folder at '${pageDir}' (build it with scripts/web-build.sh)`);
-if (!fs.existsSync(path.join(pageDir, 'kavaroo.wasm'))) skip(`the page folder '${pageDir}' has no kavaroo.wasm`);
+const skip = skipper('browser test');
+requirePage(pageDir, skip);
 if (!native || !fs.existsSync(native)) skip(`no native program at '${native}'`);
-if (!fs.existsSync(chromiumPath)) skip(`no chromium at ${chromiumPath} (Debian package chromium)`);
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch (e) {
-  skip(`playwright-core is not installed (npm ci in tests/web): ${e.message}`);
-}
+const chromium = await requireChromium(chromiumPath, skip);
 
 // ---- helpers ------------------------------------------------------------------------------
 
@@ -98,38 +88,13 @@ function runNative(args) {
   }
 }
 
-let server, base, browser;
-// Every context a test opened, closed after it whether it passed or not.
-const contexts = [];
+// Headless chromium draws WebGL 2 and 1 on SwiftShader; the flag keeps it so where a chromium
+// would otherwise refuse a GPU without hardware.
+const rig = new Rig(chromium, chromiumPath, pageDir, ['--enable-unsafe-swiftshader']);
+let base, browser;
 
-async function startServer(dir = pageDir) {
-  // Port 0: the system picks a free one, and the server says which.
-  const proc = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  const port = await new Promise((resolve, reject) => {
-    let text = '';
-    const timer = setTimeout(() => reject(new Error(`the static server did not start: ${text}`)), 10000);
-    proc.stdout.on('data', (d) => {
-      text += d;
-      const m = /port (\d+)/.exec(text);
-      if (m) {
-        clearTimeout(timer);
-        resolve(Number(m[1]));
-      }
-    });
-    proc.on('exit', (code) => reject(new Error(`the static server exited (${code}): ${text}`)));
-  });
-  proc.stderr.resume();
-  return { proc, url: `http://127.0.0.1:${port}/` };
-}
-
-async function newContext(options) {
-  // No service worker unless asked for: each test loads the files it was built with.
-  const ctx = await browser.newContext({ serviceWorkers: 'block', ...options });
-  contexts.push(ctx);
-  return ctx;
-}
+// No service worker unless asked for: each test loads the files it was built with.
+const newContext = (options) => rig.newContext({ serviceWorkers: 'block', ...options });
 
 // A page of its own browser context: its own IndexedDB, as a phone that never saw the game.
 // `setup`: a function run in the page before its own scripts.
@@ -178,18 +143,11 @@ const waitForEnd = (page) => waitUntil(page, 'the last frame', () => window.kava
 // ---- the tests ----------------------------------------------------------------------------
 
 before(async () => {
-  ({ proc: server, url: base } = await startServer());
-  // Headless chromium draws WebGL 2 and 1 on SwiftShader; the flag keeps it so where a
-  // chromium would otherwise refuse a GPU without hardware.
-  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--enable-unsafe-swiftshader'] });
+  await rig.start();
+  ({ base, browser } = rig);
 });
-afterEach(async () => {
-  for (const ctx of contexts.splice(0)) await ctx.close().catch(() => {});
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
-});
+afterEach(() => rig.closeContexts());
+after(() => rig.close());
 
 describe('the page', () => {
   test('loads, fills the page at the device pixel ratio and shows the splash screen', async () => {
@@ -693,6 +651,12 @@ describe('nothing lost on the page', () => {
     { query: '?renderer=software&assets=x', said: /not 'assets'/ },
     { query: '?renderer=software&inject-events=x', said: /not 'inject-events'/ },
     { query: '?renderer=software&autoplay=yes', said: /autoplay is on with 1 or true, off with 0 or false, not 'yes'/ },
+    // The leaderboard server's address is a server's origin alone.
+    { query: '?renderer=software&server=ftp%3A%2F%2F127.0.0.1%3A21', said: /server is an http: or https: address/ },
+    { query: '?renderer=software&server=127.0.0.1%3A8640', said: /server is (an http: or https:|no) address/ },
+    { query: '?renderer=software&server=http%3A%2F%2Fme%3Apw%40127.0.0.1%3A8640', said: /server holds a user name or password/ },
+    { query: '?renderer=software&server=http%3A%2F%2F127.0.0.1%3A8640%2Fapi', said: /with no path or query/ },
+    { query: '?renderer=software&server=http%3A%2F%2F127.0.0.1%3A8640%2F%3Fx%3D1', said: /with no path or query/ },
   ]) {
     test(`the address ${query} is refused, in words, and nothing runs`, async () => {
       const { page } = await openPage(query, { started: false });
@@ -802,6 +766,47 @@ describe('nothing lost on the page', () => {
     assert.deepEqual(await storedTotals(ctx), totalsOf(played));
   });
 
+  test('a file in a folder of the data folder comes back into its folder, and stays', async () => {
+    const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
+    const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
+    const first = await playARun(page);
+    assert.equal(await storedWithin(page, 10000), 'stored');
+    await page.close();
+    // The stored folder, with a file in a folder of its own, as the game keeps a run waiting to
+    // be sent; read or changed from another page of the site.
+    const record = (change) => ctx.newPage().then(async (other) => {
+      await other.goto(base + 'manifest.webmanifest');
+      const files = await other.evaluate((put) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('kavaroo');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const store = db.transaction('folder', 'readwrite').objectStore('folder');
+          const get = store.get('data');
+          get.onsuccess = () => {
+            const r = get.result;
+            for (const [name, bytes] of Object.entries(put)) r.files[name] = new Uint8Array(bytes);
+            const done = () => { db.close(); resolve(Object.fromEntries(Object.entries(r.files).map(([n, b]) => [n, Array.from(b)]))); };
+            if (Object.keys(put).length) store.put(r, 'data').onsuccess = done;
+            else done();
+          };
+        };
+      }), change);
+      await other.close();
+      return files;
+    });
+    await record({ 'waiting/1.run': [75, 86, 82, 0, 7] });
+    const { page: again } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
+    assert.equal(await messageOf(again), '');
+    assert.deepEqual(totalsOf(await summary(again)), totalsOf(first), 'the totals came back with it');
+    await playARun(again);
+    assert.equal(await storedWithin(again, 10000), 'stored');
+    await again.close();
+    const kept = await record({});
+    assert.deepEqual(kept['waiting/1.run'], [75, 86, 82, 0, 7]);
+    assert.ok('settings.txt' in kept, JSON.stringify(Object.keys(kept)));
+  });
+
   test('totals an earlier page kept (the file system\'s own IndexedDB copy) are read once, and kept', async () => {
     const ctx = await newContext({ viewport: { width: 1280, height: 720 } });
     const { page } = await openPage('?renderer=software&seed=3&start=runner', { context: ctx });
@@ -865,7 +870,7 @@ describe('nothing lost on the page', () => {
   test('releases: an installed page takes each new release whole, on the home menu; a broken upload never replaces it', async () => {
     const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavaroo-web-release-'));
-    const own = await startServer(dir);
+    const own = await startStaticServer(dir);
     try {
       fs.cpSync(pageDir, dir, { recursive: true });
       const file = (name) => path.join(dir, name);

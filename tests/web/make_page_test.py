@@ -29,6 +29,22 @@ class FillTest(unittest.TestCase):
             self.assertIn(said, str(stop.exception))
 
 
+class ServerTest(unittest.TestCase):
+    def test_a_server_is_an_origin_alone(self):
+        for text, origin in [("", ""), ("http://127.0.0.1:8640", "http://127.0.0.1:8640"),
+                             ("https://Board.Example/", "https://board.example"),
+                             ("https://board.example:443", "https://board.example"), ("http://[::1]:9/", "http://[::1]:9")]:
+            with self.subTest(text=text):
+                self.assertEqual(make_page.server_origin(text), origin)
+        for text, said in [("ftp://board.example", "no http: or https:"), ("board.example", "no http: or https:"),
+                           ("http://me:secret@board.example", "user name or password"),
+                           ("http://board.example/api", "path or query"), ("http://board.example/?x=1", "path or query"),
+                           ("http://board.example#top", "path or query"), ("http://board.example:port", "no port number")]:
+            with self.subTest(text=text), self.assertRaises(SystemExit) as stop:
+                make_page.server_origin(text)
+            self.assertIn(said, str(stop.exception))
+
+
 class GameFactsTest(unittest.TestCase):
     def source(self, text):
         d = tempfile.mkdtemp()

@@ -9,54 +9,24 @@
 // Exits 77 (skipped, with the reason) when the page, the browser or playwright-core is missing.
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-const kSkip = 77;
+import { Rig, requireChromium, requirePage, skipper } from './harness.mjs';
+
 const pageDir = process.env.KAVAROO_PAGE_DIR || '';
 const chromiumPath = process.env.KAVAROO_CHROMIUM || '/usr/bin/chromium';
 
-function skip(why) {
-  console.log(`phone test skipped: ${why}`);
-  process.exit(kSkip);
-}
-if (!pageDir || !fs.existsSync(path.join(pageDir, 'kavaroo.wasm'))) skip(`no page folder at '${pageDir}' (build it with scripts/web-build.sh)`);
-if (!fs.existsSync(chromiumPath)) skip(`no chromium at ${chromiumPath} (Debian package chromium)`);
-let chromium;
-try {
-  ({ chromium } = await import('playwright-core'));
-} catch (e) {
-  skip(`playwright-core is not installed (npm ci in tests/web): ${e.message}`);
-}
+const skip = skipper('phone test');
+requirePage(pageDir, skip);
+const chromium = await requireChromium(chromiumPath, skip);
 
 const kLandscape = { viewport: { width: 915, height: 412 }, deviceScaleFactor: 2.625 };
 const kUpright = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625 };
 
-let server, base, browser;
-const contexts = [];
-
-async function startServer() {
-  const proc = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  const port = await new Promise((resolve, reject) => {
-    let text = '';
-    const timer = setTimeout(() => reject(new Error(`the static server did not start: ${text}`)), 10000);
-    proc.stdout.on('data', (d) => {
-      text += d;
-      const m = /port (\d+)/.exec(text);
-      if (m) {
-        clearTimeout(timer);
-        resolve(Number(m[1]));
-      }
-    });
-    proc.on('exit', (code) => reject(new Error(`the static server exited (${code}): ${text}`)));
-  });
-  proc.stderr.resume();
-  return { proc, url: `http://127.0.0.1:${port}/` };
-}
+const rig = new Rig(chromium, chromiumPath, pageDir);
+let base;
 
 // The browser calls the stand-ins record, in order, as [name, argument] in window.calls.
 function recordPhoneCalls() {
@@ -88,8 +58,7 @@ function recordPhoneCalls() {
 // A phone's page in a context of its own: its own IndexedDB, a touch screen.
 // `drawn`: wait for the first frame on the canvas (a page held upright starts away and draws none).
 async function openPage(query, { shape = kLandscape, setup, context, drawn = true } = {}) {
-  const ctx = context || (await browser.newContext({ serviceWorkers: 'block', ...shape, hasTouch: true, isMobile: true }));
-  contexts.push(ctx);
+  const ctx = context || (await rig.newContext({ serviceWorkers: 'block', ...shape, hasTouch: true, isMobile: true }));
   const page = await ctx.newPage();
   await page.addInitScript(recordPhoneCalls);
   if (setup) await page.addInitScript(setup);
@@ -128,16 +97,11 @@ const visible = (page, id) => page.evaluate((i) => {
 }, id);
 
 before(async () => {
-  ({ proc: server, url: base } = await startServer());
-  browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
+  await rig.start();
+  ({ base } = rig);
 });
-afterEach(async () => {
-  for (const ctx of contexts.splice(0)) await ctx.close().catch(() => {});
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
-});
+afterEach(() => rig.closeContexts());
+after(() => rig.close());
 
 describe('the page on a phone', () => {
   test('a run on a notched phone: the canvas inside the safe area, the screen kept awake while it plays, a buzz at the stomp and the end, the totals kept once there are some', async () => {
@@ -259,8 +223,7 @@ describe('the page on a phone', () => {
   });
 
   test('the back gesture on the bare home menu goes back to the page before; with none, a closed screen plays again', async () => {
-    const ctx = await browser.newContext({ serviceWorkers: 'block', ...kLandscape, hasTouch: true, isMobile: true });
-    contexts.push(ctx);
+    const ctx = await rig.newContext({ serviceWorkers: 'block', ...kLandscape, hasTouch: true, isMobile: true });
     const before = base + 'manifest.webmanifest';
     const first = await ctx.newPage();
     await first.goto(before);

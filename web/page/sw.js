@@ -65,6 +65,9 @@ self.addEventListener('message', (event) => {
   else if (event.data === 'release?' && event.source) event.source.postMessage({ release: kRelease });
 });
 
+// Only the release's own files are answered here: the leaderboard server's requests (another
+// origin, or none of the release's names) go to the network untouched and are never cached, so
+// a board is always the server's and a run sent offline fails as such and waits for the next try.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;

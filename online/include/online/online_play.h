@@ -13,8 +13,15 @@
 
 namespace online {
 
-// Null without a transport. The data folder is the stored settings' (engine::UserDefault).
-// The session's best run, when it is recorded (`recording`, may be null), becomes the runs' own.
+// Before the game's launch (its Play Games service is made at launch when it starts on the
+// home menu): where the program has set a transport, Play Games answers from the server for
+// every service made from now on, with the local screens when the server does not answer.
+// Nothing without a transport. The data folder is the stored settings' (engine::UserDefault).
+void connectOnline();
+
+// After the launch: every run on a ticket and every finished run sent, for the player that
+// connectOnline signed in. Null when it was not called or had no transport. The session's best
+// run, when it is recorded (`recording`, may be null), becomes the runs' own.
 std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell::Options& options, engine::Size screen,
                                             runs::SessionRecording* recording);
 

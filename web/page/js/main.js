@@ -27,6 +27,11 @@
 //   kavaroo.presentTimes  milliseconds of the copy to the canvas alone, for the same frames
 //   kavaroo.release()   a promise of the name of the release the service worker serves, or null
 //   kavaroo.message()   what the line at the foot of the page says ('' when hidden)
+//   kavaroo.boardLines()  what the online boards screen shows, a line a row ([] when closed)
+//   kavaroo.server      the leaderboard server's origin the page plays with, '' offline
+//   kavaroo.request(method, path, body)  a request through the game's transport to that
+//                       server, as the game sends its own: a promise of {status, headers
+//                       (lower-case names), body, error (why, with status 0)}
 // The address takes the program's options by name (address.js).
 import { Closed } from './closed.js';
 import { FrameLoop } from './frame_loop.js';
@@ -35,6 +40,7 @@ import { Input } from './input.js';
 import { Lifecycle } from './lifecycle.js';
 import * as message from './message.js';
 import { Phone } from './phone.js';
+import { Server } from './server.js';
 import { Session } from './session.js';
 import { share } from './sharing.js';
 import { chooseBuild } from './simd.js';
@@ -49,6 +55,7 @@ import { watchDroppedRuns } from './watching.js';
 const canvas = document.getElementById('screen');
 const build = chooseBuild();
 const session = new Session();
+const server = new Server(session);
 const sound = new Sound();
 const storage = new Storage();
 const sizing = new Sizing(canvas);
@@ -84,7 +91,10 @@ window.kavaroo = {
   notice: () => session.notice(),
   release: () => updates.release(),
   message: () => message.text(),
+  boardLines: () => (session.api ? session.text(session.api.boardLines()).split('\n').filter((l) => l) : []),
+  get server() { return server.origin; },
+  request: (method, path, body) => server.request(method, path, body),
 };
 
-start({ build, session, sound, share, storage, sizing, frames, closed, tabs: new Tabs() }).catch((e) => session.fail(message.reason(e)));
+start({ build, session, sound, share, storage, sizing, frames, closed, server, tabs: new Tabs() }).catch((e) => session.fail(message.reason(e)));
 updates.register();

@@ -1,11 +1,13 @@
 // Start-up: reads the address, loads the game this browser runs (checked, game_files.js),
 // waits until this tab is the one that plays (tabs.js), brings the data folder back
-// (storage.js), starts the game on the address's command line at the canvas's size, hands the
-// screen to the renderer the address asks for and runs its frames.
+// (storage.js), gives the game its leaderboard server where the page has one (server.js),
+// starts the game on the address's command line at the canvas's size, hands the screen to the
+// renderer the address asks for and runs its frames.
 import { commandLine, has } from './address.js';
 import { fetchChecked, loadScript } from './game_files.js';
 import * as message from './message.js';
 import * as renderer from './renderer.js';
+import { serverOf } from './server.js';
 import { shareFilesOf } from './sharing.js';
 import { backToMenu, fetchWatchedRun, watchBestRun, watchingBestRun } from './watching.js';
 
@@ -13,8 +15,9 @@ const reload = () => location.reload();
 
 // `page`: the page's parts (main.js).
 export async function start(page) {
-  const { build, session, sound, storage, sizing, frames, tabs } = page;
+  const { build, session, sound, storage, sizing, frames, tabs, server } = page;
   const args = commandLine(location.search);
+  server.origin = serverOf(location.search);
   const [createKavaroo, wasm, pack] = await Promise.all([
     loadScript(build.name + '.js'), fetchChecked(build.name + '.wasm'), fetchChecked('kavaroo.data')]);
   const module = await createKavaroo({
@@ -25,6 +28,8 @@ export async function start(page) {
     kavarooAudio: sound,
     kavarooShare: page.share,
     kavarooWatchBest: watchBestRun,
+    kavarooFetch: (...request) => server.fetch(...request),
+    kavarooAnswered: (...answer) => server.answered(...answer),
   });
   session.attach(module);
   sound.fs = module.FS;
@@ -58,6 +63,8 @@ export async function start(page) {
   const asked = renderer.asked(location.search);
   if (!asked.name) return session.fail(asked.why);
   await fetchWatchedRun(args, module.FS);
+  // Online from the first frame: the game signs in and sends the runs waiting in its data folder.
+  if (server.origin) session.api.useServer(server.origin);
   if (session.check(session.api.start(args.join('\n'), w, h) ? 0 : -1) < 0) return;
   frames.renderer = renderer.choose(session, asked.name);
   if (document.hidden && session.check(session.api.hidden(1)) < 0) return;

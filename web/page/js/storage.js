@@ -134,7 +134,16 @@ export class Storage {
       }
       if (record) {
         this.version = record.version;
-        for (const [name, bytes] of Object.entries(record.files)) fs.writeFile(kFolder + '/' + name, bytes);
+        for (const [name, bytes] of Object.entries(record.files)) {
+          // A file of a folder inside the data folder (the runs waiting for the server) comes
+          // back into its folder.
+          const parts = name.split('/');
+          for (let i = 1; i < parts.length; i++) {
+            const dir = kFolder + '/' + parts.slice(0, i).join('/');
+            if (!fs.analyzePath(dir).exists) fs.mkdir(dir);
+          }
+          fs.writeFile(kFolder + '/' + name, bytes);
+        }
       }
     } catch (e) {
       if (this.db) this.db.close();

@@ -8,9 +8,9 @@ const kReturnAddress = 'kavaroo-watch-return';
 const kBestRun = '/data/best.run';
 const kMaxRunBytes = 1 << 20;  // the largest run file
 // What the page's address keeps from the player's on the way to the watch and back: how it
-// draws and logs. What made that launch play what it did (seed, start, frames, autoplay)
-// does not go on.
-const kKept = ['renderer', 'log', 'no-ads', 'screen'];
+// draws and logs, and its leaderboard server (a watch sends nothing, the home menu after it
+// does). What made that launch play what it did (seed, start, frames, autoplay) does not go on.
+const kKept = ['renderer', 'log', 'no-ads', 'screen', 'server'];
 
 function keptOf(search) {
   const kept = new URLSearchParams();
