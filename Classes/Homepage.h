@@ -1,7 +1,7 @@
 #pragma once
-// The home menu, the hub of the app: play, today's daily jungle, the Play Games leaderboard and achievements, share,
-// the sound switch, a help picture and, where the platform keeps a best run it can show,
-// "watch your best run"; the back key closes the app. It is a sign-in panel
+// The home menu, the hub of the app: play, today's daily jungle, the Play Games leaderboard
+// and achievements, share, the sound switch, a help picture and, where the platform keeps a
+// best run it can show, "watch your best run"; the back key closes the app. It is a sign-in panel
 // scene: BaseScene's set-up runs first, so the panel and the Play Games connection belong to
 // this scene.
 //
