@@ -27,6 +27,9 @@ constexpr float kBackdropGround = 126;
 constexpr Vec2 kBestBarPosition{140, 660};
 // "Watch your best run": at the end of the row of small buttons, right of help, on the grass.
 constexpr Vec2 kWatchButtonPosition{1120, 140};
+// Today's daily jungle: beside play, right of it, above the row of small buttons.
+constexpr Vec2 kDailyButtonPosition{880, 300};
+constexpr Color4B kDailyShadowColour{59, 36, 20, 255};
 }  // namespace
 
 void Homepage::play_click() {
@@ -80,6 +83,7 @@ bool Homepage::init() {
     read_sound_setting();
     sound_btn = add_button(sound_flag == 1 ? "off.png" : "on.png", kSoundButtonAtSetUp, &Homepage::sound_button);
     help_btn = add_button("help.png", {960, 140}, &Homepage::help_button);
+    show_daily_button();
     show_best();
     show_watch_button();
 
@@ -103,6 +107,19 @@ void Homepage::show_best() {
     bar->addChild(best_label, 3);
 }
 
+// A round picture like its neighbours, with its name under it: a calendar alone says little.
+void Homepage::show_daily_button() {
+    daily_btn = add_button("daily.png", kDailyButtonPosition, &Homepage::daily_button);
+    // Over a dark copy of itself, the outline of the game's art, so that it reads over the jungle.
+    const Vec2 at{daily_btn->getContentSize().width / 2, -8};
+    for (bool shadow : {true, false}) {
+        Label* name = Label::createWithTTF("DAILY JUNGLE", "MidCaseBlackLine.ttf", 24);
+        if (shadow) name->setTextColor(kDailyShadowColour);
+        name->setPosition(shadow ? at + Vec2(2, -2) : at);
+        daily_btn->addChild(name, shadow ? 0 : 1);
+    }
+}
+
 void Homepage::show_watch_button() {
     if (!best_run_to_watch || !best_run_to_watch()) return;
     watch_btn = add_button("watch.png", kWatchButtonPosition, &Homepage::watch_button);
@@ -110,7 +127,7 @@ void Homepage::show_watch_button() {
 }
 
 std::vector<Button*> Homepage::buttons() const {
-    std::vector<Button*> all{play_btn, sound_btn, leaderboard_btn, achievement_btn, share_btn, help_btn};
+    std::vector<Button*> all{play_btn, daily_btn, sound_btn, leaderboard_btn, achievement_btn, share_btn, help_btn};
     if (watch_btn) all.push_back(watch_btn);
     return all;
 }
@@ -118,6 +135,12 @@ std::vector<Button*> Homepage::buttons() const {
 void Homepage::play_button() {
     play_click();
     RunStarts::begin(RunStarts::Kind::Distance, 0.3);
+}
+
+// The same level for everyone today: ranked on the daily board when the server gives a ticket.
+void Homepage::daily_button() {
+    play_click();
+    RunStarts::begin(RunStarts::Kind::Daily, 0.3);
 }
 
 // Every menu button clicks, the leaderboard's too: a silent one felt broken.

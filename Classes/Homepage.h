@@ -1,7 +1,7 @@
 #pragma once
-// The home menu, the hub of the app: play, the Play Games leaderboard and achievements, share,
-// the sound switch, a help picture and, where the platform keeps a best run it can show,
-// "watch your best run"; the back key closes the app. It is a sign-in panel
+// The home menu, the hub of the app: play, today's daily jungle, the Play Games leaderboard
+// and achievements, share, the sound switch, a help picture and, where the platform keeps a
+// best run it can show, "watch your best run"; the back key closes the app. It is a sign-in panel
 // scene: BaseScene's set-up runs first, so the panel and the Play Games connection belong to
 // this scene.
 //
@@ -42,6 +42,7 @@ public:
     void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
 
     void play_button();
+    void daily_button();
     void rate_button();
     void share_button();
     void more_button();
@@ -53,6 +54,7 @@ public:
     // Fields, in the order of the game's design; the scene graph owns the nodes.
     engine::Sprite* help_popup = nullptr;  // the help picture while it is open
     engine::Button* play_btn = nullptr;
+    engine::Button* daily_btn = nullptr;  // today's daily jungle
     engine::Button* leaderboard_btn = nullptr;
     engine::Button* share_btn = nullptr;
     engine::Button* achievement_btn = nullptr;
@@ -70,6 +72,7 @@ private:
     // Removes the help picture and enables the buttons again (the close button and the back key).
     void close_help();
     void show_best();
+    void show_daily_button();
     void show_watch_button();
     // Every button the help picture disables.
     std::vector<engine::Button*> buttons() const;

@@ -40,6 +40,8 @@ unsigned long long runHeadless(const shell::Options& options, shell::Activity&,
     if (options.autoplay) feed.autoplay(options.soak ? soakBot() : bot::BotOptions{});
     const std::unique_ptr<online::TicketRuns> online =
         online::startOnlinePlay(feed, options, headlessScreen(options), &recording);
+    const std::unique_ptr<online::TicketRuns> offline =
+        online ? nullptr : online::startOfflinePlay(feed, options, headlessScreen(options), &recording);
     // Online, a run lasts its game time: the server ranks no run played faster than the clock.
     const auto paceStart = std::chrono::steady_clock::now();
     std::optional<SoakStats> stats;

@@ -127,6 +127,12 @@ unsigned long long runWindowed(const shell::Options& options, shell::Activity& a
                  : online::startOnlinePlay(feed, options,
                                            engine::Size{static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)},
                                            recording ? &*recording : nullptr);
+    const std::unique_ptr<online::TicketRuns> offline =
+        online || watching
+            ? nullptr
+            : online::startOfflinePlay(feed, options,
+                                       engine::Size{static_cast<float>(w.screen.w), static_cast<float>(w.screen.h)},
+                                       recording ? &*recording : nullptr);
     std::optional<WatchPace> pace;
     if (watching) {
         pace.emplace();

@@ -39,4 +39,13 @@ std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell:
     return runs;
 }
 
+std::unique_ptr<TicketRuns> startOfflinePlay(shell::InputFeed& feed, const shell::Options& options, engine::Size screen,
+                                             runs::SessionRecording* recording) {
+    auto runs = std::make_unique<TicketRuns>(nullptr, feed, options, screen);
+    if (recording)
+        runs->whenRunsAreOwn(
+            [recording, own = runs.get()] { recording->keepBestFrom([own] { return own->latestRun(); }); });
+    return runs;
+}
+
 }  // namespace online

@@ -30,7 +30,8 @@ TicketRuns::TicketRuns(std::shared_ptr<Client> client, shell::InputFeed& feed, c
         if (recorder_) ended_ = true;
     });
     watcher_ = feed_.watch({}, [this] { afterFrame(); });
-    client_->start();
+    ownRuns_ = client_ != nullptr;
+    if (client_) client_->start();
 }
 
 TicketRuns::~TicketRuns() {
@@ -40,12 +41,25 @@ TicketRuns::~TicketRuns() {
     feed_.unwatch(watcher_);
 }
 
+void TicketRuns::whenRunsAreOwn(std::function<void()> f) {
+    if (ownRuns_) return f();
+    onOwnRuns_ = std::move(f);
+}
+
 void TicketRuns::begin(RunStarts::Kind kind, double fadeSeconds) {
     // A run left for a new one (the replay button) is not finished: its ticket goes unused.
     recorder_.reset();
     ticket_.reset();
     // A demo (the bot) is never ranked; and one ticket is asked for at a time.
     if (Gameplay::demo) return RunStarts::fade_into_runner(fadeSeconds);
+    if (!client_) {
+        if (kind != RunStarts::Kind::Daily && !ownRuns_) return RunStarts::fade_into_runner(fadeSeconds);
+        if (!ownRuns_) {
+            ownRuns_ = true;
+            if (onOwnRuns_) onOwnRuns_();
+        }
+        return startOffline(kind);
+    }
     if (asked_) return;
     Asked asked;
     asked.kind = kind;
@@ -61,18 +75,20 @@ void TicketRuns::begin(RunStarts::Kind kind, double fadeSeconds) {
                            });
 }
 
-void TicketRuns::startRun(uint64_t seed, std::optional<Ticket> ticket) {
+void TicketRuns::startRun(uint64_t seed, std::optional<Ticket> ticket, std::string notice) {
     // As a launch on the run's seed: the level's numbers drawn from the seed afresh, the
     // runner made in a main-thread task of this frame, as a launch makes its first scene
     // before frame 1, and entered at the frame's end without a fade (a fade's second half
     // would run the runner's first frames under the veil). What the runner starts now steps
     // first in the next frame, the run's frame 1.
-    engine::Director::getInstance()->getScheduler()->runOnMainThread([this, seed, ticket] {
+    engine::Director::getInstance()->getScheduler()->runOnMainThread([this, seed, ticket, notice] {
         engine::setRandomSeed(seed);
         runs::RunFile header = header_;
         header.seed = seed;
         header.start = runs::currentTotals();
         engine::Director::getInstance()->replaceScene(Gameplay::createScene(), 0);
+        // Asked for once the runner is on its way, the notice shows over the run, not the menu.
+        if (!notice.empty()) services::showNotice(notice);
         recorder_ = std::make_unique<runs::Recorder>(feed_, std::move(header));
         ticket_ = ticket;
         ended_ = false;
@@ -83,6 +99,17 @@ void TicketRuns::startRun(uint64_t seed, std::optional<Ticket> ticket) {
             engine::log("online: a run offline, seed %llu (it counts only here)",
                         static_cast<unsigned long long>(seed));
     });
+}
+
+void TicketRuns::startOffline(RunStarts::Kind kind) {
+    // Today's daily jungle is the same level offline, from the same seed as the server's.
+    if (kind == RunStarts::Kind::Daily) {
+        engine::log("online: %s", kOfflineDailyNotice);
+        startRun(runs::dailySeed(runs::today()), std::nullopt, kOfflineDailyNotice);
+        return;
+    }
+    // Without a server at all nothing counts anywhere else: there is nothing to say.
+    startRun(clockSeed(), std::nullopt, client_ ? "OFFLINE: THIS RUN COUNTS ONLY HERE" : "");
 }
 
 void TicketRuns::afterFrame() {
@@ -98,11 +125,9 @@ void TicketRuns::afterFrame() {
             asked_.reset();
             startRun(ticket.seed, ticket);
         } else if (answer || waited >= kTicketWaitSeconds) {
-            const bool daily = asked_->kind == RunStarts::Kind::Daily;
+            const RunStarts::Kind kind = asked_->kind;
             asked_.reset();
-            // Today's daily jungle is the same level offline, from the same seed as the server's.
-            services::showNotice(daily ? "DAILY JUNGLE OFFLINE: NOT RANKED" : "OFFLINE: THIS RUN COUNTS ONLY HERE");
-            startRun(daily ? runs::dailySeed(runs::today()) : clockSeed(), std::nullopt);
+            startOffline(kind);
         }
     }
     if (!recorder_) return;

@@ -38,7 +38,7 @@ struct Golden {
 const Golden kGolden[] = {
     {1, "38ab91636750d86a"},
     {144, "cbed44ed7dc5c200"},
-    {180, "8e071c50d56db25a"},
+    {180, "54e320717b322530"},
     {230, "3a8b6e4258585ef8"},
     {290, "7739ef32e5a9964c"},
     {400, "1edf19834e9b3a09"},
@@ -74,6 +74,7 @@ const Rules kRules[] = {
     {1, "b78c33fee824b664"},
     {2, "5cf5143d7ac8cd5b"},
     {3, "b9db5c7ae7f1f681"},  // the result screen's share button, the home menu's watch button
+    {4, "02c9892dcc96573b"},  // the home menu's daily jungle button
 };
 // clang-format on
 

@@ -29,7 +29,7 @@ TEST_F(MenuTest, HomeMenuLaysOutItsButtonsOverTheBackground) {
         Vec2 position;
     };
     for (const Expected& e :
-         {Expected{home->play_btn, "play.png", {640, 300}},
+         {Expected{home->play_btn, "play.png", {640, 300}}, Expected{home->daily_btn, "daily.png", {880, 300}},
           Expected{home->leaderboard_btn, "Leaderboard_Button.png", {480, 140}},
           Expected{home->share_btn, "share.png", {640, 140}},
           Expected{home->achievement_btn, "Achievement_Button.png", {800, 140}},
@@ -105,6 +105,13 @@ TEST_F(MenuTest, EachButtonDoesItsWorkAndClicksOnlyWhileSoundIsOn) {
     const std::vector<Case> cases{
         {"play",
          {640, 300},
+         true,
+         [this] {
+             frames(20);
+             EXPECT_NE(running<Gameplay>(), nullptr) << "a run after a fade of 0.3 s";
+         }},
+        {"daily jungle",
+         {880, 300},
          true,
          [this] {
              frames(20);

@@ -14,6 +14,7 @@
 #include "database_fixture.h"
 #include "engine/log.h"
 #include "online/online_client.h"
+#include "runs/daily_jungle.h"
 #include "server_fixture.h"
 #include "thread_transport.h"
 
@@ -205,6 +206,37 @@ TEST_F(GameClientTest, TheDesktopProgramsRunsMidSessionAreRankedAndTheBestRunIsT
     const std::string verify =
         std::string(KAVAROO_BINARY_DIR) + "/desktop/kavaroo --verify " + data + "/best.run 2>/dev/null";
     EXPECT_EQ(std::system(verify.c_str()), 0);
+}
+
+// The home menu's daily button, online (a daily ticket, ranked on the daily board) and with
+// no server (today's seed all the same, unranked and said so).
+TEST_F(GameClientTest, TheDailyButtonPlaysTodaysSeedRankedOnTheDailyBoardOnlineAndUnrankedWithout) {
+    // The splash, the daily button, a run into the first hazard and its result screen.
+    const std::string script = data_ / "daily.txt";
+    std::ofstream(script) << "220 down 0 880 300\n221 up 0 880 300\n300 down 0 640 400\n301 up 0 640 400\n"
+                             "351 down 3 1100 100\n";
+    const std::string seed = "seed " + std::to_string(runs::dailySeed(runs::today()));
+    for (bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        const std::string data = data_ / (online ? "online" : "offline");
+        const std::string command = std::string(KAVAROO_BINARY_DIR) +
+                                    "/desktop/kavaroo --headless --frames 1100 --log" +
+                                    (online ? " --server " + server_->url() : std::string()) + " --data-dir " + data +
+                                    " --input " + script + " 2>" + (data_ / "log");
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream logFile(data_ / "log");
+        const std::string log(std::istreambuf_iterator<char>(logFile), {});
+        EXPECT_NE(log.find(seed), std::string::npos) << log;
+        EXPECT_EQ(log.find("is ranked") != std::string::npos, online) << log;
+        EXPECT_EQ(log.find("DAILY JUNGLE OFFLINE: NOT RANKED") != std::string::npos, !online) << log;
+        // The best run kept is the daily run's own file, played again as a launch on today's seed.
+        const std::string verify =
+            std::string(KAVAROO_BINARY_DIR) + "/desktop/kavaroo --verify " + data + "/best.run 2>/dev/null";
+        EXPECT_EQ(std::system(verify.c_str()), 0);
+    }
+    const json daily = json::parse(http_->get("/boards/daily").body);
+    ASSERT_EQ(daily["entries"].size(), 1u) << daily.dump();
+    EXPECT_GT(daily["entries"][0]["distance"].get<double>(), 0);
 }
 
 }  // namespace

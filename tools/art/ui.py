@@ -97,6 +97,17 @@ def icon_eye():
             circle(60, 60, 7, OUTLINE), path(star_points(68, 52, 7, 3), "#ffd23f", OUTLINE, 1.5)]
 
 
+def icon_calendar():
+    # The daily jungle: a day's page of a calendar, a leaf on it for the jungle of that day.
+    leaf = "M44,80 Q46,56 76,52 Q74,78 44,80 Z"
+    return [rect(24, 30, 72, 66, ICON, rx=8, stroke=OUTLINE, sw=5),
+            path("M24,50 L24,38 Q24,30 32,30 L88,30 Q96,30 96,38 L96,50 Z", "#e8443a", OUTLINE, 5,
+                 stroke_linejoin="round"),
+            rect(38, 20, 9, 20, ICON, rx=4, stroke=OUTLINE, sw=3), rect(73, 20, 9, 20, ICON, rx=4, stroke=OUTLINE, sw=3),
+            path(leaf, "#58c451", OUTLINE, 3.5, stroke_linejoin="round"),
+            path("M46,78 Q58,66 72,56", "none", OUTLINE, 2.5)]
+
+
 def icon_bridge():
     items = [path("M20,70 Q60,88 100,70", "none", OUTLINE, 16, stroke_linecap="round"),
              path("M20,70 Q60,88 100,70", "none", "#d9a65a", 10, stroke_linecap="round")]
@@ -137,6 +148,7 @@ BUTTONS = {  # file name: (size, colour, rim shade, icon, icon scale)
     "home.png": (120, "#4aa8e8", "#2370b0", icon_house, 0.9),
     "rate.png": (120, "#ff8a5c", "#d45a2e", icon_star, 0.9),
     "watch.png": (120, "#ffd23f", "#c99a12", icon_eye, 0.9),
+    "daily.png": (140, "#58c451", "#2f8a36", icon_calendar, 0.9),
     "bridge.png": (110, "#ffb23c", "#d97a12", icon_bridge, 0.95),
 }
 

@@ -25,4 +25,9 @@ void connectOnline();
 std::unique_ptr<TicketRuns> startOnlinePlay(shell::InputFeed& feed, const shell::Options& options, engine::Size screen,
                                             runs::SessionRecording* recording);
 
+// The runs of a session without a server (no transport): the game's own until the player asks
+// for the daily jungle (TicketRuns without a client). `recording` may be null.
+std::unique_ptr<TicketRuns> startOfflinePlay(shell::InputFeed& feed, const shell::Options& options, engine::Size screen,
+                                             runs::SessionRecording* recording);
+
 }  // namespace online

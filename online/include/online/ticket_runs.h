@@ -9,12 +9,19 @@
 // from each run's seed, so the session's recording would not play them again): the best run
 // kept in the data folder is the run's own.
 //
+// Without a server (a null client) runs start as the game's own until the player asks for the
+// daily jungle: that run plays today's seed, unranked and said so, as a file of its own, and
+// so does every run after it (the daily seed has left the launch's numbers behind, so the
+// session's recording would not play them again).
+//
 // Main thread only; attached to the feed before frame 1.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "RunStarts.h"
 #include "engine/types.h"
@@ -28,6 +35,8 @@ namespace online {
 class TicketRuns {
 public:
     static constexpr double kTicketWaitSeconds = 1.5;
+    // What the player reads as a daily jungle without a ticket begins.
+    static constexpr const char* kOfflineDailyNotice = "DAILY JUNGLE OFFLINE: NOT RANKED";
 
     TicketRuns(std::shared_ptr<Client> client, shell::InputFeed& feed, const shell::Options& options,
                engine::Size screen);
@@ -37,12 +46,16 @@ public:
 
     // The run that ended last, as its own run file; nullopt before the first.
     std::optional<runs::RunFile> latestRun() const { return latest_; }
+    // Called once, as the first run that is a file of its own begins (at once with a client).
+    void whenRunsAreOwn(std::function<void()> f);
 
 private:
     void begin(RunStarts::Kind kind, double fadeSeconds);
     void afterFrame();
-    // Starts the run on `seed`; with a ticket, it is sent once it ends.
-    void startRun(uint64_t seed, std::optional<Ticket> ticket);
+    // Starts the run on `seed`; with a ticket, it is sent once it ends. A notice shows over the run.
+    void startRun(uint64_t seed, std::optional<Ticket> ticket, std::string notice = "");
+    // The run the player asked for, played without a ticket.
+    void startOffline(RunStarts::Kind kind);
 
     std::shared_ptr<Client> client_;
     shell::InputFeed& feed_;
@@ -65,6 +78,9 @@ private:
     std::unique_ptr<runs::Recorder> recorder_;
     bool ended_ = false;
     std::optional<runs::RunFile> latest_;
+    // Without a client: whether runs are files of their own yet, and who hears when they become so.
+    bool ownRuns_ = false;
+    std::function<void()> onOwnRuns_;
 };
 
 }  // namespace online

@@ -23,7 +23,7 @@ inline constexpr uint32_t kFormatVersion = 2;
 // another rules version is refused, since it would not play the same. The golden run test
 // holds the digest of the assets that bear on play and of the golden run's frames against
 // this number, so a change that moves them without bumping it fails.
-inline constexpr uint32_t kRulesVersion = 3;
+inline constexpr uint32_t kRulesVersion = 4;
 
 // The scene's state digest is taken every this many frames (one second of play), and at the
 // run's last frame: a drifting replay is named within a second of where it went wrong, and an
