@@ -77,6 +77,8 @@ void PageApp::launch(int width, int height) {
     const engine::Size size{static_cast<float>(width_), static_cast<float>(height_)};
     recording_.emplace(feed_, options_, size);
     online_ = online::startOnlinePlay(feed_, options_, size, &*recording_);
+    // Without a server the game's own runs, but the daily jungle still plays today's level.
+    if (!online_) online_ = online::startOfflinePlay(feed_, options_, size, &*recording_);
 }
 
 void PageApp::resize(int width, int height) {

@@ -129,7 +129,8 @@ private:
     shell::ScreenOutput* output_ = &picture_;
     bool outputLost_ = false;
     std::optional<runs::SessionRecording> recording_;
-    // With a leaderboard server (the page's transport): every run on a ticket, sent when it ends.
+    // With a leaderboard server (the page's transport): every run on a ticket, sent when it ends;
+    // without one the game's own runs and the daily jungle's level, unranked.
     std::unique_ptr<online::TicketRuns> online_;
     int width_ = 1280, height_ = 720;
     unsigned long long ran_ = 0;
