@@ -32,6 +32,7 @@
 #include "engine/number_reader.h"
 #include "engine/sprite.h"
 #include "gpg/backend.h"
+#include "overlay_art.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
 #include "services/deployment.h"
@@ -121,8 +122,6 @@ std::string today() {
     return text;
 }
 
-constexpr const char* kFont = "MidCaseBlackLine.ttf";
-
 }  // namespace
 
 struct LocalBackend::Screen : services::detail::Overlay {
@@ -137,9 +136,8 @@ struct LocalBackend::Screen : services::detail::Overlay {
         std::string day;  // YYYY-MM-DD, empty when not known (files of older versions)
     };
     std::map<std::string, std::vector<Run>> best;  // highest first, at most kListedScores
-    // The screens' labels in the game's font, by text and size; made on first use (main thread).
-    std::map<std::pair<std::string, int>, std::shared_ptr<engine::Node>> labels;
-    std::map<std::string, std::shared_ptr<engine::Node>> pictures;
+    // The screens' labels in the game's font and their pictures (main thread).
+    services::detail::OverlayArt art;
     Kind open = Kind::None;
     std::string openLeaderboard;  // empty: all
     UIDone onClose;
@@ -301,30 +299,11 @@ struct LocalBackend::Screen : services::detail::Overlay {
     // A label of the game's font, kept for the next frames; null without the font (the pixel
     // font stands in).
     engine::Node* label(const std::string& text, int size, engine::Color4B colour) {
-        auto& kept = labels[{text, size}];
-        if (!kept) {
-            try {
-                engine::Label* l = engine::Label::createWithTTF(text, kFont, static_cast<float>(size));
-                if (l) kept = l->shared_from_this();
-            } catch (const std::exception&) {
-                return nullptr;
-            }
-        }
-        if (auto* l = dynamic_cast<engine::Label*>(kept.get())) l->setTextColor(colour);
-        return kept.get();
+        engine::Node* kept = art.label(text, size);
+        if (auto* l = dynamic_cast<engine::Label*>(kept)) l->setTextColor(colour);
+        return kept;
     }
-    engine::Node* picture(const std::string& file) {
-        auto& kept = pictures[file];
-        if (!kept) {
-            try {
-                engine::Sprite* sprite = engine::Sprite::create(file);
-                if (sprite) kept = sprite->shared_from_this();
-            } catch (const std::exception&) {
-                return nullptr;
-            }
-        }
-        return kept.get();
-    }
+    engine::Node* picture(const std::string& file) { return art.picture(file); }
 
     // In the game's own look: the result screen's jungle, its dark board with the gold edge,
     // its font and its close button.

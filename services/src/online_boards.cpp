@@ -22,6 +22,7 @@
 #include "engine/label.h"
 #include "engine/scheduler.h"
 #include "engine/sprite.h"
+#include "overlay_art.h"
 #include "overlay_registry.h"
 #include "pixel_font.h"
 
@@ -32,7 +33,6 @@ using detail::BoardAnswer;
 using detail::BoardRow;
 
 constexpr const char* kTag = "PlayGames";
-constexpr const char* kFont = "MidCaseBlackLine.ttf";
 constexpr int kTopCount = 10;
 constexpr int kAround = 2;
 constexpr float kCloseSize = 64;
@@ -85,11 +85,9 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
     BoardAnswer answer;
     engine::Rect visible{0, 0, 1280, 720};  // of the last drawn frame
 
-    // The game's font and art, made on first use (main thread). Labels of texts no longer shown
-    // go after each frame, so paging through a long board keeps no more than a page of them.
-    std::map<std::pair<std::string, int>, std::shared_ptr<engine::Node>> labels;
-    std::set<std::pair<std::string, int>> labelsUsed;
-    std::map<std::string, std::shared_ptr<engine::Node>> pictures;
+    // The game's font and art (main thread). Labels of texts no longer shown go after each frame,
+    // so paging through a long board keeps no more than a page of them.
+    services::detail::OverlayArt art;
 
     int layer() const override { return services::detail::kLayerPlayGamesScreen; }
 
@@ -226,31 +224,8 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
 
     // --- Drawing (main thread)
 
-    engine::Node* label(const std::string& text, int size) {
-        labelsUsed.insert({text, size});
-        auto& kept = labels[{text, size}];
-        if (!kept) {
-            try {
-                engine::Label* l = engine::Label::createWithTTF(text, kFont, static_cast<float>(size));
-                if (l) kept = l->shared_from_this();
-            } catch (const std::exception&) {
-                return nullptr;
-            }
-        }
-        return kept.get();
-    }
-    engine::Node* picture(const std::string& file) {
-        auto& kept = pictures[file];
-        if (!kept) {
-            try {
-                engine::Sprite* sprite = engine::Sprite::create(file);
-                if (sprite) kept = sprite->shared_from_this();
-            } catch (const std::exception&) {
-                return nullptr;
-            }
-        }
-        return kept.get();
-    }
+    engine::Node* label(const std::string& text, int size) { return art.label(text, size); }
+    engine::Node* picture(const std::string& file) { return art.picture(file); }
 
     // `text` at `at` (anchor x: 0 its left end, 0.5 its middle, 1 its right end), scaled down to
     // `maxWidth` where it is wider; the overlays' pixel font stands in without the game's font.
@@ -297,7 +272,7 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
         std::lock_guard<std::mutex> lock(mutex);
         visible = v;
         if (!open) return;
-        labelsUsed.clear();
+        art.beginFrame();
         fillRect(canvas, v, {40, 60, 40, 255});
         if (engine::Node* backdrop = picture("resultbg.png")) {
             backdrop->setPosition(v.getMidX(), v.getMidY());
@@ -328,7 +303,7 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
             fillRect(canvas, c, {200, 60, 60, 255});
             drawTextCentred(canvas, "X", {c.getMidX(), c.getMidY()}, 7, kCream);
         }
-        std::erase_if(labels, [this](const auto& kept) { return !labelsUsed.count(kept.first); });
+        art.dropLabelsNotUsedThisFrame();
     }
 
     void drawAnswer(engine::Canvas& canvas, const engine::Rect& v) {
@@ -393,7 +368,7 @@ struct Screen : services::detail::Overlay, std::enable_shared_from_this<Screen> 
             fetch = nullptr;
             done = std::move(onClose);
             onClose = nullptr;
-            labels.clear();
+            art.dropLabels();
         }
         if (done) done(UIStatus::VALID);
         return true;
