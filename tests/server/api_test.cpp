@@ -356,6 +356,11 @@ TEST_P(ApiTest, NoRunAnsweredRankedIsLostToAKillAndTheServerCarriesOn) {
             for (int i = s; i < kRuns; i += 4) {
                 try {
                     auto r = c.post("/tickets/" + tickets[i].id + "/run", files[i], ada.auth());
+                    // A full queue (a slow build's replays) is sent again, as the game does.
+                    while (r.status == 503) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        r = c.post("/tickets/" + tickets[i].id + "/run", files[i], ada.auth());
+                    }
                     if (r.status == 200) {
                         std::lock_guard lock(m);
                         rankedRuns.push_back(json::parse(r.body)["run"]);
@@ -367,8 +372,13 @@ TEST_P(ApiTest, NoRunAnsweredRankedIsLostToAKillAndTheServerCarriesOn) {
             }
         });
     }
-    // Killed outright in the middle of the submissions.
-    while (answered.load() < kRuns / 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Killed outright in the middle of the submissions, once a third of them are ranked.
+    const auto rankedSoFar = [&] {
+        std::lock_guard lock(m);
+        return rankedRuns.size();
+    };
+    while (rankedSoFar() < static_cast<std::size_t>(kRuns / 3) && answered.load() < kRuns)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server_->kill(SIGKILL);
     for (auto& s : senders) s.join();
     ASSERT_GE(rankedRuns.size(), static_cast<std::size_t>(kRuns / 3));
